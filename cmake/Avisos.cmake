@@ -1,0 +1,11 @@
+# Warnings for the project's own targets only; third-party headers come in as system includes.
+function(bruvela_avisos objetivo)
+    target_compile_options(${objetivo} PRIVATE -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor)
+    if(BRUVELA_WERROR)
+        target_compile_options(${objetivo} PRIVATE -Werror)
+    endif()
+    if(BRUVELA_SANITIZE)
+        target_compile_options(${objetivo} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
+        target_link_options(${objetivo} PUBLIC -fsanitize=address,undefined)
+    endif()
+endfunction()

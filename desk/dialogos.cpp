@@ -1,0 +1,95 @@
+#include "dialogos.h"
+
+#include "escritorio.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace dialogos {
+
+namespace {
+
+Guion* guion_activo = nullptr;
+
+QWidget* padre() { return escritorio::ventana; }
+
+void mostrar_caja(QMessageBox::Icon icono, const QString& titulo, const QString& texto)
+{
+    QMessageBox caja(icono, titulo, texto, QMessageBox::NoButton, padre());
+    caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    caja.exec();
+}
+
+} // namespace
+
+Guion::Guion() { guion_activo = this; }
+
+Guion::~Guion() { guion_activo = nullptr; }
+
+void Guion::responder(bool si) { respuestas_.push_back(si); }
+
+void Guion::responder(std::optional<QString> texto) { textos_.push_back({texto.has_value(), texto.value_or(QString())}); }
+
+void advertencia(const QString& titulo, const QString& texto)
+{
+    if (guion_activo) {
+        guion_activo->mostrados_.push_back({Tipo::advertencia, titulo, texto});
+        return;
+    }
+    mostrar_caja(QMessageBox::Warning, titulo, texto);
+}
+
+void informacion(const QString& titulo, const QString& texto)
+{
+    if (guion_activo) {
+        guion_activo->mostrados_.push_back({Tipo::informacion, titulo, texto});
+        return;
+    }
+    mostrar_caja(QMessageBox::Information, titulo, texto);
+}
+
+bool preguntar(const QString& titulo, const QString& texto)
+{
+    if (guion_activo) {
+        guion_activo->mostrados_.push_back({Tipo::pregunta, titulo, texto});
+        if (guion_activo->respuestas_.empty())
+            return false;
+        const bool si = guion_activo->respuestas_.front();
+        guion_activo->respuestas_.pop_front();
+        return si;
+    }
+    QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, padre());
+    QPushButton* si = caja.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
+    QPushButton* no = caja.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    // A slip of the Return key must not delete an order.
+    caja.setDefaultButton(no);
+    caja.setEscapeButton(no);
+    caja.exec();
+    return caja.clickedButton() == si;
+}
+
+std::optional<QString> pedir_texto(const QString& titulo, const QString& texto)
+{
+    if (guion_activo) {
+        guion_activo->mostrados_.push_back({Tipo::entrada, titulo, texto});
+        if (guion_activo->textos_.empty())
+            return std::nullopt;
+        const auto [escrito, texto_escrito] = guion_activo->textos_.front();
+        guion_activo->textos_.pop_front();
+        if (!escrito)
+            return std::nullopt;
+        return texto_escrito;
+    }
+    QInputDialog dialogo(padre());
+    dialogo.setWindowTitle(titulo);
+    dialogo.setLabelText(texto);
+    dialogo.setInputMode(QInputDialog::TextInput);
+    dialogo.setOkButtonText(QStringLiteral("Aceptar"));
+    dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogo.textValue();
+}
+
+} // namespace dialogos

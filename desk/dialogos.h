@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The one way the desk talks to the user in a modal box or prompt. Production shows real Qt
+// boxes with Spanish buttons; a test installs a `dialogos::Guion` to answer them and record them.
+namespace dialogos {
+
+enum class Tipo { advertencia, informacion, pregunta, entrada };
+
+void advertencia(const QString& titulo, const QString& texto);
+void informacion(const QString& titulo, const QString& texto);
+// True only when the user answers yes.
+bool preguntar(const QString& titulo, const QString& texto);
+// The typed text, or nothing when the prompt was cancelled.
+std::optional<QString> pedir_texto(const QString& titulo, const QString& texto);
+
+struct Mostrado {
+    Tipo tipo;
+    QString titulo;
+    QString texto;
+    bool operator==(const Mostrado&) const = default;
+};
+
+// While alive, every box is recorded instead of shown; questions and prompts take the queued
+// answers in order (a question with no answer queued gets "no", a prompt is cancelled).
+class Guion {
+public:
+    Guion();
+    ~Guion();
+    Guion(const Guion&) = delete;
+    Guion& operator=(const Guion&) = delete;
+
+    void responder(bool si);
+    void responder(std::optional<QString> texto);
+
+    const std::vector<Mostrado>& mostrados() const { return mostrados_; }
+    void olvidar() { mostrados_.clear(); }
+
+private:
+    friend void advertencia(const QString&, const QString&);
+    friend void informacion(const QString&, const QString&);
+    friend bool preguntar(const QString&, const QString&);
+    friend std::optional<QString> pedir_texto(const QString&, const QString&);
+
+    std::deque<bool> respuestas_;
+    std::deque<std::pair<bool, QString>> textos_; // (answered, text)
+    std::vector<Mostrado> mostrados_;
+};
+
+} // namespace dialogos

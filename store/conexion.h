@@ -1,0 +1,59 @@
+#pragma once
+
+#include "registro.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct sqlite3_stmt;
+
+namespace store {
+
+// A read-only view of the row a statement is stepped on; valid only inside the visit.
+class Fila {
+public:
+    explicit Fila(sqlite3_stmt* sentencia) : sentencia_(sentencia) {}
+
+    bool es_nulo(int columna) const;
+    bool es_texto(int columna) const;
+    bool es_numero(int columna) const;
+    std::int64_t entero(int columna) const;
+    double real(int columna) const;
+    // The text of a column; numbers come back as SQLite writes them.
+    std::string_view texto(int columna) const;
+    Valor valor(int columna) const;
+
+private:
+    sqlite3_stmt* sentencia_;
+};
+
+// One action's connection to "midata.db": opened read-write (created if missing), closed when the
+// object goes. Writes run inside a transaction that is committed only when the statement succeeded;
+// leaving early rolls it back.
+class Conexion {
+public:
+    Conexion();
+
+    // Steps every row of a query, handing each to `visitar`.
+    void recorrer(std::string_view sql, const Parametros& parametros,
+                  const std::function<void(const Fila&)>& visitar);
+    std::vector<Registro> consultar(std::string_view sql, const Parametros& parametros = {});
+    // The one value of a one-row query (an aggregate).
+    Valor consultar_valor(std::string_view sql, const Parametros& parametros = {});
+    // Runs an insert, update, delete or schema statement and commits it; returns the rows changed.
+    int escribir(std::string_view sql, const Parametros& parametros = {});
+
+    std::int64_t ultimo_id() const;
+
+private:
+    SQLite::Database base_;
+};
+
+// Creates "midata.db" with its table unless an entry of that name already exists, whatever it is.
+// `dar_bienvenida` runs first, only when the file is about to be created.
+void crear_base_datos(const std::function<void()>& dar_bienvenida);
+
+} // namespace store

@@ -1,0 +1,158 @@
+#include "directorio_temporal.h"
+
+#include "store/conexion.h"
+#include "store/esquema.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace store;
+
+namespace {
+
+const std::string esquema_esperado = "CREATE TABLE \"registros\" (\n"
+                                     "                            \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                     "                            \"Nombre\" TEXT,\n"
+                                     "                            \"Producto\" TEXT,\n"
+                                     "                            \"Fecha\" TEXT,\n"
+                                     "                            \"Marca\" TEXT,\n"
+                                     "                            \"Falla\" TEXT,\n"
+                                     "                            \"Reparacion\" TEXT,\n"
+                                     "                            \"Estado\" TEXT,\n"
+                                     "                            \"Monto\" REAL\n"
+                                     "                          )";
+
+Parametros valores(const std::string& nombre, const std::string& monto)
+{
+    return {std::string("2026-12-15"), nombre, std::string("Licuadora"), std::string("Oster"), std::string("No enciende"),
+            std::string(""), std::string("POR REVISAR"), monto};
+}
+
+std::int64_t insertar(const std::string& nombre, const std::string& monto = "0")
+{
+    Conexion conexion;
+    conexion.escribir(sql::insertar, valores(nombre, monto));
+    return conexion.ultimo_id();
+}
+
+class Store : public testing::Test {
+protected:
+    DirectorioTemporal directorio;
+    int bienvenidas = 0;
+    void crear() { crear_base_datos([this] { ++bienvenidas; }); }
+};
+
+} // namespace
+
+TEST_F(Store, CreatesTheTableWithItsExactSchemaTextAfterOneWelcome)
+{
+    crear();
+    crear();
+    EXPECT_EQ(bienvenidas, 1);
+
+    SQLite::Database base(sql::nombre_base_datos);
+    EXPECT_EQ(base.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'registros'").getString(), esquema_esperado);
+    EXPECT_EQ(base.execAndGet("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index') "
+                              "AND name NOT LIKE 'sqlite_%'")
+                  .getInt(),
+              1);
+}
+
+TEST_F(Store, LeavesAnyExistingEntryNamedLikeTheDatabaseUntouched)
+{
+    {
+        std::ofstream vacio(sql::nombre_base_datos);
+    }
+    crear();
+    EXPECT_EQ(bienvenidas, 0);
+    EXPECT_EQ(std::filesystem::file_size(sql::nombre_base_datos), 0u);
+    EXPECT_THROW(Conexion().consultar(sql::listar_todos), SQLite::Exception);
+
+    std::filesystem::remove(sql::nombre_base_datos);
+    std::filesystem::create_directory(sql::nombre_base_datos);
+    crear();
+    EXPECT_EQ(bienvenidas, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(sql::nombre_base_datos));
+    EXPECT_THROW(Conexion().consultar(sql::listar_todos), SQLite::Exception);
+}
+
+TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
+{
+    crear();
+    insertar("Ana");
+    {
+        DirectorioTemporal otro;
+        crear();
+        EXPECT_EQ(bienvenidas, 2);
+        EXPECT_TRUE(Conexion().consultar(sql::listar_todos).empty());
+    }
+    EXPECT_EQ(Conexion().consultar(sql::listar_todos).size(), 1u);
+}
+
+TEST_F(Store, NeverGivesADeletedHighestIdAgain)
+{
+    crear();
+    insertar("Ana");
+    const auto segundo = insertar("Beto");
+    Conexion().escribir(sql::eliminar, {segundo});
+    EXPECT_GT(insertar("Carla"), segundo);
+}
+
+TEST_F(Store, AmountBoundAsTextFollowsTheRealAffinity)
+{
+    struct Caso {
+        const char* escrito;
+        Valor leido;
+    };
+    const Caso casos[] = {
+        {"150", 150.0},
+        {"12.50", 12.5},
+        {"-20", -20.0},
+        {"0.1", 0.1},
+        {"1e3", 1000.0},
+        {"12,50", std::string("12,50")},
+        {"", std::string("")},
+        {"doce", std::string("doce")},
+        {" 7", 7.0},
+        {"123456789012345678.25", 123456789012345678.25},
+    };
+    crear();
+    for (const auto& caso : casos) {
+        const auto id = insertar("Ana", caso.escrito);
+        const auto filas = Conexion().consultar(sql::buscar_por_id, {id});
+        ASSERT_EQ(filas.size(), 1u);
+        EXPECT_EQ(filas[0][Monto], caso.leido) << "amount typed as \"" << caso.escrito << "\"";
+        EXPECT_EQ(filas[0][Nombre], Valor(std::string("Ana")));
+        EXPECT_EQ(filas[0][Id], Valor(id));
+    }
+}
+
+TEST_F(Store, ReadsAmountsAtFullDoublePrecision)
+{
+    crear();
+    // 17 significant digits: SQLite's own text conversion would give 0.1 for both.
+    const auto id = insertar("Ana", "0.10000000000000001");
+    const auto otro = insertar("Ana", "0.30000000000000004");
+    Conexion conexion;
+    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {id})[0][Monto], Valor(0.1));
+    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {otro})[0][Monto], Valor(0.1 + 0.2));
+}
+
+TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
+{
+    crear();
+    SQLite::Database otro(sql::nombre_base_datos, SQLite::OPEN_READWRITE);
+    otro.exec("BEGIN EXCLUSIVE");
+    std::thread liberar([&otro] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        otro.exec("COMMIT");
+    });
+    EXPECT_NO_THROW(insertar("Ana"));
+    liberar.join();
+    EXPECT_EQ(Conexion().consultar(sql::listar_todos).size(), 1u);
+}
