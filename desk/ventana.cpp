@@ -2,8 +2,10 @@
 
 #include "apariencia.h"
 #include "dialogos.h"
+#include "formulario.h"
 #include "guardia.h"
 #include "imagenes.h"
+#include "lista.h"
 
 #include "document/recursos.h"
 #include "store/conexion.h"
@@ -12,10 +14,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QObject>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <clocale>
@@ -146,9 +150,16 @@ void iniciar_escritorio()
     crear_ventana();
     crear_frames();
     crear_cabecera();
-    // The form, the list with its searches and total, and the button panel join here.
+    formulario::crear_campos();
+    lista::crear_total();
+    lista::crear_botones_busqueda();
+    formulario::colocar_campos();
+    lista::crear_lista();
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [] { proteger("selección", formulario::cargar_datos_seleccionados); });
     store::crear_base_datos(
         [] { dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos...")); });
+    lista::cargar_registros();
 }
 
 void cerrar_escritorio()

@@ -4,7 +4,11 @@
 
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
+#include "desk/modelo_registros.h"
 
+#include <QItemSelectionModel>
+#include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -19,6 +23,20 @@ protected:
     {
         escritorio::iniciar_escritorio();
         escritorio::ventana->show();
+    }
+
+    // Adds a row to the list's selection, as a click (or a ctrl-click) does.
+    static void elegir_fila(int fila)
+    {
+        escritorio::tree->selectionModel()->select(escritorio::modelo->index(fila, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // Types text as key presses; QTest::keyClicks aborts on letters outside ASCII.
+    static void escribir(QWidget* destino, const QString& texto)
+    {
+        for (const QChar letra : texto)
+            QTest::sendKeyEvent(QTest::Click, destino, Qt::Key_unknown, QString(letra), Qt::NoModifier);
     }
 
     template <typename T>

@@ -1,0 +1,62 @@
+#include "campo_fecha.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
+
+CampoFecha::CampoFecha(QWidget* padre)
+    : QWidget(padre), editor_(new QLineEdit(this)), boton_(new QToolButton(this)), menu_(new QMenu(this)),
+      calendario_(new QCalendarWidget(menu_))
+{
+    auto* fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(2);
+    fila->addWidget(editor_, 1);
+    fila->addWidget(boton_);
+
+    editor_->setObjectName(QStringLiteral("fecha_texto"));
+    boton_->setObjectName(QStringLiteral("fecha_calendario"));
+    boton_->setArrowType(Qt::DownArrow);
+    boton_->setFocusPolicy(Qt::NoFocus);
+
+    calendario_->setObjectName(QStringLiteral("calendario"));
+    calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    calendario_->setFirstDayOfWeek(Qt::Monday);
+    calendario_->setGridVisible(false);
+    calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    auto* accion = new QWidgetAction(menu_);
+    accion->setDefaultWidget(calendario_);
+    menu_->addAction(accion);
+
+    connect(boton_, &QToolButton::clicked, this, [this] { abrir_calendario(); });
+    connect(calendario_, &QCalendarWidget::clicked, this, [this](QDate fecha) {
+        setDate(fecha);
+        menu_->hide();
+    });
+    connect(calendario_, &QCalendarWidget::activated, this, [this](QDate fecha) {
+        setDate(fecha);
+        menu_->hide();
+    });
+    setFocusProxy(editor_);
+}
+
+QString CampoFecha::text() const { return editor_->text(); }
+
+void CampoFecha::setText(const QString& texto) { editor_->setText(texto); }
+
+void CampoFecha::clear() { editor_->clear(); }
+
+void CampoFecha::setDate(const QDate& fecha) { editor_->setText(fecha.toString(QString::fromLatin1(patron))); }
+
+QDate CampoFecha::date() const { return QDate::fromString(editor_->text(), QString::fromLatin1(patron)); }
+
+void CampoFecha::abrir_calendario()
+{
+    const QDate mostrada = date();
+    calendario_->setSelectedDate(mostrada.isValid() ? mostrada : fecha_por_defecto_);
+    menu_->popup(mapToGlobal(QPoint(0, height())));
+}
