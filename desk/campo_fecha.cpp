@@ -44,15 +44,30 @@ CampoFecha::CampoFecha(QWidget* padre)
     setFocusProxy(editor_);
 }
 
-QString CampoFecha::text() const { return editor_->text(); }
+QString CampoFecha::text() const
+{
+    return editor_->text();
+}
 
-void CampoFecha::setText(const QString& texto) { editor_->setText(texto); }
+void CampoFecha::setText(const QString& texto)
+{
+    editor_->setText(texto);
+}
 
-void CampoFecha::clear() { editor_->clear(); }
+void CampoFecha::clear()
+{
+    editor_->clear();
+}
 
-void CampoFecha::setDate(const QDate& fecha) { editor_->setText(fecha.toString(QString::fromLatin1(patron))); }
+void CampoFecha::setDate(const QDate& fecha)
+{
+    editor_->setText(fecha.toString(QString::fromLatin1(patron)));
+}
 
-QDate CampoFecha::date() const { return QDate::fromString(editor_->text(), QString::fromLatin1(patron)); }
+QDate CampoFecha::date() const
+{
+    return QDate::fromString(editor_->text(), QString::fromLatin1(patron));
+}
 
 void CampoFecha::abrir_calendario()
 {

@@ -12,7 +12,10 @@ namespace {
 
 Guion* guion_activo = nullptr;
 
-QWidget* padre() { return escritorio::ventana; }
+QWidget* padre()
+{
+    return escritorio::ventana;
+}
 
 void mostrar_caja(QMessageBox::Icon icono, const QString& titulo, const QString& texto)
 {
@@ -23,13 +26,25 @@ void mostrar_caja(QMessageBox::Icon icono, const QString& titulo, const QString&
 
 } // namespace
 
-Guion::Guion() { guion_activo = this; }
+Guion::Guion()
+{
+    guion_activo = this;
+}
 
-Guion::~Guion() { guion_activo = nullptr; }
+Guion::~Guion()
+{
+    guion_activo = nullptr;
+}
 
-void Guion::responder(bool si) { respuestas_.push_back(si); }
+void Guion::responder(bool si)
+{
+    respuestas_.push_back(si);
+}
 
-void Guion::responder(std::optional<QString> texto) { textos_.push_back({texto.has_value(), texto.value_or(QString())}); }
+void Guion::responder(std::optional<QString> texto)
+{
+    textos_.push_back({texto.has_value(), texto.value_or(QString())});
+}
 
 void advertencia(const QString& titulo, const QString& texto)
 {

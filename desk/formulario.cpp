@@ -73,7 +73,10 @@ std::vector<std::pair<const char*, QWidget*>> campos_derecha()
             {"Monto a Pagar:", monto_entry}};
 }
 
-void poner_estado(const QString& texto) { estado_combobox->setEditText(texto); }
+void poner_estado(const QString& texto)
+{
+    estado_combobox->setEditText(texto);
+}
 
 void borrar(QWidget* widget)
 {
@@ -133,9 +136,9 @@ void colocar_campos()
 
 Valores valores()
 {
-    return {fecha_entry->text(),      nombre_entry->text(),         producto_entry->text(),
-            marca_entry->text(),      falla_entry->text(),          reparacion_entry->text(),
-            estado_combobox->currentText(), monto_entry->text()};
+    return {
+        fecha_entry->text(), nombre_entry->text(),     producto_entry->text(),         marca_entry->text(),
+        falla_entry->text(), reparacion_entry->text(), estado_combobox->currentText(), monto_entry->text()};
 }
 
 void limpiar_campos()
@@ -155,7 +158,7 @@ void cargar_datos_seleccionados()
     if (!fila)
         return;
     // The walk follows the table's column order (the date third), not the form's layout.
-    QWidget* const recorrido[] = {nombre_entry, producto_entry, fecha_entry, marca_entry,
+    QWidget* const recorrido[] = {nombre_entry, producto_entry,   fecha_entry,     marca_entry,
                                   falla_entry,  reparacion_entry, estado_combobox, monto_entry};
     int columna = store::Nombre;
     for (QWidget* widget : recorrido) {

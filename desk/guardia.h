@@ -6,8 +6,7 @@
 
 // Qt lets no exception through its event loop: every handler runs inside this guard, so a failed
 // action ends where it failed, leaves one line on standard error, and the window stays usable.
-template <typename Accion>
-void proteger(const char* nombre, Accion&& accion) noexcept
+template <typename Accion> void proteger(const char* nombre, Accion&& accion) noexcept
 {
     try {
         std::forward<Accion>(accion)();

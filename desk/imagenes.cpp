@@ -31,7 +31,8 @@ QImage cargar_imagen_escalada(const std::filesystem::path& archivo, int ancho, i
                                                           ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
         imagen = imagen.colourspace(VIPS_INTERPRETATION_sRGB);
         if (imagen.has_alpha())
-            imagen = imagen.flatten(vips::VImage::option()->set("background", std::vector<double>{255.0, 255.0, 255.0}));
+            imagen = imagen.flatten(
+                vips::VImage::option()->set("background", std::vector<double>{255.0, 255.0, 255.0}));
         imagen = imagen.extract_band(0, vips::VImage::option()->set("n", 3)).cast(VIPS_FORMAT_UCHAR);
 
         std::size_t tamano = 0;

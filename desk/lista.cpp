@@ -27,9 +27,13 @@ namespace lista {
 
 namespace {
 
-QGridLayout* rejilla_de(QFrame* frame) { return static_cast<QGridLayout*>(frame->layout()); }
+QGridLayout* rejilla_de(QFrame* frame)
+{
+    return static_cast<QGridLayout*>(frame->layout());
+}
 
-QPushButton* crear_boton_busqueda(const char* nombre, const char* texto, void (*comando)(), int fila, int columna)
+QPushButton* crear_boton_busqueda(const char* nombre, const char* texto, void (*comando)(), int fila,
+                                  int columna)
 {
     auto* boton = new QPushButton(QString::fromUtf8(texto), tree_frames2);
     boton->setObjectName(QString::fromLatin1(nombre));
@@ -50,11 +54,15 @@ std::optional<QString> preguntar_busqueda(const char* titulo, const char* texto)
     return respuesta;
 }
 
-std::string patron(const QString& texto) { return "%" + texto.toStdString() + "%"; }
+std::string patron(const QString& texto)
+{
+    return "%" + texto.toStdString() + "%";
+}
 
 } // namespace
 
-Listado elegir_listado(const std::optional<QString>& filtro_nombre, const std::optional<QString>& filtro_equipo,
+Listado elegir_listado(const std::optional<QString>& filtro_nombre,
+                       const std::optional<QString>& filtro_equipo,
                        const std::optional<QString>& filtro_estado)
 {
     const auto presente = [](const std::optional<QString>& filtro) { return filtro && !filtro->isEmpty(); };
@@ -99,7 +107,8 @@ void crear_total()
 
 void crear_botones_busqueda()
 {
-    buscar_cliente_button = crear_boton_busqueda("buscar_cliente_button", "Buscar Cliente", buscar_cliente, 0, 0);
+    buscar_cliente_button =
+        crear_boton_busqueda("buscar_cliente_button", "Buscar Cliente", buscar_cliente, 0, 0);
     buscar_equipo_button = crear_boton_busqueda("buscar_equipo_button", "Buscar Equipo", buscar_equipo, 1, 0);
     buscar_estado_button = crear_boton_busqueda("buscar_estado_button", "Buscar Estado", buscar_estado, 0, 1);
     ver_todos_button = crear_boton_busqueda("ver_todos_button", "Ver Todos", buscar_todos, 1, 1);
@@ -142,7 +151,8 @@ void crear_lista()
     marco->addWidget(tree, 0, 0);
 }
 
-void cargar_registros(const std::optional<QString>& filtro_nombre, const std::optional<QString>& filtro_equipo,
+void cargar_registros(const std::optional<QString>& filtro_nombre,
+                      const std::optional<QString>& filtro_equipo,
                       const std::optional<QString>& filtro_estado)
 {
     modelo->vaciar();
@@ -187,7 +197,10 @@ void buscar_estado()
         cargar_registros(std::nullopt, std::nullopt, texto);
 }
 
-void buscar_todos() { cargar_registros(QStringLiteral("todos")); }
+void buscar_todos()
+{
+    cargar_registros(QStringLiteral("todos"));
+}
 
 std::optional<int> fila_elegida()
 {

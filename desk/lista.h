@@ -17,7 +17,8 @@ struct Listado {
 
 // The listing query for a reload: the first filter given and not empty decides; a client search
 // for exactly "todos" lists every order.
-Listado elegir_listado(const std::optional<QString>& filtro_nombre, const std::optional<QString>& filtro_equipo,
+Listado elegir_listado(const std::optional<QString>& filtro_nombre,
+                       const std::optional<QString>& filtro_equipo,
                        const std::optional<QString>& filtro_estado);
 
 // The total's query: the listing query with "SELECT *" made "SELECT SUM(monto)".

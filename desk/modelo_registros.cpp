@@ -11,8 +11,8 @@
 
 namespace {
 
-const char* const encabezados[store::columnas_registro] = {"ID",    "Nombre",     "Producto", "Fecha", "Marca",
-                                                           "Falla", "Reparacion", "Estado",   "Monto"};
+const char* const encabezados[store::columnas_registro] = {
+    "ID", "Nombre", "Producto", "Fecha", "Marca", "Falla", "Reparacion", "Estado", "Monto"};
 
 } // namespace
 
@@ -150,7 +150,8 @@ void ModeloRegistros::vaciar()
     endResetModel();
 }
 
-void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros)
+void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql,
+                             const store::Parametros& parametros)
 {
     beginResetModel();
     try {

@@ -43,8 +43,8 @@ private:
     std::vector<double> montos_;
     std::vector<TipoMonto> tipos_monto_;
     std::string textos_;
-    std::vector<std::uint64_t> inicios_;  // where each row's texts begin in textos_
-    std::vector<std::uint32_t> fines_;    // where each text ends, counted from its row's beginning
+    std::vector<std::uint64_t> inicios_; // where each row's texts begin in textos_
+    std::vector<std::uint32_t> fines_;   // where each text ends, counted from its row's beginning
 };
 
 // The shortest text that reads back as the same double, so a copied amount saves unchanged.

@@ -1,5 +1,6 @@
 #include "escritorio.h"
 
+#include "acciones.h"
 #include "apariencia.h"
 #include "dialogos.h"
 #include "formulario.h"
@@ -16,9 +17,12 @@
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QObject>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QTranslator>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -107,8 +111,8 @@ void crear_frames()
     rejilla->addWidget(tree_frames1, 2, 0, Qt::AlignCenter);
     rejilla->addWidget(tree_frames2, 2, 1, Qt::AlignCenter);
     rejilla->addWidget(tree_frames3, 2, 2, Qt::AlignCenter);
-    for (QFrame* frame : {frame_campos_izquierda, frame_campos_derecha, frame_botones, tree_frames1, tree_frames2,
-                          tree_frames3})
+    for (QFrame* frame : {frame_campos_izquierda, frame_campos_derecha, frame_botones, tree_frames1,
+                          tree_frames2, tree_frames3})
         crear_rejilla(frame, 10, 10, 10, 10);
 }
 
@@ -131,11 +135,24 @@ void crear_cabecera()
     rejilla->addWidget(header_text, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
 }
 
+// Qt's own texts (a field's context menu, the calendar's tooltips) in Spanish, like the rest.
+void instalar_traducciones()
+{
+    static QTranslator* traductor = nullptr;
+    if (traductor)
+        return;
+    traductor = new QTranslator(qApp);
+    if (traductor->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traductor);
+}
+
 } // namespace
 
 void cargar_imagen_fondo()
 {
-    const QImage fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana->width(), ventana->height());
+    const QImage fondo =
+        cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana->width(), ventana->height());
     label_bg->setPixmap(QPixmap::fromImage(fondo));
 }
 
@@ -146,6 +163,7 @@ void iniciar_escritorio()
     recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
 
     fecha_actual = QDate::currentDate();
+    instalar_traducciones();
     aplicar_apariencia();
     crear_ventana();
     crear_frames();
@@ -155,10 +173,12 @@ void iniciar_escritorio()
     lista::crear_botones_busqueda();
     formulario::colocar_campos();
     lista::crear_lista();
+    acciones::crear_botones();
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged,
                      [] { proteger("selección", formulario::cargar_datos_seleccionados); });
-    store::crear_base_datos(
-        [] { dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos...")); });
+    store::crear_base_datos([] {
+        dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
+    });
     lista::cargar_registros();
 }
 

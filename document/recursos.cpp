@@ -32,7 +32,8 @@ void establecer_carpeta_programa(const std::filesystem::path& carpeta_programa)
 
 std::filesystem::path get_path(std::string_view relativo)
 {
-    const std::filesystem::path base = carpeta_instalada ? *carpeta_instalada : std::filesystem::current_path();
+    const std::filesystem::path base =
+        carpeta_instalada ? *carpeta_instalada : std::filesystem::current_path();
     return base / std::filesystem::path(relativo).make_preferred();
 }
 

@@ -26,7 +26,8 @@ using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 Sentencia preparar(SQLite::Database& base, std::string_view sql, const Parametros& parametros)
 {
     sqlite3_stmt* crudo = nullptr;
-    const int rc = sqlite3_prepare_v2(base.getHandle(), sql.data(), static_cast<int>(sql.size()), &crudo, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(base.getHandle(), sql.data(), static_cast<int>(sql.size()), &crudo, nullptr);
     Sentencia sentencia(crudo);
     if (rc != SQLITE_OK)
         throw SQLite::Exception(base.getHandle(), rc);
@@ -38,7 +39,8 @@ Sentencia preparar(SQLite::Database& base, std::string_view sql, const Parametro
                 if constexpr (std::is_same_v<T, std::int64_t>)
                     return sqlite3_bind_int64(crudo, indice, v);
                 else
-                    return sqlite3_bind_text(crudo, indice, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+                    return sqlite3_bind_text(crudo, indice, v.data(), static_cast<int>(v.size()),
+                                             SQLITE_TRANSIENT);
             },
             parametro);
         if (rc_bind != SQLITE_OK)
@@ -60,7 +62,10 @@ bool avanzar(SQLite::Database& base, sqlite3_stmt* sentencia)
 
 } // namespace
 
-bool Fila::es_nulo(int columna) const { return sqlite3_column_type(sentencia_, columna) == SQLITE_NULL; }
+bool Fila::es_nulo(int columna) const
+{
+    return sqlite3_column_type(sentencia_, columna) == SQLITE_NULL;
+}
 
 bool Fila::es_texto(int columna) const
 {
@@ -74,9 +79,15 @@ bool Fila::es_numero(int columna) const
     return tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT;
 }
 
-std::int64_t Fila::entero(int columna) const { return sqlite3_column_int64(sentencia_, columna); }
+std::int64_t Fila::entero(int columna) const
+{
+    return sqlite3_column_int64(sentencia_, columna);
+}
 
-double Fila::real(int columna) const { return sqlite3_column_double(sentencia_, columna); }
+double Fila::real(int columna) const
+{
+    return sqlite3_column_double(sentencia_, columna);
+}
 
 std::string_view Fila::texto(int columna) const
 {
@@ -100,7 +111,10 @@ Valor Fila::valor(int columna) const
     }
 }
 
-Conexion::Conexion() : base_(sql::nombre_base_datos, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+// NOMUTEX: a connection lives within one action on one thread, so SQLite's lock around every call on
+// it protects nothing, and it was a third of the time spent stepping a million rows.
+Conexion::Conexion()
+    : base_(sql::nombre_base_datos, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX)
 {
     // Another program briefly reading the file should delay an action, not fail it.
     base_.setBusyTimeout(espera_ocupada_ms);
@@ -144,7 +158,10 @@ int Conexion::escribir(std::string_view sql, const Parametros& parametros)
     return cambios;
 }
 
-std::int64_t Conexion::ultimo_id() const { return base_.getLastInsertRowid(); }
+std::int64_t Conexion::ultimo_id() const
+{
+    return base_.getLastInsertRowid();
+}
 
 void crear_base_datos(const std::function<void()>& dar_bienvenida)
 {

@@ -32,7 +32,7 @@ private:
 
 // One action's connection to "midata.db": opened read-write (created if missing), closed when the
 // object goes. Writes run inside a transaction that is committed only when the statement succeeded;
-// leaving early rolls it back.
+// leaving early rolls it back. Only the thread that made it may use it: SQLite does not lock it.
 class Conexion {
 public:
     Conexion();

@@ -6,27 +6,30 @@ namespace store::sql {
 inline constexpr const char* nombre_base_datos = "midata.db";
 
 // Kept byte for byte: SQLite stores this text in the file's schema.
-inline constexpr const char* crear_tabla = "CREATE TABLE \"registros\" (\n"
-                                           "                            \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-                                           "                            \"Nombre\" TEXT,\n"
-                                           "                            \"Producto\" TEXT,\n"
-                                           "                            \"Fecha\" TEXT,\n"
-                                           "                            \"Marca\" TEXT,\n"
-                                           "                            \"Falla\" TEXT,\n"
-                                           "                            \"Reparacion\" TEXT,\n"
-                                           "                            \"Estado\" TEXT,\n"
-                                           "                            \"Monto\" REAL\n"
-                                           "                          )";
+inline constexpr const char* crear_tabla =
+    "CREATE TABLE \"registros\" (\n"
+    "                            \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "                            \"Nombre\" TEXT,\n"
+    "                            \"Producto\" TEXT,\n"
+    "                            \"Fecha\" TEXT,\n"
+    "                            \"Marca\" TEXT,\n"
+    "                            \"Falla\" TEXT,\n"
+    "                            \"Reparacion\" TEXT,\n"
+    "                            \"Estado\" TEXT,\n"
+    "                            \"Monto\" REAL\n"
+    "                          )";
 
 inline constexpr const char* listar_todos = "SELECT * FROM registros";
 inline constexpr const char* listar_por_nombre = "SELECT * FROM registros WHERE nombre LIKE ?";
 inline constexpr const char* listar_por_producto = "SELECT * FROM registros WHERE producto LIKE ?";
 inline constexpr const char* listar_por_estado = "SELECT * FROM registros WHERE estado LIKE ?";
 
-inline constexpr const char* insertar = "INSERT INTO registros (fecha, nombre, producto, marca, falla, reparacion, "
-                                        "estado, monto) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-inline constexpr const char* actualizar = "UPDATE registros SET fecha=?, nombre=?, producto=?, marca=?, falla=?, "
-                                          "reparacion=?, estado=?, monto=? WHERE id=?";
+inline constexpr const char* insertar =
+    "INSERT INTO registros (fecha, nombre, producto, marca, falla, reparacion, "
+    "estado, monto) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+inline constexpr const char* actualizar =
+    "UPDATE registros SET fecha=?, nombre=?, producto=?, marca=?, falla=?, "
+    "reparacion=?, estado=?, monto=? WHERE id=?";
 inline constexpr const char* eliminar = "DELETE FROM registros WHERE id=?";
 inline constexpr const char* buscar_por_id = "SELECT * FROM registros WHERE ID = ?";
 

@@ -39,8 +39,7 @@ protected:
             QTest::sendKeyEvent(QTest::Click, destino, Qt::Key_unknown, QString(letra), Qt::NoModifier);
     }
 
-    template <typename T>
-    T* widget(const char* nombre) const
+    template <typename T> T* widget(const char* nombre) const
     {
         return escritorio::ventana->findChild<T*>(QString::fromLatin1(nombre));
     }

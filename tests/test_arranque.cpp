@@ -16,7 +16,8 @@ using escritorio::ventana;
 
 namespace {
 
-const dialogos::Mostrado bienvenida{dialogos::Tipo::advertencia, "Bienvenido!", "Se creará la base de datos..."};
+const dialogos::Mostrado bienvenida{dialogos::Tipo::advertencia, "Bienvenido!",
+                                    "Se creará la base de datos..."};
 
 } // namespace
 
@@ -40,9 +41,9 @@ TEST_F(Arranque, BuildsTheNamedWindowAndFrames)
     iniciar();
     EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Aplicación BRUVELA"));
     EXPECT_EQ(ventana->size(), QSize(1000, 600));
-    for (const char* nombre : {"label_bg", "frame_principal", "frame_botones", "frame_campos_izquierda",
-                               "frame_campos_derecha", "tree_frames1", "tree_frames2", "tree_frames3", "logo_label",
-                               "header_text"})
+    for (const char* nombre :
+         {"label_bg", "frame_principal", "frame_botones", "frame_campos_izquierda", "frame_campos_derecha",
+          "tree_frames1", "tree_frames2", "tree_frames3", "logo_label", "header_text"})
         EXPECT_NE(ventana->findChild<QWidget*>(QString::fromLatin1(nombre)), nullptr) << nombre;
 
     auto* header = widget<QLabel>("header_text");
@@ -117,9 +118,11 @@ TEST(Recursos, BuildTreeResolvesAgainstTheWorkingDirectoryAndInstalledAgainstIts
     EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"), raiz / "otro" / "imagenes" / "logo.jpg");
 
     recursos::establecer_carpeta_programa(raiz / "prefijo" / "bin");
-    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"), raiz / "prefijo" / "share" / "bruvela" / "imagenes" / "logo.jpg");
+    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"),
+              raiz / "prefijo" / "share" / "bruvela" / "imagenes" / "logo.jpg");
     std::filesystem::current_path(raiz);
-    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"), raiz / "prefijo" / "share" / "bruvela" / "imagenes" / "logo.jpg");
+    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"),
+              raiz / "prefijo" / "share" / "bruvela" / "imagenes" / "logo.jpg");
 
     recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
 }

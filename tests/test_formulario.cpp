@@ -37,8 +37,8 @@ protected:
         EscritorioPrueba::SetUp();
         store::crear_base_datos({});
         // fecha, nombre, producto, marca, falla, reparacion, estado, monto
-        guardar({"2026-11-30", "José Núñez", "Licuadora", "Oster 450", "No enciende", "Cambio de fusible", "REPARADO",
-                 "150"});
+        guardar({"2026-11-30", "José Núñez", "Licuadora", "Oster 450", "No enciende", "Cambio de fusible",
+                 "REPARADO", "150"});
         guardar({"", " Ana ", "Radio", "Sony", "", "", "EN ESPERA DE PIEZA", "12,50"});
         guardar({"30/11/2026", "Beto", "Laptop", "HP", "Pantalla", "", "REVISADO", "0.1"});
         iniciar();
@@ -49,11 +49,12 @@ protected:
 
 TEST_F(Formulario, StartsWithItsDefaults)
 {
-    EXPECT_EQ(textos_formulario(), QStringList({fecha_actual.toString("yyyy-MM-dd"), "", "", "", "", "", "POR REVISAR", ""}));
+    EXPECT_EQ(textos_formulario(),
+              QStringList({fecha_actual.toString("yyyy-MM-dd"), "", "", "", "", "", "POR REVISAR", ""}));
     EXPECT_EQ(estado_combobox->count(), 5);
     EXPECT_EQ(estado_combobox->itemText(4), QStringLiteral("SIN REPARACION"));
-    for (const char* nombre : {"nombre_entry", "producto_entry", "marca_entry", "falla_entry", "reparacion_entry",
-                               "monto_entry"})
+    for (const char* nombre :
+         {"nombre_entry", "producto_entry", "marca_entry", "falla_entry", "reparacion_entry", "monto_entry"})
         EXPECT_EQ(widget<QLineEdit>(nombre)->width(), 200) << nombre;
 }
 
@@ -64,7 +65,9 @@ TEST_F(Formulario, ChoosingARowFillsTheFormByColumnUnchanged)
         QStringList valores; // in the order the form is read for saving
     };
     const Caso casos[] = {
-        {0, {"2026-11-30", "José Núñez", "Licuadora", "Oster 450", "No enciende", "Cambio de fusible", "REPARADO", "150"}},
+        {0,
+         {"2026-11-30", "José Núñez", "Licuadora", "Oster 450", "No enciende", "Cambio de fusible",
+          "REPARADO", "150"}},
         // an empty date stays empty; a status outside the choices shows as it is; blanks are kept
         {1, {"", " Ana ", "Radio", "Sony", "", "", "EN ESPERA DE PIEZA", "12,50"}},
         // a date text that is not in the pattern is kept as stored, so saving it loses nothing
@@ -96,7 +99,8 @@ TEST_F(Formulario, ClearingRestoresTheDefaultsTheFocusAndNoSelection)
     elegir_fila(1);
     monto_entry->setFocus();
     formulario::limpiar_campos();
-    EXPECT_EQ(textos_formulario(), QStringList({fecha_actual.toString("yyyy-MM-dd"), "", "", "", "", "", "POR REVISAR", ""}));
+    EXPECT_EQ(textos_formulario(),
+              QStringList({fecha_actual.toString("yyyy-MM-dd"), "", "", "", "", "", "POR REVISAR", ""}));
     EXPECT_FALSE(lista::fila_elegida());
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == nombre_entry; }, 1000));
 }

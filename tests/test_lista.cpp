@@ -29,9 +29,10 @@ void guardar(const std::vector<Orden>& ordenes)
     store::crear_base_datos({});
     for (const auto& orden : ordenes)
         store::Conexion().escribir(store::sql::insertar,
-                                   {std::string("2026-12-01"), std::string(orden.nombre), std::string(orden.producto),
-                                    std::string(orden.marca), std::string("falla"), std::string(""),
-                                    std::string(orden.estado), std::string(orden.monto)});
+                                   {std::string("2026-12-01"), std::string(orden.nombre),
+                                    std::string(orden.producto), std::string(orden.marca),
+                                    std::string("falla"), std::string(""), std::string(orden.estado),
+                                    std::string(orden.monto)});
 }
 
 QStringList columna_listada(int columna)
@@ -79,16 +80,24 @@ TEST_F(Lista, SearchesMatchLikeSQLiteDoes)
         QString respuesta;
         QStringList nombres;
     };
-    const QStringList todos = {"Ana", "ANA", "Mariana", "José", "JOSÉ", "Beto", "", "todos los santos", "Carla"};
+    const QStringList todos = {"Ana",  "ANA", "Mariana",          "José", "JOSÉ",
+                               "Beto", "",    "todos los santos", "Carla"};
     const Caso casos[] = {
-        {"a status search for REVISA finds both statuses", lista::buscar_estado, "REVISA", {"Ana", "ANA", "Beto", ""}},
-        {"REPARA finds REPARADO and SIN REPARACION", lista::buscar_estado, "REPARA",
+        {"a status search for REVISA finds both statuses",
+         lista::buscar_estado,
+         "REVISA",
+         {"Ana", "ANA", "Beto", ""}},
+        {"REPARA finds REPARADO and SIN REPARACION",
+         lista::buscar_estado,
+         "REPARA",
          {"Mariana", "José", "todos los santos"}},
         {"ana finds Ana, ANA and Mariana", lista::buscar_cliente, "ana", {"Ana", "ANA", "Mariana"}},
         {"josé finds José only", lista::buscar_cliente, "josé", {"José"}},
         {"JOSÉ finds JOSÉ only, as É folds to nothing", lista::buscar_cliente, "JOSÉ", {"JOSÉ"}},
         {"a percent sign lists all", lista::buscar_cliente, "%", todos},
-        {"an underscore lists every non-empty name", lista::buscar_cliente, "_",
+        {"an underscore lists every non-empty name",
+         lista::buscar_cliente,
+         "_",
          {"Ana", "ANA", "Mariana", "José", "JOSÉ", "Beto", "todos los santos", "Carla"}},
         {"exactly todos lists all", lista::buscar_cliente, "todos", todos},
         {"Todos is an ordinary search", lista::buscar_cliente, "Todos", {"todos los santos"}},
@@ -114,7 +123,8 @@ TEST_F(Lista, TotalIsTheStoredSumOfExactlyTheListedOrders)
         QString total;
     };
     const Caso casos[] = {
-        {"150 + 0.125, an exact tie going to the even hundredth", lista::buscar_estado, "POR REVISAR", "150.12"},
+        {"150 + 0.125, an exact tie going to the even hundredth", lista::buscar_estado, "POR REVISAR",
+         "150.12"},
         {"150 + 99.5, and the text 12,50 adds 12", lista::buscar_cliente, "ana", "261.50"},
         {"empty text adds 0", lista::buscar_cliente, "josé", "0.00"},
         {"a negative amount", lista::buscar_cliente, "JOSÉ", "-20.00"},
@@ -137,8 +147,9 @@ TEST_F(Lista, TwoDecimalTotalsRoundTiesToEven)
         const char* monto;
         const char* total;
     };
-    const Caso casos[] = {{"0.125", "0.12"}, {"0.375", "0.38"}, {"2.675", "2.67"},  {"-0.125", "-0.12"},
-                          {"1000", "1000.00"}, {"1e15", "1000000000000000.00"}, {"12,50", "12.00"}};
+    const Caso casos[] = {{"0.125", "0.12"},   {"0.375", "0.38"},   {"2.675", "2.67"},
+                          {"-0.125", "-0.12"}, {"1000", "1000.00"}, {"1e15", "1000000000000000.00"},
+                          {"12,50", "12.00"}};
     for (const auto& caso : casos) {
         store::Conexion().escribir("DELETE FROM registros");
         guardar({{"Zoe", "Radio", "REVISADO", caso.monto}});
@@ -172,7 +183,8 @@ TEST_F(Lista, CancelledOrEmptyPromptChangesNothing)
 {
     elegir_fila(2);
     const QString total = total_entry->text();
-    for (const std::optional<QString>& respuesta : {std::optional<QString>(), std::optional<QString>(QString())}) {
+    for (const std::optional<QString>& respuesta :
+         {std::optional<QString>(), std::optional<QString>(QString())}) {
         for (void (*buscar)() : {lista::buscar_cliente, lista::buscar_equipo, lista::buscar_estado}) {
             guion.responder(respuesta);
             buscar();
@@ -193,10 +205,10 @@ TEST_F(Lista, SearchButtonsAskWithTheirOwnTexts)
     buscar_estado_button->click();
     ver_todos_button->click();
     using dialogos::Tipo;
-    EXPECT_EQ(guion.mostrados(),
-              (std::vector<dialogos::Mostrado>{{Tipo::entrada, "Buscar Cliente", "Ingrese el nombre del cliente:"},
-                                               {Tipo::entrada, "Buscar Equipo", "Ingrese el nombre del equipo:"},
-                                               {Tipo::entrada, "Buscar Estado", "Ingrese el estado:"}}));
+    EXPECT_EQ(guion.mostrados(), (std::vector<dialogos::Mostrado>{
+                                     {Tipo::entrada, "Buscar Cliente", "Ingrese el nombre del cliente:"},
+                                     {Tipo::entrada, "Buscar Equipo", "Ingrese el nombre del equipo:"},
+                                     {Tipo::entrada, "Buscar Estado", "Ingrese el estado:"}}));
     EXPECT_EQ(modelo->rowCount(), 9);
 }
 

@@ -29,8 +29,8 @@ const std::string esquema_esperado = "CREATE TABLE \"registros\" (\n"
 
 Parametros valores(const std::string& nombre, const std::string& monto)
 {
-    return {std::string("2026-12-15"), nombre, std::string("Licuadora"), std::string("Oster"), std::string("No enciende"),
-            std::string(""), std::string("POR REVISAR"), monto};
+    return {std::string("2026-12-15"),  nombre,          std::string("Licuadora"),   std::string("Oster"),
+            std::string("No enciende"), std::string(""), std::string("POR REVISAR"), monto};
 }
 
 std::int64_t insertar(const std::string& nombre, const std::string& monto = "0")
@@ -44,7 +44,10 @@ class Store : public testing::Test {
 protected:
     DirectorioTemporal directorio;
     int bienvenidas = 0;
-    void crear() { crear_base_datos([this] { ++bienvenidas; }); }
+    void crear()
+    {
+        crear_base_datos([this] { ++bienvenidas; });
+    }
 };
 
 } // namespace
@@ -56,7 +59,8 @@ TEST_F(Store, CreatesTheTableWithItsExactSchemaTextAfterOneWelcome)
     EXPECT_EQ(bienvenidas, 1);
 
     SQLite::Database base(sql::nombre_base_datos);
-    EXPECT_EQ(base.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'registros'").getString(), esquema_esperado);
+    EXPECT_EQ(base.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'registros'").getString(),
+              esquema_esperado);
     EXPECT_EQ(base.execAndGet("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index') "
                               "AND name NOT LIKE 'sqlite_%'")
                   .getInt(),
@@ -110,16 +114,11 @@ TEST_F(Store, AmountBoundAsTextFollowsTheRealAffinity)
         Valor leido;
     };
     const Caso casos[] = {
-        {"150", 150.0},
-        {"12.50", 12.5},
-        {"-20", -20.0},
-        {"0.1", 0.1},
-        {"1e3", 1000.0},
-        {"12,50", std::string("12,50")},
-        {"", std::string("")},
-        {"doce", std::string("doce")},
-        {" 7", 7.0},
-        {"123456789012345678.25", 123456789012345678.25},
+        {"150", 150.0},        {"12.50", 12.5},
+        {"-20", -20.0},        {"0.1", 0.1},
+        {"1e3", 1000.0},       {"12,50", std::string("12,50")},
+        {"", std::string("")}, {"doce", std::string("doce")},
+        {" 7", 7.0},           {"123456789012345678.25", 123456789012345678.25},
     };
     crear();
     for (const auto& caso : casos) {

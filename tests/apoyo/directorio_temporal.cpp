@@ -24,7 +24,10 @@ DirectorioTemporal::~DirectorioTemporal()
     std::filesystem::remove_all(ruta_, error);
 }
 
-std::filesystem::path carpeta_fuentes() { return BRUVELA_FUENTES; }
+std::filesystem::path carpeta_fuentes()
+{
+    return BRUVELA_FUENTES;
+}
 
 void copiar_imagenes(const std::filesystem::path& destino)
 {

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// libharu's handle types, declared as hpdf.h declares them, so that only escritor_pdf.cpp includes it.
+struct _HPDF_Doc_Rec;
+struct _HPDF_Dict_Rec;
+
+// A small writer over libharu for an A4 portrait document measured in millimetres from the page's
+// top-left corner, with 10 mm margins left, top and right. The text goes through the standard
+// fonts in WinAnsi encoding; strings are UTF-8 and are converted on the way in.
+//
+// Every libharu failure becomes a std::runtime_error, thrown right after the call that failed and
+// naming libharu's error code; libharu's sticky error is reset, so that a later failure reports its
+// own cause. Text widths are measured on the converted bytes, the ones the font shows.
+//
+// A cell's text is one line, never wrapped. It may run past its own cell when nothing follows on
+// the same row (line != 0), up to the right margin; a cell followed by another (line 0) keeps its
+// text inside itself, so that it never runs under the next one. A text wider than that room is set
+// at a smaller size, down to half the chosen size; a text wider still is cut with "…" where the
+// room ends. So nothing ever runs off the page, and what prints stays readable.
+class EscritorPdf {
+public:
+    static constexpr double ancho_pagina = 210.0;
+    static constexpr double alto_pagina = 297.0;
+    static constexpr double margen = 10.0;
+    // Space between a cell's edge and its text.
+    static constexpr double relleno_celda = 1.0;
+    // The smallest share of the chosen size a too wide text is set at.
+    static constexpr double reduccion_minima = 0.5;
+
+    EscritorPdf();
+    virtual ~EscritorPdf();
+    EscritorPdf(const EscritorPdf&) = delete;
+    EscritorPdf& operator=(const EscritorPdf&) = delete;
+
+    // Closes the open page (its footer runs), opens a new one at the margins' corner and runs its
+    // header. The font and fill colour in use before come back afterwards, so a body that runs onto
+    // a new page keeps its own.
+    void agregar_pagina();
+
+    // family "Courier", "Helvetica" or "Times"; style "", "B", "I" or "BI"; size in points.
+    void establecer_fuente(std::string_view familia, std::string_view estilo, double tamano);
+    void establecer_color_relleno(int rojo, int verde, int azul);
+
+    // A box at the current position: width 0 reaches the right margin; border 1 draws its frame;
+    // line 0 leaves the position at the box's right edge, line 1 at the left margin one box lower;
+    // alignment "" or "L" (left, after the padding) or "C" (centred); fill paints it with the fill
+    // colour. The text is centred vertically.
+    void celda(double ancho, double alto, std::string_view texto = {}, int borde = 0, int linea = 0,
+               std::string_view alineacion = {}, bool relleno = false);
+    void salto_linea(double alto);
+
+    // A JPEG file drawn at (x, y), its height in proportion to its own; the position does not move.
+    void imagen(const std::filesystem::path& archivo, double x, double y, double ancho);
+
+    // A distance from the top, or from the bottom when negative; x goes back to the left margin.
+    void establecer_y(double distancia);
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    int numero_pagina() const { return paginas_; }
+
+    // Runs the last page's footer and writes the document. An existing file is replaced only by a
+    // complete one: the bytes go to a new file beside it, which is renamed over it once whole.
+    void guardar(const std::filesystem::path& archivo);
+
+    // Where libharu's error handler records a failure until the writer reads and resets it.
+    struct ErrorRegistrado {
+        unsigned long codigo = 0;
+        unsigned long detalle = 0;
+    };
+
+protected:
+    virtual void header() {}
+    virtual void footer() {}
+
+private:
+    using Manejador = _HPDF_Dict_Rec*; // a page, a font or an image
+    struct LiberarDocumento {
+        void operator()(_HPDF_Doc_Rec* documento) const;
+    };
+
+    void comprobar(std::string_view operacion);
+    Manejador pagina_abierta(std::string_view operacion) const;
+    void cerrar_pagina();
+    double ancho_texto(const std::string& bytes, double tamano);
+    struct TextoColocado {
+        std::string bytes;
+        double tamano;
+        double inicio;
+    };
+    TextoColocado colocar_texto(std::string bytes, double ancho, int linea, std::string_view alineacion);
+    void escribir_texto(double x, double linea_base, double tamano, const std::string& bytes);
+    Manejador cargar_imagen(const std::filesystem::path& archivo);
+
+    // Declared before the document: libharu's error handler writes here until the document is freed.
+    ErrorRegistrado error_;
+    std::unique_ptr<_HPDF_Doc_Rec, LiberarDocumento> documento_;
+    Manejador pagina_ = nullptr;
+    std::map<std::filesystem::path, Manejador> imagenes_;
+    struct Estilo {
+        Manejador fuente = nullptr;
+        double tamano = 12.0;
+        double rojo = 0.0, verde = 0.0, azul = 0.0;
+    };
+    Estilo estilo_;
+    double x_ = margen;
+    double y_ = margen;
+    int paginas_ = 0;
+    bool pie_pendiente_ = false;
+};

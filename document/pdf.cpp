@@ -1,0 +1,26 @@
+#include "pdf.h"
+
+#include "recursos.h"
+
+#include <QDate>
+#include <QString>
+
+#include <string>
+
+void PDF::header()
+{
+    imagen(recursos::get_path("imagenes/logo.jpg"), 10, 10, 22);
+    establecer_fuente("Courier", "B", 22);
+    celda(0, 10, "Nombre de la Empresa", 0, 1, "C");
+    establecer_fuente("Courier", "B", 12);
+    const std::string hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    celda(0, 10, "Fecha: " + hoy, 0, 1, "C");
+    salto_linea(5);
+}
+
+void PDF::footer()
+{
+    establecer_y(-alto_pie);
+    establecer_fuente("Courier", "I", 8);
+    celda(0, 10, "Página " + std::to_string(numero_pagina()), 0, 0, "C");
+}

@@ -1,0 +1,37 @@
+#include "visor_falso.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+VisorFalso::VisorFalso(const std::filesystem::path& carpeta) : carpeta_(carpeta)
+{
+    std::filesystem::create_directories(carpeta_);
+    const std::string provisional = (carpeta_ / "visor.tmp").string();
+    {
+        std::ofstream guion(carpeta_ / "xdg-open");
+        guion << "#!/bin/sh\n{ pwd; echo \"$#\"; printf '%s\\n' \"$@\"; } > '" << provisional << "' && mv '"
+              << provisional << "' '" << registro().string() << "'\n";
+    }
+    std::filesystem::permissions(carpeta_ / "xdg-open", std::filesystem::perms::owner_all);
+    path_anterior_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (carpeta_.string() + ":" + path_anterior_).c_str(), 1);
+}
+
+VisorFalso::~VisorFalso()
+{
+    setenv("PATH", path_anterior_.c_str(), 1);
+}
+
+std::optional<std::string> VisorFalso::esperar(std::chrono::milliseconds limite) const
+{
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!std::filesystem::exists(registro())) {
+        if (std::chrono::steady_clock::now() > fin)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream entrada(registro(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Puts a stand-in for xdg-open first on PATH while alive: it writes down the folder it ran in, how
+// many arguments it got and each of them, so that no real viewer opens during a test.
+class VisorFalso {
+public:
+    explicit VisorFalso(const std::filesystem::path& carpeta);
+    ~VisorFalso();
+    VisorFalso(const VisorFalso&) = delete;
+    VisorFalso& operator=(const VisorFalso&) = delete;
+
+    // The viewer starts detached, so its record comes some time after the call that started it.
+    std::optional<std::string> esperar(std::chrono::milliseconds limite) const;
+    std::filesystem::path registro() const { return carpeta_ / "visor.txt"; }
+
+private:
+    std::filesystem::path carpeta_;
+    std::string path_anterior_;
+};

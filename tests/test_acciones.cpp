@@ -1,0 +1,253 @@
+#include "escritorio_prueba.h"
+
+#include "desk/acciones.h"
+#include "desk/campo_fecha.h"
+#include "desk/formulario.h"
+#include "desk/lista.h"
+#include "store/conexion.h"
+#include "store/esquema.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace escritorio;
+using dialogos::Mostrado;
+using dialogos::Tipo;
+
+namespace {
+
+const Mostrado insertado{Tipo::informacion, "Éxito", "Registro insertado correctamente"};
+const Mostrado actualizado{Tipo::informacion, "Éxito", "Registro actualizado correctamente"};
+const Mostrado eliminado{Tipo::informacion, "Éxito", "Registro eliminado correctamente"};
+const Mostrado obligatorios{Tipo::advertencia, "Error",
+                            "Los campos Nombre, Producto y Marca son obligatorios"};
+const Mostrado pregunta{Tipo::pregunta, "Confirmación",
+                        "¿Estás seguro de que deseas eliminar este registro?"};
+const Mostrado sin_eleccion{Tipo::advertencia, "Advertencia", "Selecciona un registro para eliminar."};
+
+// The stored rows as text, in Id order: what the database file holds.
+std::vector<std::vector<std::string>> guardados()
+{
+    SQLite::Database base("midata.db");
+    SQLite::Statement consulta(base, "SELECT id, nombre, producto, fecha, marca, falla, reparacion, estado, "
+                                     "typeof(monto) || ':' || monto FROM registros ORDER BY id");
+    std::vector<std::vector<std::string>> filas;
+    while (consulta.executeStep()) {
+        auto& fila = filas.emplace_back();
+        for (int columna = 0; columna < 9; ++columna)
+            fila.push_back(consulta.getColumn(columna).getString());
+    }
+    return filas;
+}
+
+void llenar(const QString& nombre, const QString& producto, const QString& marca,
+            const QString& monto = "150")
+{
+    nombre_entry->setText(nombre);
+    producto_entry->setText(producto);
+    marca_entry->setText(marca);
+    falla_entry->setText(QStringLiteral("No enciende"));
+    reparacion_entry->setText(QStringLiteral("Cambio de fusible"));
+    estado_combobox->setCurrentIndex(2);
+    monto_entry->setText(monto);
+    fecha_entry->setText(QStringLiteral("2026-12-01"));
+}
+
+class Acciones : public EscritorioPrueba {
+protected:
+    void SetUp() override
+    {
+        EscritorioPrueba::SetUp();
+        iniciar();
+        guion.olvidar();
+    }
+};
+
+} // namespace
+
+TEST_F(Acciones, ThePanelHasItsFourButtons)
+{
+    const std::pair<const char*, const char*> botones[] = {{"boton_nuevo", "Nuevo"},
+                                                           {"boton_guardar", "Guardar"},
+                                                           {"boton_editar", "Imprimir"},
+                                                           {"boton_eliminar", "Eliminar"}};
+    int y_anterior = -1;
+    for (const auto& [nombre, texto] : botones) {
+        auto* boton = widget<QPushButton>(nombre);
+        ASSERT_NE(boton, nullptr) << nombre;
+        EXPECT_EQ(boton->text(), QString::fromLatin1(texto));
+        EXPECT_EQ(boton->width(), 120);
+        EXPECT_GT(boton->y(), y_anterior) << "stacked top to bottom";
+        y_anterior = boton->y();
+    }
+}
+
+TEST_F(Acciones, RequiredFieldsAreCheckedBeforeTheStoreIsOpened)
+{
+    struct Caso {
+        const char* descripcion;
+        QString nombre, producto, marca;
+        bool guarda;
+    };
+    const Caso casos[] = {
+        {"no client name", "", "Radio", "Sony", false},
+        {"no product", "Ana", "", "Sony", false},
+        {"no brand", "Ana", "Radio", "", false},
+        {"a single blank is a value", " ", "Radio", "Sony", true},
+    };
+    for (const auto& caso : casos) {
+        guion.olvidar();
+        llenar(caso.nombre, caso.producto, caso.marca);
+        boton_guardar->click();
+        EXPECT_EQ(guion.mostrados(), std::vector{caso.guarda ? insertado : obligatorios}) << caso.descripcion;
+        if (!caso.guarda) {
+            EXPECT_EQ(nombre_entry->text(), caso.nombre)
+                << "the form is left as it was: " << caso.descripcion;
+        }
+    }
+    ASSERT_EQ(guardados().size(), 1u);
+    EXPECT_EQ(guardados()[0][1], " ");
+}
+
+TEST_F(Acciones, InsertThenUpdateThenDeleteReachTheFile)
+{
+    llenar(QStringLiteral("José Núñez"), QStringLiteral("Licuadora"), QStringLiteral("Oster"),
+           QStringLiteral("12,50"));
+    boton_guardar->click();
+    EXPECT_EQ(guardados(), (std::vector<std::vector<std::string>>{
+                               {"1", "José Núñez", "Licuadora", "2026-12-01", "Oster", "No enciende",
+                                "Cambio de fusible", "REPARADO", "text:12,50"}}));
+    EXPECT_EQ(modelo->rowCount(), 1);
+    EXPECT_FALSE(lista::fila_elegida());
+    EXPECT_EQ(nombre_entry->text(), QString());
+
+    elegir_fila(0);
+    monto_entry->setText(QStringLiteral("12.50"));
+    estado_combobox->setCurrentIndex(3);
+    boton_guardar->click();
+    EXPECT_EQ(guardados()[0][7], "ENTREGADO");
+    EXPECT_EQ(guardados()[0][8], "real:12.5");
+    EXPECT_EQ(total_entry->text(), QStringLiteral("12.50"));
+
+    elegir_fila(0);
+    guion.responder(true);
+    boton_eliminar->click();
+    EXPECT_TRUE(guardados().empty());
+    EXPECT_EQ(modelo->rowCount(), 0);
+    EXPECT_EQ(total_entry->text(), QStringLiteral("0.00"));
+
+    EXPECT_EQ(guion.mostrados(), (std::vector{insertado, actualizado, pregunta, eliminado}));
+}
+
+TEST_F(Acciones, AnAmountCopiedFromTheListSavesAsTheSameNumber)
+{
+    llenar("Ana", "Radio", "Sony", "0.30000000000000004");
+    boton_guardar->click();
+    elegir_fila(0);
+    boton_guardar->click();
+    EXPECT_EQ(store::Conexion().consultar(store::sql::listar_todos)[0][store::Monto],
+              store::Valor(0.1 + 0.2));
+}
+
+TEST_F(Acciones, DeletingAsksAndTouchesOnlyTheFirstSelectedRow)
+{
+    for (const char* nombre : {"Ana", "Beto", "Carla"}) {
+        llenar(nombre, "Radio", "Sony");
+        boton_guardar->click();
+    }
+    guion.olvidar();
+
+    elegir_fila(2);
+    elegir_fila(1);
+    guion.responder(false);
+    boton_eliminar->click();
+    EXPECT_EQ(guardados().size(), 3u);
+    EXPECT_EQ(lista::fila_elegida(), 1) << "answering no leaves the selection";
+
+    guion.responder(true);
+    boton_eliminar->click();
+    ASSERT_EQ(guardados().size(), 2u);
+    EXPECT_EQ(guardados()[0][1], "Ana");
+    EXPECT_EQ(guardados()[1][1], "Carla");
+    EXPECT_FALSE(lista::fila_elegida());
+
+    boton_eliminar->click();
+    EXPECT_EQ(guardados().size(), 2u);
+    EXPECT_EQ(guion.mostrados(), (std::vector{pregunta, pregunta, eliminado, sin_eleccion}));
+}
+
+TEST_F(Acciones, UpdatingTouchesOnlyTheFirstSelectedRow)
+{
+    for (const char* nombre : {"Ana", "Beto", "Carla"}) {
+        llenar(nombre, "Radio", "Sony");
+        boton_guardar->click();
+    }
+    elegir_fila(2);
+    elegir_fila(1);
+    llenar("Bernardo", "Radio", "Sony");
+    boton_guardar->click();
+    const auto filas = guardados();
+    EXPECT_EQ(filas[0][1], "Ana");
+    EXPECT_EQ(filas[1][1], "Bernardo");
+    EXPECT_EQ(filas[2][1], "Carla");
+}
+
+TEST_F(Acciones, SavingDuringASearchListsEveryOrderAgain)
+{
+    for (const char* nombre : {"Ana", "Beto"}) {
+        llenar(nombre, "Radio", "Sony");
+        boton_guardar->click();
+    }
+    guion.responder(std::optional<QString>("Beto"));
+    lista::buscar_cliente();
+    ASSERT_EQ(modelo->rowCount(), 1);
+
+    // The search selected nothing, so the form, still showing the chosen order, is stored anew.
+    llenar("Carla", "Radio", "Sony");
+    boton_guardar->click();
+    EXPECT_EQ(modelo->rowCount(), 3);
+    EXPECT_EQ(guardados().size(), 3u);
+}
+
+TEST_F(Acciones, UpdatingAnOrderDeletedMeanwhileKeepsTheTyping)
+{
+    llenar("Ana", "Radio", "Sony");
+    boton_guardar->click();
+    elegir_fila(0);
+    store::Conexion().escribir("DELETE FROM registros");
+    guion.olvidar();
+
+    llenar("Ana María", "Radio", "Sony", "99");
+    boton_guardar->click();
+    EXPECT_EQ(guion.mostrados(),
+              (std::vector<Mostrado>{{Tipo::advertencia, "Advertencia", "El registro ya no existe."}}));
+    EXPECT_TRUE(guardados().empty());
+    EXPECT_EQ(modelo->rowCount(), 0);
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("Ana María"));
+    EXPECT_EQ(monto_entry->text(), QStringLiteral("99"));
+
+    boton_guardar->click();
+    ASSERT_EQ(guardados().size(), 1u);
+    EXPECT_EQ(guardados()[0][1], "Ana María");
+}
+
+TEST_F(Acciones, AFailedSaveShowsNoBoxAndKeepsTheForm)
+{
+    llenar("Ana", "Radio", "Sony");
+    // Another program holds the file's write lock for longer than the action waits.
+    SQLite::Database otro("midata.db", SQLite::OPEN_READWRITE);
+    otro.exec("PRAGMA busy_timeout = 0");
+    otro.exec("BEGIN EXCLUSIVE");
+    testing::internal::CaptureStderr();
+    boton_guardar->click();
+    const std::string error = testing::internal::GetCapturedStderr();
+    otro.exec("ROLLBACK");
+
+    EXPECT_TRUE(guion.mostrados().empty());
+    EXPECT_NE(error.find("Guardar"), std::string::npos) << error;
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("Ana"));
+    EXPECT_TRUE(guardados().empty());
+}
