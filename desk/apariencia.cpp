@@ -61,3 +61,11 @@ void aplicar_apariencia()
 
     qApp->setStyleSheet(QString::fromLatin1(hoja_estilo));
 }
+
+QFont fuente_negrita(int pixeles)
+{
+    QFont fuente(QStringLiteral("Arial"));
+    fuente.setPixelSize(pixeles);
+    fuente.setBold(true);
+    return fuente;
+}

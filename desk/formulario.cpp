@@ -1,5 +1,6 @@
 #include "formulario.h"
 
+#include "apariencia.h"
 #include "campo_fecha.h"
 #include "escritorio.h"
 #include "lista.h"
@@ -118,7 +119,7 @@ void crear_campos()
 
 void colocar_campos()
 {
-    const QFont fuente(QStringLiteral("Arial"), 12, QFont::Bold);
+    const QFont fuente = fuente_negrita(12);
     for (auto [frame, campos] : {std::pair{frame_campos_izquierda, campos_izquierda()},
                                  std::pair{frame_campos_derecha, campos_derecha()}}) {
         auto* rejilla = static_cast<QGridLayout*>(frame->layout());

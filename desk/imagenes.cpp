@@ -2,6 +2,8 @@
 
 #include <vips/vips8>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -43,6 +45,11 @@ QImage cargar_imagen_escalada(const std::filesystem::path& archivo, int ancho, i
             throw std::runtime_error("tamaño inesperado al escalar");
         return QImage(static_cast<const uchar*>(pixeles.get()), w, h, w * 3, QImage::Format_RGB888).copy();
     } catch (const vips::VError& error) {
-        throw std::runtime_error("no se pudo leer la imagen " + archivo.string() + ": " + error.what());
+        // libvips ends its messages with a line feed; the failure must stay one line.
+        std::string detalle = error.what();
+        while (!detalle.empty() && std::isspace(static_cast<unsigned char>(detalle.back())))
+            detalle.pop_back();
+        std::replace(detalle.begin(), detalle.end(), '\n', ' ');
+        throw std::runtime_error("no se pudo leer la imagen " + archivo.string() + ": " + detalle);
     }
 }

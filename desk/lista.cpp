@@ -1,5 +1,6 @@
 #include "lista.h"
 
+#include "apariencia.h"
 #include "dialogos.h"
 #include "escritorio.h"
 #include "guardia.h"
@@ -99,7 +100,7 @@ void crear_total()
 
     total_label = new QLabel(QStringLiteral("Total:"), tree_frames3);
     total_label->setObjectName(QStringLiteral("total_label"));
-    total_label->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    total_label->setFont(fuente_negrita(12));
 
     rejilla->addWidget(total_label, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     rejilla->addWidget(total_entry, 0, 1, Qt::AlignCenter);

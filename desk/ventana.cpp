@@ -130,7 +130,7 @@ void crear_cabecera()
 
     header_text = new QLabel(QStringLiteral("Bruvela para MacOS "), tree_frames1);
     header_text->setObjectName(QStringLiteral("header_text"));
-    header_text->setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+    header_text->setFont(fuente_negrita(16));
     header_text->setStyleSheet(QStringLiteral("color: black;"));
     rejilla->addWidget(header_text, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -49,7 +49,7 @@ TEST_F(Arranque, BuildsTheNamedWindowAndFrames)
     auto* header = widget<QLabel>("header_text");
     EXPECT_EQ(header->text(), QStringLiteral("Bruvela para MacOS "));
     EXPECT_TRUE(header->font().bold());
-    EXPECT_EQ(header->font().pointSize(), 16);
+    EXPECT_EQ(header->font().pixelSize(), 16);
     EXPECT_EQ(widget<QLabel>("logo_label")->pixmap().size(), QSize(40, 40));
 
     // The frame keeps its contents' size, 20 px below the top edge, centred across the window.

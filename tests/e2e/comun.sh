@@ -1,0 +1,105 @@
+# shellcheck shell=bash
+# Shared by the end-to-end tests; sourced, not run. Usage of a test: <test>.sh <bruvela> <source dir>.
+# Each test gets its own X server and an empty working directory holding only a copy of imagenes/,
+# so tests never see each other's database or windows.
+
+set -euo pipefail
+
+programa="$(realpath "${1:?falta la ruta del programa}")"
+fuentes="${2:?falta la carpeta de fuentes}"
+espera=30 # seconds allowed for any window to appear or go away
+
+fallar() {
+    echo "FALLO: $*" >&2
+    exit 1
+}
+
+trabajo="$(mktemp -d)"
+pid_xvfb=""
+pid_programa=""
+
+limpiar() {
+    if [ -n "$pid_programa" ]; then kill "$pid_programa" 2>/dev/null || true; fi
+    if [ -n "$pid_xvfb" ]; then kill "$pid_xvfb" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$trabajo"
+}
+trap limpiar EXIT
+
+mkdir "$trabajo/dir" "$trabajo/run"
+chmod 700 "$trabajo/run"
+cp -r "$fuentes/imagenes" "$trabajo/dir/"
+# Without these Qt writes warnings of its own on stderr, and the messages' language follows the host.
+export XDG_RUNTIME_DIR="$trabajo/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+# Xvfb picks a free display itself and writes its number, then a newline, to the given descriptor.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$trabajo/pantalla" 2>"$trabajo/xvfb.log" &
+pid_xvfb=$!
+for _ in $(seq $((espera * 10))); do
+    grep -q $'\n' "$trabajo/pantalla" 2>/dev/null && break
+    kill -0 "$pid_xvfb" 2>/dev/null || fallar "Xvfb no arrancó: $(cat "$trabajo/xvfb.log")"
+    sleep 0.1
+done
+grep -q $'\n' "$trabajo/pantalla" || fallar "Xvfb no dio su número de pantalla en ${espera} s"
+DISPLAY=":$(head -n1 "$trabajo/pantalla")"
+export DISPLAY
+
+# Starts the program in the working directory, in the background; its output goes to files.
+arrancar() {
+    (cd "$trabajo/dir" && exec "$programa" >"$trabajo/salida" 2>"$trabajo/errores") &
+    pid_programa=$!
+}
+
+# Stops the program and waits until it is gone.
+parar() {
+    kill "$pid_programa" 2>/dev/null || true
+    wait "$pid_programa" 2>/dev/null || true
+    pid_programa=""
+}
+
+# Prints the id of the shown window whose title is exactly $1, waiting for it to appear.
+esperar_ventana() {
+    local id
+    id="$(timeout "$espera" xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)" ||
+        fallar "la ventana \"$1\" no apareció en ${espera} s; a la vista: $(titulos_visibles);" \
+            "stderr del programa: $(cat "$trabajo/errores")"
+    echo "$id"
+}
+
+# Titles of the shown windows, for failure messages.
+titulos_visibles() {
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        printf '"%s" ' "$(xdotool getwindowname "$id")"
+    done
+}
+
+# True when a window titled exactly $1 exists, shown or not.
+hay_ventana() {
+    xdotool search --name "^$1\$" >/dev/null
+}
+
+# Waits until no window titled exactly $1 exists.
+esperar_cierre() {
+    for _ in $(seq $((espera * 10))); do
+        hay_ventana "$1" || return 0
+        sleep 0.1
+    done
+    fallar "la ventana \"$1\" sigue abierta después de ${espera} s"
+}
+
+# Types keys into window $1. There is no window manager, so the window is given the focus first and
+# the keys go through XTEST, as real key presses would.
+teclear() {
+    local id="$1"
+    shift
+    timeout "$espera" xdotool windowfocus --sync "$id" || fallar "no se pudo dar el foco a la ventana $id"
+    xdotool key "$@"
+}
+
+# Prints "<width>x<height>" of window $1.
+tamano() {
+    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'
+}
