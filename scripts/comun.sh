@@ -9,7 +9,7 @@ paquetes=(
     qt6-base-dev qt6-translations-l10n libgl-dev
     libsqlitecpp-dev libsqlite3-dev libvips-dev libhpdf-dev libfmt-dev
     libgtest-dev libbenchmark-dev fonts-liberation2
-    xvfb xauth xdotool x11-utils poppler-utils libpoppler-cpp-dev fonts-dejavu-core
+    xvfb xauth xdotool x11-utils poppler-utils libpoppler-cpp-dev sqlite3 fonts-dejavu-core
 )
 
 instalar_dependencias() {

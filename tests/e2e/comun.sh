@@ -103,3 +103,32 @@ teclear() {
 tamano() {
     xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'
 }
+
+# Types text into window $1 as key presses.
+escribir() {
+    timeout "$espera" xdotool windowfocus --sync "$1" || fallar "no se pudo dar el foco a la ventana $1"
+    xdotool type --delay 20 "$2"
+}
+
+# Clicks at x $2, y $3 inside window $1.
+pulsar() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Puts a stand-in for xdg-open first on PATH that writes its arguments to $trabajo/visor.
+instalar_visor_falso() {
+    mkdir -p "$trabajo/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/visor.tmp" && mv "%s/visor.tmp" "%s/visor"\n' \
+        "$trabajo" "$trabajo" "$trabajo" >"$trabajo/bin/xdg-open"
+    chmod +x "$trabajo/bin/xdg-open"
+    export PATH="$trabajo/bin:$PATH"
+}
+
+# Waits until file $1 exists.
+esperar_archivo() {
+    for _ in $(seq $((espera * 10))); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    fallar "no apareció $1 en ${espera} s"
+}
