@@ -1,0 +1,224 @@
+#include "bases.h"
+#include "directorio_temporal.h"
+#include "memoria.h"
+#include "piso.h"
+
+#include "desk/dialogos.h"
+#include "desk/escritorio.h"
+#include "desk/lista.h"
+#include "desk/modelo_registros.h"
+#include "store/esquema.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t cien_mil = 100'000;
+constexpr std::size_t un_millon = 1'000'000;
+
+struct Tamano {
+    std::size_t cantidad;
+    const char* etiqueta;
+    int vueltas; // few: two cores, and the whole run should stay within minutes
+};
+constexpr Tamano tamanos[] = {{cien_mil, "100k", 10}, {un_millon, "1M", 3}};
+
+std::map<std::size_t, std::filesystem::path> carpetas;
+std::optional<std::size_t> escritorio_abierto;
+
+// The window, started once per database outside the timed loop; its own start-up lists every order.
+void abrir_escritorio(std::size_t cantidad)
+{
+    if (escritorio_abierto == cantidad)
+        return;
+    if (escritorio_abierto)
+        escritorio::cerrar_escritorio();
+    escritorio_abierto.reset();
+    std::filesystem::current_path(carpetas.at(cantidad));
+    escritorio::iniciar_escritorio();
+    escritorio::ventana->show();
+    bases::asentar_ventana();
+    escritorio_abierto = cantidad;
+}
+
+void medir_recarga(benchmark::State& estado, std::size_t cantidad, std::optional<QString> filtro_nombre)
+{
+    abrir_escritorio(cantidad);
+    for (auto _ : estado)
+        lista::cargar_registros(filtro_nombre);
+    estado.counters["filas"] = escritorio::modelo->rowCount();
+    estado.SetLabel("total " + escritorio::total_entry->text().toStdString());
+}
+
+// What the user waits for: the reload, then the view laying out every row again and painting.
+void medir_recarga_y_pintado(benchmark::State& estado, std::size_t cantidad)
+{
+    abrir_escritorio(cantidad);
+    for (auto _ : estado) {
+        lista::cargar_registros();
+        bases::asentar_ventana();
+    }
+}
+
+void medir_piso(benchmark::State& estado, std::size_t cantidad)
+{
+    const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
+    const std::string sql_total = lista::derivar_total(store::sql::listar_todos);
+    std::vector<piso::Fila> filas;
+    double total = 0.0;
+    for (auto _ : estado)
+        total = piso::listar(base, store::sql::listar_todos, sql_total, filas);
+    estado.counters["filas"] = static_cast<double>(filas.size());
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "total %.2f", total);
+    estado.SetLabel(texto);
+}
+
+void medir_sqlite_solo(benchmark::State& estado, std::size_t cantidad)
+{
+    const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
+    for (auto _ : estado)
+        benchmark::DoNotOptimize(piso::recorrer_sin_copiar(base, store::sql::listar_todos));
+}
+
+struct Tiempos {
+    double real = 0.0;
+    double cpu = 0.0;
+};
+
+// Keeps each run's mean times, by name, for the ratios printed at the end. CPU time is kept too:
+// the machine may be shared, and a listing runs on one thread, so its CPU time is the steadier figure.
+class Recolector : public benchmark::ConsoleReporter {
+public:
+    // Colour only on a terminal, so that a log file stays readable.
+    Recolector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& corridas) override
+    {
+        ConsoleReporter::ReportRuns(corridas);
+        for (const Run& corrida : corridas)
+            if (!corrida.error_occurred)
+                milisegundos[corrida.run_name.function_name] = {corrida.GetAdjustedRealTime(),
+                                                                corrida.GetAdjustedCPUTime()};
+    }
+
+    std::map<std::string, Tiempos> milisegundos;
+};
+
+void registrar()
+{
+    for (const Tamano& t : tamanos) {
+        const std::string sufijo = std::string("/") + t.etiqueta;
+        benchmark::RegisterBenchmark(("piso" + sufijo).c_str(), medir_piso, t.cantidad)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(t.vueltas);
+        benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad, std::nullopt)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(t.vueltas);
+    }
+    benchmark::RegisterBenchmark("sqlite_solo/1M", medir_sqlite_solo, un_millon)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("recarga_y_pintado/1M", medir_recarga_y_pintado, un_millon)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("busqueda_cliente_ana/1M", medir_recarga, un_millon,
+                                 std::optional<QString>(QStringLiteral("ana")))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+}
+
+void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::Cifras& memoria)
+{
+    std::printf("\n== bruvela: recarga de la lista frente al piso (SQLite C puro), ms real / ms CPU ==\n");
+    for (const Tamano& t : tamanos) {
+        const std::string sufijo = std::string("/") + t.etiqueta;
+        const auto recarga = ms.find("recarga" + sufijo);
+        const auto suelo = ms.find("piso" + sufijo);
+        if (recarga == ms.end() || suelo == ms.end())
+            continue;
+        const Tiempos& r = recarga->second;
+        const Tiempos& p = suelo->second;
+        std::printf(
+            "%-5s recarga %7.1f / %7.1f   piso %7.1f / %7.1f   recarga/piso %.2f / %.2f  (meta <= 1.00)\n",
+            t.etiqueta, r.real, r.cpu, p.real, p.cpu, r.real / p.real, r.cpu / p.cpu);
+    }
+    if (const auto solo = ms.find("sqlite_solo/1M"), recarga = ms.find("recarga/1M");
+        solo != ms.end() && recarga != ms.end())
+        std::printf("1M    SQLite solo (paso y lectura del listado, sin copiar) %.1f ms CPU = %.0f %% de la "
+                    "recarga\n",
+                    solo->second.cpu, 100.0 * solo->second.cpu / recarga->second.cpu);
+    if (memoria.empty())
+        return;
+    constexpr double mib = 1024.0;
+    const double archivo = memoria.at("archivo_bytes") / (mib * mib);
+    const auto pico = [&](const char* clave) { return memoria.at(clave) / mib; };
+    std::printf("\n== bruvela: memoria con %.0f órdenes listadas (proceso aparte), MiB ==\n",
+                memoria.at("filas"));
+    std::printf("archivo midata.db                          %7.1f\n", archivo);
+    std::printf(
+        "pico VmHWM, ventana con la base vacía      %7.1f   (RSS anónima %.1f, de bibliotecas %.1f)\n",
+        pico("pico_vacia_kib"), pico("anonima_vacia_kib"), pico("archivos_vacia_kib"));
+    std::printf("pico VmHWM, tras listar (aún sin mostrar)  %7.1f   pico/archivo %.2f\n",
+                pico("pico_listada_kib"), pico("pico_listada_kib") / archivo);
+    std::printf("pico VmHWM, ventana mostrada               %7.1f   pico/archivo %.2f\n",
+                pico("pico_mostrada_kib"), pico("pico_mostrada_kib") / archivo);
+    std::printf("pico VmHWM, tras recargar                  %7.1f   pico/archivo %.2f  (meta < 1.50)\n",
+                pico("pico_recargada_kib"), pico("pico_recargada_kib") / archivo);
+    std::printf("RSS al final: anónima %.1f, de bibliotecas %.1f\n", pico("anonima_kib"),
+                pico("archivos_kib"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // No display is wanted, and a real one's compositor would only add noise.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        if (argc == 3 && std::strcmp(argv[1], "--memoria") == 0) {
+            QApplication aplicacion(argc, argv);
+            return memoria::medir(argv[2]);
+        }
+        QApplication aplicacion(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+
+        const dialogos::Guion guion; // no box may wait for an answer nobody gives
+        const DirectorioTemporal directorio;
+        for (const Tamano& t : tamanos) {
+            carpetas[t.cantidad] = directorio.ruta() / t.etiqueta;
+            bases::preparar_carpeta(carpetas[t.cantidad], bases::en_cache(t.cantidad));
+        }
+
+        registrar();
+        Recolector recolector;
+        benchmark::RunSpecifiedBenchmarks(&recolector);
+        if (escritorio_abierto)
+            escritorio::cerrar_escritorio();
+        std::filesystem::current_path(directorio.ruta());
+
+        const memoria::Cifras cifras = memoria::medir_aparte(bases::en_cache(un_millon));
+        imprimir_resumen(recolector.milisegundos, cifras);
+        benchmark::Shutdown();
+    } catch (const std::exception& error) {
+        std::cerr << "bench_lista: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "memoria.h"
+
+#include "bases.h"
+#include "directorio_temporal.h"
+#include "generador.h"
+
+#include "desk/dialogos.h"
+#include "desk/escritorio.h"
+#include "desk/lista.h"
+#include "desk/modelo_registros.h"
+#include "store/esquema.h"
+
+#include <QWidget>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace memoria {
+
+namespace {
+
+// A "Vm...:   1234 kB" line of /proc/self/status, in KiB. VmHWM rather than getrusage's ru_maxrss:
+// posix_spawn runs the child in the parent's memory until exec, and Linux carries that peak over
+// into the child's ru_maxrss.
+double leer_estado(const std::string& clave)
+{
+    std::ifstream estado("/proc/self/status");
+    std::string linea;
+    while (std::getline(estado, linea)) {
+        if (linea.rfind(clave + ":", 0) == 0)
+            return std::stod(linea.substr(clave.size() + 1));
+    }
+    return 0.0;
+}
+
+void imprimir(const char* nombre, double valor)
+{
+    std::cout << nombre << ' ' << std::fixed << valor << '\n';
+}
+
+void iniciar_y_mostrar()
+{
+    escritorio::iniciar_escritorio();
+    escritorio::ventana->show();
+    bases::asentar_ventana();
+}
+
+} // namespace
+
+int medir(const std::filesystem::path& base)
+{
+    const dialogos::Guion guion; // no box may wait for an answer nobody gives
+    const DirectorioTemporal directorio;
+    copiar_imagenes();
+
+    generador::generar_base_datos(store::sql::nombre_base_datos, 0, bases::semilla);
+    iniciar_y_mostrar();
+    imprimir("pico_vacia_kib", leer_estado("VmHWM"));
+    imprimir("anonima_vacia_kib", leer_estado("RssAnon"));
+    imprimir("archivos_vacia_kib", leer_estado("RssFile"));
+    escritorio::cerrar_escritorio();
+
+    std::filesystem::copy_file(base, store::sql::nombre_base_datos,
+                               std::filesystem::copy_options::overwrite_existing);
+    escritorio::iniciar_escritorio();
+    imprimir("pico_listada_kib", leer_estado("VmHWM"));
+    escritorio::ventana->show();
+    bases::asentar_ventana();
+    imprimir("pico_mostrada_kib", leer_estado("VmHWM"));
+    lista::cargar_registros();
+    bases::asentar_ventana();
+    imprimir("pico_recargada_kib", leer_estado("VmHWM"));
+    imprimir("rss_kib", leer_estado("VmRSS"));
+    imprimir("anonima_kib", leer_estado("RssAnon"));
+    imprimir("archivos_kib", leer_estado("RssFile"));
+    imprimir("filas", escritorio::modelo->rowCount());
+    escritorio::cerrar_escritorio();
+
+    imprimir("archivo_bytes", static_cast<double>(std::filesystem::file_size(base)));
+    std::cout.flush();
+    return 0;
+}
+
+Cifras medir_aparte(const std::filesystem::path& base)
+{
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        throw std::runtime_error("memoria: no se pudo crear la tubería");
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+    posix_spawn_file_actions_addclose(&acciones, tubo[1]);
+
+    std::string programa = "/proc/self/exe";
+    std::string modo = "--memoria";
+    std::string ruta = base.string();
+    char* argumentos[] = {programa.data(), modo.data(), ruta.data(), nullptr};
+    pid_t hijo = 0;
+    const int rc = posix_spawn(&hijo, programa.c_str(), &acciones, nullptr, argumentos, environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    close(tubo[1]);
+    if (rc != 0) {
+        close(tubo[0]);
+        throw std::runtime_error("memoria: no se pudo lanzar la medición");
+    }
+
+    std::string salida;
+    char bloque[4096];
+    for (ssize_t leidos; (leidos = read(tubo[0], bloque, sizeof bloque)) != 0;) {
+        if (leidos > 0)
+            salida.append(bloque, static_cast<std::size_t>(leidos));
+        else if (errno != EINTR)
+            break;
+    }
+    close(tubo[0]);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+        throw std::runtime_error("memoria: la medición terminó con error");
+
+    Cifras cifras;
+    std::istringstream lineas(salida);
+    std::string nombre;
+    double valor = 0.0;
+    while (lineas >> nombre >> valor)
+        cifras[nombre] = valor;
+    return cifras;
+}
+
+} // namespace memoria
