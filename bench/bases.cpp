@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPoint>
-#include <QTreeView>
+#include <QTableView>
 
 #include <chrono>
 #include <iostream>

@@ -7,7 +7,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTableView;
 class QWidget;
 
 class CampoFecha;
@@ -48,7 +48,7 @@ inline QPushButton* buscar_equipo_button = nullptr;
 inline QPushButton* buscar_estado_button = nullptr;
 inline QPushButton* ver_todos_button = nullptr;
 
-inline QTreeView* tree = nullptr;
+inline QTableView* tree = nullptr;
 inline ModeloRegistros* modelo = nullptr;
 
 inline QPushButton* boton_nuevo = nullptr;

@@ -18,7 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTreeView>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -27,6 +28,19 @@ using namespace escritorio;
 namespace lista {
 
 namespace {
+
+// Rows are chosen whole, so no single cell shows a focus frame of its own.
+class DelegadoFila : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcion, indice);
+        opcion->state &= ~QStyle::State_HasFocus;
+    }
+};
 
 QGridLayout* rejilla_de(QFrame* frame)
 {
@@ -126,20 +140,27 @@ void crear_lista()
     static_cast<QGridLayout*>(frame_principal->layout())->addWidget(tree_frame, 1, 0, 1, 5, Qt::AlignCenter);
 
     modelo = new ModeloRegistros(tree_frame);
-    tree = new QTreeView(tree_frame);
+    // A table view drawn as a list: a tree view keeps an item of its own for every row, 40 bytes
+    // each, which at a million orders outweighs everything else the list holds.
+    tree = new QTableView(tree_frame);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setModel(modelo);
-    tree->setRootIsDecorated(false);
-    tree->setItemsExpandable(false);
-    tree->setUniformRowHeights(true);
+    tree->setShowGrid(false);
+    tree->setWordWrap(false);
+    tree->setCornerButtonEnabled(false);
     tree->setSortingEnabled(false);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setAllColumnsShowFocus(true);
-    QHeaderView* encabezado = tree->header();
+    tree->setItemDelegate(new DelegadoFila(tree));
+    QHeaderView* filas = tree->verticalHeader();
+    filas->hide();
+    filas->setSectionResizeMode(QHeaderView::Fixed);
+    filas->setDefaultSectionSize(tree->fontMetrics().height() + 4);
+    QHeaderView* encabezado = tree->horizontalHeader();
     encabezado->setSectionsClickable(false);
     encabezado->setSectionsMovable(false);
+    encabezado->setHighlightSections(false);
     encabezado->setStretchLastSection(false);
     encabezado->setDefaultAlignment(Qt::AlignCenter);
     encabezado->setMinimumSectionSize(20);

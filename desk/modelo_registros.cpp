@@ -2,6 +2,7 @@
 
 #include "store/esquema.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +14,20 @@ namespace {
 
 const char* const encabezados[store::columnas_registro] = {
     "ID", "Nombre", "Producto", "Fecha", "Marca", "Falla", "Reparacion", "Estado", "Monto"};
+
+// A quiet NaN carries 51 free bits; numbers of texts need 32, one more value says null.
+constexpr std::uint64_t nan_base = 0x7ff8'0000'0000'0000;
+constexpr std::uint64_t monto_nulo = 0x1'0000'0000;
+
+double nan_con_carga(std::uint64_t carga)
+{
+    return std::bit_cast<double>(nan_base | carga);
+}
+
+std::uint64_t carga_nan(double valor)
+{
+    return std::bit_cast<std::uint64_t>(valor) & ~nan_base;
+}
 
 } // namespace
 
@@ -28,7 +43,7 @@ std::string texto_numero(double valor)
 
 int ModeloRegistros::rowCount(const QModelIndex& padre) const
 {
-    return padre.isValid() ? 0 : static_cast<int>(ids_.size());
+    return padre.isValid() ? 0 : static_cast<int>(montos_.size());
 }
 
 int ModeloRegistros::columnCount(const QModelIndex& padre) const
@@ -66,44 +81,39 @@ Qt::ItemFlags ModeloRegistros::flags(const QModelIndex& indice) const
 QString ModeloRegistros::texto(int fila, int columna) const
 {
     const auto f = static_cast<std::size_t>(fila);
-    if (columna == store::Id)
-        return QString::number(ids_[f]);
-    if (columna == store::Monto) {
-        switch (tipos_monto_[f]) {
-        case TipoMonto::nulo:
+    std::string_view valor;
+    if (columna == store::Id) {
+        return QString::number(id(fila));
+    } else if (columna == store::Monto) {
+        const double monto = montos_[f];
+        if (!std::isnan(monto))
+            return QString::fromStdString(texto_numero(monto));
+        const std::uint64_t marca = carga_nan(monto);
+        if (marca == monto_nulo)
             return {};
-        case TipoMonto::numero:
-            return QString::fromStdString(texto_numero(montos_[f]));
-        case TipoMonto::texto:
-            break;
-        }
+        valor = montos_texto_.texto(static_cast<std::uint32_t>(marca));
+    } else {
+        const auto c = static_cast<std::size_t>(columna - store::Nombre);
+        valor = textos_[c].texto(static_cast<std::uint32_t>(celdas_[c][f]));
     }
-    const std::string_view valor = celda(f, columna - 1);
     return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
-}
-
-std::string_view ModeloRegistros::celda(std::size_t fila, int ranura) const
-{
-    const std::size_t base = fila * textos_por_fila;
-    const std::uint32_t inicio = ranura == 0 ? 0 : fines_[base + static_cast<std::size_t>(ranura) - 1];
-    const std::uint32_t fin = fines_[base + static_cast<std::size_t>(ranura)];
-    return std::string_view(textos_).substr(inicios_[fila] + inicio, fin - inicio);
 }
 
 void ModeloRegistros::limpiar()
 {
-    // clear() keeps the capacity, so the next reload of a large list allocates nothing.
+    // Everything keeps its capacity, so the next reload of a large list allocates nothing.
     ids_.clear();
     montos_.clear();
-    tipos_monto_.clear();
-    textos_.clear();
-    inicios_.clear();
-    fines_.clear();
+    montos_texto_.limpiar();
+    for (auto& columna : celdas_)
+        columna.clear();
+    for (auto& columna : textos_)
+        columna.limpiar();
 }
 
 void ModeloRegistros::reservar()
 {
-    // The file's size bounds what a full listing holds; pages not written to cost no memory.
+    // The file's size bounds how many rows a full listing holds; pages not written to cost no memory.
     std::error_code error;
     const auto tamano = std::filesystem::file_size(store::sql::nombre_base_datos, error);
     if (error)
@@ -111,36 +121,23 @@ void ModeloRegistros::reservar()
     const std::size_t filas = tamano / 64 + 16;
     ids_.reserve(filas);
     montos_.reserve(filas);
-    tipos_monto_.reserve(filas);
-    inicios_.reserve(filas);
-    fines_.reserve(filas * textos_por_fila);
-    textos_.reserve(tamano);
+    for (auto& columna : celdas_)
+        columna.reserve(filas);
 }
 
 void ModeloRegistros::agregar(const store::Fila& fila)
 {
-    const std::size_t inicio = textos_.size();
-    inicios_.push_back(inicio);
+    ids_.push_back(static_cast<std::uint64_t>(fila.entero(store::Id)));
     for (int columna = store::Nombre; columna <= store::Estado; ++columna) {
-        textos_.append(fila.texto(columna));
-        const std::size_t largo = textos_.size() - inicio;
-        if (largo > std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("un registro tiene textos demasiado largos para la lista");
-        fines_.push_back(static_cast<std::uint32_t>(largo));
+        const auto c = static_cast<std::size_t>(columna - store::Nombre);
+        celdas_[c].push_back(textos_[c].agregar(fila.texto(columna)));
     }
-    ids_.push_back(fila.entero(store::Id));
-    if (fila.es_numero(store::Monto)) {
-        tipos_monto_.push_back(TipoMonto::numero);
+    if (fila.es_numero(store::Monto))
         montos_.push_back(fila.real(store::Monto));
-    } else {
-        tipos_monto_.push_back(fila.es_nulo(store::Monto) ? TipoMonto::nulo : TipoMonto::texto);
-        montos_.push_back(0.0);
-        textos_.append(fila.texto(store::Monto));
-    }
-    const std::size_t largo = textos_.size() - inicio;
-    if (largo > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("un registro tiene textos demasiado largos para la lista");
-    fines_.push_back(static_cast<std::uint32_t>(largo));
+    else if (fila.es_nulo(store::Monto))
+        montos_.push_back(nan_con_carga(monto_nulo));
+    else
+        montos_.push_back(nan_con_carga(montos_texto_.agregar(fila.texto(store::Monto))));
 }
 
 void ModeloRegistros::vaciar()

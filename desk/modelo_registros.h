@@ -1,16 +1,19 @@
 #pragma once
 
+#include "enteros_compactos.h"
+#include "textos_unicos.h"
+
 #include "store/conexion.h"
 
 #include <QAbstractTableModel>
 
+#include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-// The listed work orders, kept compactly so that a million of them stay cheap: the texts of every
-// row in one UTF-8 buffer, Ids and amounts in plain arrays. A cell's QString is made only when the
-// view asks for it, which is for the rows being painted.
+// The listed work orders, kept compactly so that a million of them stay cheap: each column's distinct
+// texts once, as UTF-8, with a narrow number per cell; Ids and amounts in plain arrays. A cell's
+// QString is made only when the view asks for it, which is for the rows being painted.
 class ModeloRegistros : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -26,25 +29,27 @@ public:
     // Replaces the rows with those of a listing query; on failure the list is left empty.
     void cargar(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros);
 
-    std::int64_t id(int fila) const { return ids_[static_cast<std::size_t>(fila)]; }
+    std::int64_t id(int fila) const
+    {
+        return static_cast<std::int64_t>(ids_[static_cast<std::size_t>(fila)]);
+    }
     // A cell as the list shows it.
     QString texto(int fila, int columna) const;
 
 private:
-    enum class TipoMonto : std::uint8_t { nulo, numero, texto };
-    static constexpr int textos_por_fila = 8; // Nombre..Estado, then the amount when stored as text
+    static constexpr int columnas_texto = 7; // Nombre..Estado
 
     void agregar(const store::Fila& fila);
-    std::string_view celda(std::size_t fila, int ranura) const;
     void reservar();
     void limpiar();
 
-    std::vector<std::int64_t> ids_;
+    EnterosCompactos ids_;
+    std::array<EnterosCompactos, columnas_texto> celdas_; // per column, each row's text number
+    std::array<TextosUnicos, columnas_texto> textos_;
+    // An amount stored as a number, or a NaN that says null or which text of montos_texto_ it is:
+    // SQLite never returns NaN for a stored number, it stores NULL instead.
     std::vector<double> montos_;
-    std::vector<TipoMonto> tipos_monto_;
-    std::string textos_;
-    std::vector<std::uint64_t> inicios_; // where each row's texts begin in textos_
-    std::vector<std::uint32_t> fines_;   // where each text ends, counted from its row's beginning
+    TextosUnicos montos_texto_;
 };
 
 // The shortest text that reads back as the same double, so a copied amount saves unchanged.

@@ -22,8 +22,8 @@
 #include <QObject>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QTableView>
 #include <QTranslator>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <clocale>

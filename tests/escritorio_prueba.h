@@ -7,8 +7,8 @@
 #include "desk/modelo_registros.h"
 
 #include <QItemSelectionModel>
+#include <QTableView>
 #include <QTest>
-#include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <fstream>

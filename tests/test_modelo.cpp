@@ -1,0 +1,63 @@
+#include "directorio_temporal.h"
+#include "generador.h"
+
+#include "desk/modelo_registros.h"
+#include "store/conexion.h"
+#include "store/esquema.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Every cell as SQLite reads it, next to what the list shows for it.
+void comparar_con_la_base(const ModeloRegistros& modelo)
+{
+    store::Conexion conexion;
+    int fila = 0;
+    conexion.recorrer(store::sql::listar_todos, {}, [&](const store::Fila& registro) {
+        ASSERT_LT(fila, modelo.rowCount());
+        EXPECT_EQ(modelo.id(fila), registro.entero(store::Id));
+        EXPECT_EQ(modelo.texto(fila, store::Id).toLongLong(), registro.entero(store::Id));
+        for (int columna = store::Nombre; columna <= store::Estado; ++columna)
+            ASSERT_EQ(modelo.texto(fila, columna).toStdString(), registro.texto(columna))
+                << "row " << fila << ", column " << columna;
+        const QString monto = modelo.texto(fila, store::Monto);
+        if (registro.es_numero(store::Monto))
+            EXPECT_EQ(std::stod(monto.toStdString()), registro.real(store::Monto)) << "row " << fila;
+        else
+            EXPECT_EQ(monto.toStdString(), registro.texto(store::Monto)) << "row " << fila;
+        ++fila;
+    });
+    EXPECT_EQ(fila, modelo.rowCount());
+}
+
+} // namespace
+
+// Enough orders that client names stop being looked up for repeats and numbers outgrow 16 bits,
+// plus Ids and values a form never makes.
+TEST(ModeloRegistros, ShowsEveryStoredValueOfALargeListExactly)
+{
+    DirectorioTemporal directorio;
+    generador::generar_base_datos(store::sql::nombre_base_datos, 140000, 7);
+    store::Conexion().escribir(
+        "INSERT INTO registros VALUES (5000000000, NULL, 'Radio', '', 'Sony', NULL, '', NULL, NULL),"
+        " (-3, 'Ana', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 0.1),"
+        " (170000000, 'José', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 'doce'),"
+        " (170000001, 'Zoë', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 1e300)");
+
+    ModeloRegistros modelo;
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        store::Conexion conexion;
+        modelo.cargar(conexion, store::sql::listar_todos, {});
+        EXPECT_EQ(modelo.rowCount(), 140004);
+        comparar_con_la_base(modelo);
+    }
+
+    store::Conexion conexion;
+    modelo.cargar(conexion, store::sql::listar_por_nombre, {std::string("%Zoë%")});
+    ASSERT_EQ(modelo.rowCount(), 1);
+    EXPECT_EQ(modelo.texto(0, store::Monto), QStringLiteral("1e+300"));
+    EXPECT_EQ(modelo.id(0), 170000001);
+}
