@@ -1,10 +1,12 @@
 #include "campo_fecha.h"
 
 #include <QCalendarWidget>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -28,6 +30,13 @@ CampoFecha::CampoFecha(QWidget* padre)
     calendario_->setFirstDayOfWeek(Qt::Monday);
     calendario_->setGridVisible(false);
     calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // White on blue throughout: the default red weekends and grey day names do not read on blue.
+    QTextCharFormat blanco;
+    blanco.setForeground(Qt::white);
+    blanco.setBackground(QColor(QStringLiteral("blue")));
+    calendario_->setHeaderTextFormat(blanco);
+    for (const Qt::DayOfWeek dia : {Qt::Saturday, Qt::Sunday})
+        calendario_->setWeekdayTextFormat(dia, blanco);
     auto* accion = new QWidgetAction(menu_);
     accion->setDefaultWidget(calendario_);
     menu_->addAction(accion);
