@@ -36,6 +36,13 @@ Guion::~Guion()
     guion_activo = nullptr;
 }
 
+void Guion::registrar(Tipo tipo, const QString& titulo, const QString& texto)
+{
+    mostrados_.push_back({tipo, titulo, texto});
+    if (observar_)
+        observar_(mostrados_.back());
+}
+
 void Guion::responder(bool si)
 {
     respuestas_.push_back(si);
@@ -49,7 +56,7 @@ void Guion::responder(std::optional<QString> texto)
 void advertencia(const QString& titulo, const QString& texto)
 {
     if (guion_activo) {
-        guion_activo->mostrados_.push_back({Tipo::advertencia, titulo, texto});
+        guion_activo->registrar(Tipo::advertencia, titulo, texto);
         return;
     }
     mostrar_caja(QMessageBox::Warning, titulo, texto);
@@ -58,7 +65,7 @@ void advertencia(const QString& titulo, const QString& texto)
 void informacion(const QString& titulo, const QString& texto)
 {
     if (guion_activo) {
-        guion_activo->mostrados_.push_back({Tipo::informacion, titulo, texto});
+        guion_activo->registrar(Tipo::informacion, titulo, texto);
         return;
     }
     mostrar_caja(QMessageBox::Information, titulo, texto);
@@ -67,7 +74,7 @@ void informacion(const QString& titulo, const QString& texto)
 bool preguntar(const QString& titulo, const QString& texto)
 {
     if (guion_activo) {
-        guion_activo->mostrados_.push_back({Tipo::pregunta, titulo, texto});
+        guion_activo->registrar(Tipo::pregunta, titulo, texto);
         if (guion_activo->respuestas_.empty())
             return false;
         const bool si = guion_activo->respuestas_.front();
@@ -87,7 +94,7 @@ bool preguntar(const QString& titulo, const QString& texto)
 std::optional<QString> pedir_texto(const QString& titulo, const QString& texto)
 {
     if (guion_activo) {
-        guion_activo->mostrados_.push_back({Tipo::entrada, titulo, texto});
+        guion_activo->registrar(Tipo::entrada, titulo, texto);
         if (guion_activo->textos_.empty())
             return std::nullopt;
         const auto [escrito, texto_escrito] = guion_activo->textos_.front();

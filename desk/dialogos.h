@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,6 +42,8 @@ public:
 
     const std::vector<Mostrado>& mostrados() const { return mostrados_; }
     void olvidar() { mostrados_.clear(); }
+    // Runs while each box is "open", so a test can look at what the action has done by then.
+    void al_mostrar(std::function<void(const Mostrado&)> observar) { observar_ = std::move(observar); }
 
 private:
     friend void advertencia(const QString&, const QString&);
@@ -51,6 +54,9 @@ private:
     std::deque<bool> respuestas_;
     std::deque<std::pair<bool, QString>> textos_; // (answered, text)
     std::vector<Mostrado> mostrados_;
+    std::function<void(const Mostrado&)> observar_;
+
+    void registrar(Tipo tipo, const QString& titulo, const QString& texto);
 };
 
 } // namespace dialogos

@@ -142,6 +142,26 @@ TEST_F(Acciones, InsertThenUpdateThenDeleteReachTheFile)
     EXPECT_EQ(guion.mostrados(), (std::vector{insertado, actualizado, pregunta, eliminado}));
 }
 
+TEST_F(Acciones, SuccessIsReportedOnlyOnceTheOrderIsStoredAndTheFileFree)
+{
+    std::vector<std::size_t> guardados_al_avisar;
+    guion.al_mostrar([&](const Mostrado&) {
+        guardados_al_avisar.push_back(guardados().size());
+        // Another program can write while the box waits: no transaction holds the file.
+        SQLite::Database otro("midata.db", SQLite::OPEN_READWRITE);
+        otro.exec("PRAGMA busy_timeout = 0");
+        otro.exec("BEGIN IMMEDIATE; COMMIT");
+    });
+    llenar("Ana", "Radio", "Sony");
+    boton_guardar->click();
+    elegir_fila(0);
+    llenar("Ana María", "Radio", "Sony");
+    boton_guardar->click();
+    EXPECT_EQ(guion.mostrados(), (std::vector{insertado, actualizado}));
+    EXPECT_EQ(guardados_al_avisar, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(guardados()[0][1], "Ana María");
+}
+
 TEST_F(Acciones, AnAmountCopiedFromTheListSavesAsTheSameNumber)
 {
     llenar("Ana", "Radio", "Sony", "0.30000000000000004");
