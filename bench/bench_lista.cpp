@@ -77,7 +77,7 @@ void medir_recarga_y_pintado(benchmark::State& estado, std::size_t cantidad)
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
 {
     const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
-    const std::string sql_total = lista::derivar_total(store::sql::listar_todos);
+    const std::string sql_total = store::sql::total_de(store::sql::listar_todos);
     std::vector<piso::Fila> filas;
     double total = 0.0;
     for (auto _ : estado)

@@ -93,14 +93,6 @@ Listado elegir_listado(const std::optional<QString>& filtro_nombre,
     return {store::sql::listar_todos, {}};
 }
 
-std::string derivar_total(std::string sql)
-{
-    const std::string_view buscado = "SELECT *";
-    for (auto pos = sql.find(buscado); pos != std::string::npos; pos = sql.find(buscado, pos + 1))
-        sql.replace(pos, buscado.size(), "SELECT SUM(monto)");
-    return sql;
-}
-
 void crear_total()
 {
     auto* rejilla = rejilla_de(tree_frames3);
@@ -188,7 +180,7 @@ void cargar_registros(const std::optional<QString>& filtro_nombre,
 
 void actualizar_total(const std::string& sql, const store::Parametros& parametros)
 {
-    const store::Valor suma = store::Conexion().consultar_valor(derivar_total(sql), parametros);
+    const store::Valor suma = store::Conexion().consultar_valor(store::sql::total_de(sql), parametros);
     double total = 0.0;
     if (const auto* real = std::get_if<double>(&suma))
         total = *real;

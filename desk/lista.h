@@ -21,9 +21,6 @@ Listado elegir_listado(const std::optional<QString>& filtro_nombre,
                        const std::optional<QString>& filtro_equipo,
                        const std::optional<QString>& filtro_estado);
 
-// The total's query: the listing query with "SELECT *" made "SELECT SUM(monto)".
-std::string derivar_total(std::string sql);
-
 void crear_total();
 void crear_botones_busqueda();
 void crear_lista();

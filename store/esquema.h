@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // Every statement the program runs against its database. Values are always bound with `?`.
 namespace store::sql {
 
@@ -32,5 +35,15 @@ inline constexpr const char* actualizar =
     "reparacion=?, estado=?, monto=? WHERE id=?";
 inline constexpr const char* eliminar = "DELETE FROM registros WHERE id=?";
 inline constexpr const char* buscar_por_id = "SELECT * FROM registros WHERE ID = ?";
+
+// The sum of the amounts a listing query lists: "SELECT *" made "SELECT SUM(monto)", the rest (and so
+// the filter and its parameter) unchanged.
+inline std::string total_de(std::string listado)
+{
+    constexpr std::string_view todo = "SELECT *";
+    for (auto pos = listado.find(todo); pos != std::string::npos; pos = listado.find(todo, pos + 1))
+        listado.replace(pos, todo.size(), "SELECT SUM(monto)");
+    return listado;
+}
 
 } // namespace store::sql

@@ -222,13 +222,6 @@ TEST_F(Lista, AFailingListingLeavesTheListEmptyAndTheTotalAsItWas)
     EXPECT_EQ(total_entry->text(), total);
 }
 
-TEST_F(Lista, TheTotalStatementIsTheListingWithASum)
-{
-    EXPECT_EQ(lista::derivar_total("SELECT * FROM registros WHERE estado LIKE ?"),
-              "SELECT SUM(monto) FROM registros WHERE estado LIKE ?");
-    EXPECT_EQ(lista::derivar_total("SELECT * FROM registros"), "SELECT SUM(monto) FROM registros");
-}
-
 TEST(ArranqueFallido, AnEmptyFileOrADirectoryNamedLikeTheDatabaseEndsStartUp)
 {
     for (bool directorio : {false, true}) {

@@ -155,3 +155,10 @@ TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
     liberar.join();
     EXPECT_EQ(Conexion().consultar(sql::listar_todos).size(), 1u);
 }
+
+TEST(Sentencias, TheTotalOfAListingSumsTheAmountsUnderTheSameFilter)
+{
+    EXPECT_EQ(store::sql::total_de("SELECT * FROM registros WHERE estado LIKE ?"),
+              "SELECT SUM(monto) FROM registros WHERE estado LIKE ?");
+    EXPECT_EQ(store::sql::total_de("SELECT * FROM registros"), "SELECT SUM(monto) FROM registros");
+}
