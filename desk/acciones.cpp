@@ -54,7 +54,6 @@ store::Parametros parametros(const formulario::Valores& valores)
 
 void crear_botones()
 {
-    static_cast<QGridLayout*>(frame_botones->layout())->setVerticalSpacing(10);
     boton_nuevo = crear_boton("boton_nuevo", "Nuevo", formulario::limpiar_campos, 0);
     boton_guardar = crear_boton("boton_guardar", "Guardar", guardar_o_actualizar_registro, 1);
     boton_editar = crear_boton("boton_editar", "Imprimir", imprimir_registro, 2);

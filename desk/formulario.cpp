@@ -123,7 +123,6 @@ void colocar_campos()
     for (auto [frame, campos] : {std::pair{frame_campos_izquierda, campos_izquierda()},
                                  std::pair{frame_campos_derecha, campos_derecha()}}) {
         auto* rejilla = static_cast<QGridLayout*>(frame->layout());
-        rejilla->setSpacing(10);
         int fila = 0;
         for (const auto& [texto, widget] : campos) {
             auto* etiqueta = new QLabel(QString::fromUtf8(texto), frame);

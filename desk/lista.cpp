@@ -54,9 +54,7 @@ QPushButton* crear_boton_busqueda(const char* nombre, const char* texto, void (*
     boton->setObjectName(QString::fromLatin1(nombre));
     boton->setFixedWidth(130);
     QObject::connect(boton, &QPushButton::clicked, [texto, comando] { proteger(texto, comando); });
-    auto* rejilla = rejilla_de(tree_frames2);
-    rejilla->setSpacing(10);
-    rejilla->addWidget(boton, fila, columna, Qt::AlignLeft | Qt::AlignVCenter);
+    rejilla_de(tree_frames2)->addWidget(boton, fila, columna, Qt::AlignLeft | Qt::AlignVCenter);
     return boton;
 }
 
@@ -96,7 +94,6 @@ Listado elegir_listado(const std::optional<QString>& filtro_nombre,
 void crear_total()
 {
     auto* rejilla = rejilla_de(tree_frames3);
-    rejilla->setSpacing(10);
 
     total_entry = new QLineEdit(tree_frames3);
     total_entry->setObjectName(QStringLiteral("total_entry"));

@@ -18,7 +18,6 @@ public:
         const std::uint64_t inicio = numero == 0 ? 0 : fines_[numero - 1];
         return std::string_view(datos_).substr(inicio, fines_[numero] - inicio);
     }
-    std::size_t cantidad() const { return fines_.size(); }
     // Forgets every text but keeps the memory, so the next load of a similar list allocates nothing.
     void limpiar();
 

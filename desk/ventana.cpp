@@ -58,14 +58,13 @@ QFrame* crear_frame(const char* nombre, QWidget* padre)
     return frame;
 }
 
-// A frame with its own grid whose margin stands for the padding around it; the padding shows
-// the parent's colour, which is also the frame's.
-QGridLayout* crear_rejilla(QFrame* frame, int izquierda, int arriba, int derecha, int abajo)
+// A frame with its own grid: the margin stands for the 10 px of padding around the frame (it shows
+// the parent's colour, which is also the frame's), the spacing for the 5 px around each widget in it.
+void crear_rejilla(QFrame* frame)
 {
     auto* rejilla = new QGridLayout(frame);
-    rejilla->setContentsMargins(izquierda, arriba, derecha, abajo);
-    rejilla->setSpacing(0);
-    return rejilla;
+    rejilla->setContentsMargins(10, 10, 10, 10);
+    rejilla->setSpacing(10);
 }
 
 void crear_ventana()
@@ -113,7 +112,7 @@ void crear_frames()
     rejilla->addWidget(tree_frames3, 2, 2, Qt::AlignCenter);
     for (QFrame* frame : {frame_campos_izquierda, frame_campos_derecha, frame_botones, tree_frames1,
                           tree_frames2, tree_frames3})
-        crear_rejilla(frame, 10, 10, 10, 10);
+        crear_rejilla(frame);
 }
 
 void crear_cabecera()
@@ -121,7 +120,6 @@ void crear_cabecera()
     const QImage logo = cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
 
     auto* rejilla = static_cast<QGridLayout*>(tree_frames1->layout());
-    rejilla->setSpacing(10);
 
     logo_label = new QLabel(tree_frames1);
     logo_label->setObjectName(QStringLiteral("logo_label"));

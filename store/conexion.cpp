@@ -67,12 +67,6 @@ bool Fila::es_nulo(int columna) const
     return sqlite3_column_type(sentencia_, columna) == SQLITE_NULL;
 }
 
-bool Fila::es_texto(int columna) const
-{
-    const int tipo = sqlite3_column_type(sentencia_, columna);
-    return tipo == SQLITE_TEXT || tipo == SQLITE_BLOB;
-}
-
 bool Fila::es_numero(int columna) const
 {
     const int tipo = sqlite3_column_type(sentencia_, columna);

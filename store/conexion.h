@@ -18,7 +18,6 @@ public:
     explicit Fila(sqlite3_stmt* sentencia) : sentencia_(sentencia) {}
 
     bool es_nulo(int columna) const;
-    bool es_texto(int columna) const;
     bool es_numero(int columna) const;
     std::int64_t entero(int columna) const;
     double real(int columna) const;
