@@ -41,12 +41,12 @@ void preparar_carpeta(const std::filesystem::path& carpeta, const std::filesyste
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-void asentar_ventana()
+void asentar_ventana(const Escritorio& escritorio)
 {
     for (int vuelta = 0; vuelta < 3; ++vuelta)
         QCoreApplication::processEvents();
     // Asking for an item runs the view's postponed layout of every row now rather than later.
-    escritorio::tree->indexAt(QPoint(1, 1));
+    escritorio.tree->indexAt(QPoint(1, 1));
 }
 
 } // namespace bases

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 // The databases the benchmarks list, generated once and kept between runs.
+class Escritorio;
+
 namespace bases {
 
 inline constexpr std::uint64_t semilla = 20240611;
@@ -17,6 +19,6 @@ std::filesystem::path en_cache(std::size_t cantidad);
 void preparar_carpeta(const std::filesystem::path& carpeta, const std::filesystem::path& base);
 
 // Lets the shown window lay out and paint, as it would before the user sees the list.
-void asentar_ventana();
+void asentar_ventana(const Escritorio& escritorio);
 
 } // namespace bases

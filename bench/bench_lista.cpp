@@ -5,7 +5,6 @@
 
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
-#include "desk/lista.h"
 #include "desk/modelo_registros.h"
 #include "store/esquema.h"
 
@@ -39,29 +38,29 @@ constexpr Tamano tamanos[] = {{cien_mil, "100k", 10}, {un_millon, "1M", 3}};
 
 std::map<std::size_t, std::filesystem::path> carpetas;
 std::optional<std::size_t> escritorio_abierto;
+std::unique_ptr<Escritorio> escritorio;
 
 // The window, started once per database outside the timed loop; its own start-up lists every order.
 void abrir_escritorio(std::size_t cantidad)
 {
     if (escritorio_abierto == cantidad)
         return;
-    if (escritorio_abierto)
-        escritorio::cerrar_escritorio();
+    escritorio.reset();
     escritorio_abierto.reset();
     std::filesystem::current_path(carpetas.at(cantidad));
-    escritorio::iniciar_escritorio();
-    escritorio::ventana->show();
-    bases::asentar_ventana();
+    escritorio = std::make_unique<Escritorio>();
+    escritorio->ventana()->show();
+    bases::asentar_ventana(*escritorio);
     escritorio_abierto = cantidad;
 }
 
-void medir_recarga(benchmark::State& estado, std::size_t cantidad, std::optional<QString> filtro_nombre)
+void medir_recarga(benchmark::State& estado, std::size_t cantidad, store::sql::Filtro filtro)
 {
     abrir_escritorio(cantidad);
     for (auto _ : estado)
-        lista::cargar_registros(filtro_nombre);
-    estado.counters["filas"] = escritorio::modelo->rowCount();
-    estado.SetLabel("total " + escritorio::total_entry->text().toStdString());
+        escritorio->cargar_registros(filtro);
+    estado.counters["filas"] = escritorio->modelo->rowCount();
+    estado.SetLabel("total " + escritorio->total_entry->text().toStdString());
 }
 
 // What the user waits for: the reload, then the view laying out every row again and painting.
@@ -69,19 +68,19 @@ void medir_recarga_y_pintado(benchmark::State& estado, std::size_t cantidad)
 {
     abrir_escritorio(cantidad);
     for (auto _ : estado) {
-        lista::cargar_registros();
-        bases::asentar_ventana();
+        escritorio->cargar_registros();
+        bases::asentar_ventana(*escritorio);
     }
 }
 
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
 {
     const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
-    const std::string sql_total = store::sql::total_de(store::sql::listar_todos);
+    const std::string sql_total = store::sql::todos.suma;
     std::vector<piso::Fila> filas;
     double total = 0.0;
     for (auto _ : estado)
-        total = piso::listar(base, store::sql::listar_todos, sql_total, filas);
+        total = piso::listar(base, store::sql::todos.listado, sql_total, filas);
     estado.counters["filas"] = static_cast<double>(filas.size());
     char texto[64];
     std::snprintf(texto, sizeof texto, "total %.2f", total);
@@ -92,7 +91,7 @@ void medir_sqlite_solo(benchmark::State& estado, std::size_t cantidad)
 {
     const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
     for (auto _ : estado)
-        benchmark::DoNotOptimize(piso::recorrer_sin_copiar(base, store::sql::listar_todos));
+        benchmark::DoNotOptimize(piso::recorrer_sin_copiar(base, store::sql::todos.listado));
 }
 
 struct Tiempos {
@@ -126,7 +125,8 @@ void registrar()
         benchmark::RegisterBenchmark(("piso" + sufijo).c_str(), medir_piso, t.cantidad)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
-        benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad, std::nullopt)
+        benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad,
+                                     store::sql::Filtro{})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
     }
@@ -137,7 +137,7 @@ void registrar()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("busqueda_cliente_ana/1M", medir_recarga, un_millon,
-                                 std::optional<QString>(QStringLiteral("ana")))
+                                 store::sql::contiene(store::sql::por_nombre, "ana"))
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
 }
@@ -192,9 +192,11 @@ int main(int argc, char* argv[])
     try {
         if (argc == 3 && std::strcmp(argv[1], "--memoria") == 0) {
             QApplication aplicacion(argc, argv);
+            preparar_aplicacion();
             return memoria::medir(argv[2]);
         }
         QApplication aplicacion(argc, argv);
+        preparar_aplicacion();
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;
@@ -209,8 +211,7 @@ int main(int argc, char* argv[])
         registrar();
         Recolector recolector;
         benchmark::RunSpecifiedBenchmarks(&recolector);
-        if (escritorio_abierto)
-            escritorio::cerrar_escritorio();
+        escritorio.reset();
         std::filesystem::current_path(directorio.ruta());
 
         const memoria::Cifras cifras = memoria::medir_aparte(bases::en_cache(un_millon));

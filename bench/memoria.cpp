@@ -6,7 +6,6 @@
 
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
-#include "desk/lista.h"
 #include "desk/modelo_registros.h"
 #include "store/esquema.h"
 
@@ -19,6 +18,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,11 +45,12 @@ void imprimir(const char* nombre, double valor)
     std::cout << nombre << ' ' << std::fixed << valor << '\n';
 }
 
-void iniciar_y_mostrar()
+std::unique_ptr<Escritorio> iniciar_y_mostrar()
 {
-    escritorio::iniciar_escritorio();
-    escritorio::ventana->show();
-    bases::asentar_ventana();
+    auto escritorio = std::make_unique<Escritorio>();
+    escritorio->ventana()->show();
+    bases::asentar_ventana(*escritorio);
+    return escritorio;
 }
 
 } // namespace
@@ -61,27 +62,27 @@ int medir(const std::filesystem::path& base)
     copiar_imagenes();
 
     generador::generar_base_datos(store::sql::nombre_base_datos, 0, bases::semilla);
-    iniciar_y_mostrar();
+    auto escritorio = iniciar_y_mostrar();
     imprimir("pico_vacia_kib", leer_estado("VmHWM"));
     imprimir("anonima_vacia_kib", leer_estado("RssAnon"));
     imprimir("archivos_vacia_kib", leer_estado("RssFile"));
-    escritorio::cerrar_escritorio();
+    escritorio.reset();
 
     std::filesystem::copy_file(base, store::sql::nombre_base_datos,
                                std::filesystem::copy_options::overwrite_existing);
-    escritorio::iniciar_escritorio();
+    escritorio = std::make_unique<Escritorio>();
     imprimir("pico_listada_kib", leer_estado("VmHWM"));
-    escritorio::ventana->show();
-    bases::asentar_ventana();
+    escritorio->ventana()->show();
+    bases::asentar_ventana(*escritorio);
     imprimir("pico_mostrada_kib", leer_estado("VmHWM"));
-    lista::cargar_registros();
-    bases::asentar_ventana();
+    escritorio->cargar_registros();
+    bases::asentar_ventana(*escritorio);
     imprimir("pico_recargada_kib", leer_estado("VmHWM"));
     imprimir("rss_kib", leer_estado("VmRSS"));
     imprimir("anonima_kib", leer_estado("RssAnon"));
     imprimir("archivos_kib", leer_estado("RssFile"));
-    imprimir("filas", escritorio::modelo->rowCount());
-    escritorio::cerrar_escritorio();
+    imprimir("filas", escritorio->modelo->rowCount());
+    escritorio.reset();
 
     imprimir("archivo_bytes", static_cast<double>(std::filesystem::file_size(base)));
     std::cout.flush();

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <limits>
+
 CampoFecha::CampoFecha(QWidget* padre)
     : QWidget(padre), editor_(new QLineEdit(this)), boton_(new QToolButton(this)), menu_(new QMenu(this)),
       calendario_(new QCalendarWidget(menu_))
@@ -21,6 +23,8 @@ CampoFecha::CampoFecha(QWidget* padre)
     fila->addWidget(boton_);
 
     editor_->setObjectName(QStringLiteral("fecha_texto"));
+    // A stored date text longer than Qt's default limit must come back whole when saved unchanged.
+    editor_->setMaxLength(std::numeric_limits<int>::max());
     boton_->setObjectName(QStringLiteral("fecha_calendario"));
     boton_->setArrowType(Qt::DownArrow);
     boton_->setFocusPolicy(Qt::NoFocus);

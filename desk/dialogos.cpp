@@ -1,9 +1,8 @@
 #include "dialogos.h"
 
-#include "escritorio.h"
-
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace dialogos {
@@ -12,9 +11,12 @@ namespace {
 
 Guion* guion_activo = nullptr;
 
+// Guarded: the window may be gone before the next box (a test's next desk, say).
+QPointer<QWidget> padre_cajas;
+
 QWidget* padre()
 {
-    return escritorio::ventana;
+    return padre_cajas.data();
 }
 
 void mostrar_caja(QMessageBox::Icon icono, const QString& titulo, const QString& texto)
@@ -25,6 +27,11 @@ void mostrar_caja(QMessageBox::Icon icono, const QString& titulo, const QString&
 }
 
 } // namespace
+
+void establecer_padre(QWidget* ventana)
+{
+    padre_cajas = ventana;
+}
 
 Guion::Guion()
 {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -11,6 +13,9 @@
 // The one way the desk talks to the user in a modal box or prompt. Production shows real Qt
 // boxes with Spanish buttons; a test installs a `dialogos::Guion` to answer them and record them.
 namespace dialogos {
+
+// The window the boxes centre on.
+void establecer_padre(QWidget* ventana);
 
 enum class Tipo { advertencia, informacion, pregunta, entrada };
 

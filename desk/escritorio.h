@@ -1,6 +1,16 @@
 #pragma once
 
+#include "busquedas.h"
+
+#include "store/esquema.h"
+#include "store/registro.h"
+
 #include <QDate>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -13,58 +23,95 @@ class QWidget;
 class CampoFecha;
 class ModeloRegistros;
 
-// The window's widgets: created once by `iniciar_escritorio`, owned by `ventana`; these are
-// non-owning pointers that every action reaches them through.
-namespace escritorio {
+// Before the first desk: the locale, Qt's own texts in Spanish, the appearance and the folder of the
+// shipped pictures. Once per process.
+void preparar_aplicacion();
 
-inline QDate fecha_actual;
+// The work-order desk: the main window with every widget in it, and the actions its buttons, its
+// list and its window run. Built whole (the database created on first run, the first listing made)
+// and destroyed whole with the window. Constructing throws when start-up cannot go on (a missing
+// logo, an unreadable database).
+//
+// The widget pointers are the window's children, owned by it; the desk only reaches them.
+class Escritorio {
+public:
+    explicit Escritorio(std::filesystem::path archivo_datos = store::sql::nombre_base_datos,
+                        QDate fecha_actual = QDate::currentDate());
+    ~Escritorio();
+    Escritorio(const Escritorio&) = delete;
+    Escritorio& operator=(const Escritorio&) = delete;
 
-inline QWidget* ventana = nullptr;
-inline QLabel* label_bg = nullptr;
-inline QFrame* frame_principal = nullptr;
-inline QFrame* frame_botones = nullptr;
-inline QFrame* frame_campos_izquierda = nullptr;
-inline QFrame* frame_campos_derecha = nullptr;
-inline QFrame* tree_frames1 = nullptr;
-inline QFrame* tree_frames2 = nullptr;
-inline QFrame* tree_frames3 = nullptr;
-inline QFrame* tree_frame = nullptr;
-inline QLabel* logo_label = nullptr;
-inline QLabel* header_text = nullptr;
+    QWidget* ventana() const { return ventana_.get(); }
+    const std::filesystem::path& archivo_datos() const { return archivo_datos_; }
+    QDate fecha_actual() const { return fecha_actual_; }
 
-inline CampoFecha* fecha_entry = nullptr;
-inline QLineEdit* nombre_entry = nullptr;
-inline QLineEdit* producto_entry = nullptr;
-inline QLineEdit* marca_entry = nullptr;
-inline QLineEdit* falla_entry = nullptr;
-inline QLineEdit* reparacion_entry = nullptr;
-inline QComboBox* estado_combobox = nullptr;
-inline QLineEdit* monto_entry = nullptr;
+    // The window's configure event: reads the background afresh and stretches it over the window.
+    // A picture that cannot be read leaves the previous one (throws).
+    void cargar_imagen_fondo();
 
-inline QLabel* total_label = nullptr;
-inline QLineEdit* total_entry = nullptr;
-inline QPushButton* buscar_cliente_button = nullptr;
-inline QPushButton* buscar_equipo_button = nullptr;
-inline QPushButton* buscar_estado_button = nullptr;
-inline QPushButton* ver_todos_button = nullptr;
+    // The form.
+    store::Registro valores() const;
+    void limpiar_campos();
+    void cargar_datos_seleccionados();
 
-inline QTableView* tree = nullptr;
-inline ModeloRegistros* modelo = nullptr;
+    // The list, its searches and the total.
+    void cargar_registros(const store::sql::Filtro& filtro = {});
+    void actualizar_total(const store::sql::Filtro& filtro);
+    void buscar(const Busqueda& busqueda);
+    void buscar_cliente() { buscar(busqueda_cliente); }
+    void buscar_equipo() { buscar(busqueda_equipo); }
+    void buscar_estado() { buscar(busqueda_estado); }
+    void buscar_todos() { buscar(ver_todos); }
+    // The first selected row, the one every action concerns; none when nothing is selected.
+    std::optional<int> fila_elegida() const;
 
-inline QPushButton* boton_nuevo = nullptr;
-inline QPushButton* boton_guardar = nullptr;
-inline QPushButton* boton_editar = nullptr;
-inline QPushButton* boton_eliminar = nullptr;
+    // The button panel.
+    void guardar_o_actualizar_registro();
+    void eliminar_registro();
+    void imprimir_registro();
 
-// Builds the whole window up to the event loop: appearance, widgets, the database on first run and
-// the first listing. Throws when start-up cannot go on (a missing logo, an unreadable database).
-void iniciar_escritorio();
+    QLabel* label_bg = nullptr;
+    QFrame* frame_principal = nullptr;
+    QFrame* frame_botones = nullptr;
+    QFrame* frame_campos_izquierda = nullptr;
+    QFrame* frame_campos_derecha = nullptr;
+    QFrame* tree_frames1 = nullptr;
+    QFrame* tree_frames2 = nullptr;
+    QFrame* tree_frames3 = nullptr;
+    QFrame* tree_frame = nullptr;
+    QLabel* logo_label = nullptr;
+    QLabel* header_text = nullptr;
 
-// The window's configure event: reads the background picture afresh and stretches it over the
-// whole window. A picture that cannot be read leaves the previous one (throws).
-void cargar_imagen_fondo();
+    // The form's field of each column of the table, by position; none for the Id.
+    std::array<QWidget*, 9> campos{};
+    CampoFecha* fecha_entry = nullptr;
+    QComboBox* estado_combobox = nullptr;
 
-// Destroys the window and forgets every widget, so that the next start-up begins afresh.
-void cerrar_escritorio();
+    QLabel* total_label = nullptr;
+    QLineEdit* total_entry = nullptr;
+    std::array<QPushButton*, busquedas.size()> botones_busqueda{};
 
-} // namespace escritorio
+    QTableView* tree = nullptr;
+    ModeloRegistros* modelo = nullptr;
+
+    QPushButton* boton_nuevo = nullptr;
+    QPushButton* boton_guardar = nullptr;
+    QPushButton* boton_editar = nullptr;
+    QPushButton* boton_eliminar = nullptr;
+
+private:
+    void crear_ventana();
+    void crear_frames();
+    void crear_cabecera();
+    void crear_campos();
+    void crear_total();
+    void crear_botones_busqueda();
+    void colocar_campos();
+    void crear_lista();
+    void crear_botones();
+    void poner_texto(int posicion, const QString& texto);
+
+    std::filesystem::path archivo_datos_;
+    QDate fecha_actual_;
+    std::unique_ptr<QWidget> ventana_;
+};

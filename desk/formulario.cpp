@@ -3,27 +3,21 @@
 #include "apariencia.h"
 #include "campo_fecha.h"
 #include "escritorio.h"
-#include "lista.h"
 #include "modelo_registros.h"
 
-#include "store/registro.h"
+#include "store/columnas.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 
 #include <limits>
-#include <utility>
-#include <vector>
-
-using namespace escritorio;
-
-namespace formulario {
 
 namespace {
 
@@ -43,13 +37,24 @@ protected:
     }
 };
 
-QLineEdit* crear_entrada(const char* nombre, QWidget* padre)
+QString nombre_objeto(const store::Columna& columna)
+{
+    const QString sufijo =
+        columna.campo == store::Campo::opciones ? QStringLiteral("_combobox") : QStringLiteral("_entry");
+    return QString::fromLatin1(columna.nombre).toLower() + sufijo;
+}
+
+// Qt's widgets would cut a longer stored text, and saving the form would store the cut text.
+void quitar_limite(QLineEdit* entrada)
+{
+    entrada->setMaxLength(std::numeric_limits<int>::max());
+}
+
+QLineEdit* crear_entrada(QWidget* padre)
 {
     auto* entrada = new QLineEdit(padre);
-    entrada->setObjectName(QString::fromLatin1(nombre));
     entrada->setFixedWidth(200);
-    // QLineEdit would cut a longer stored text, and saving the form would store the cut text.
-    entrada->setMaxLength(std::numeric_limits<int>::max());
+    quitar_limite(entrada);
     return entrada;
 }
 
@@ -58,119 +63,123 @@ int ancho_caracteres(const QWidget* widget, int caracteres)
     return widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) * caracteres;
 }
 
-std::vector<std::pair<const char*, QWidget*>> campos_izquierda()
+// The columns the form edits, in the order of its values: the left column's rows, then the right's.
+template <typename Visitar> void recorrer_valores(Visitar&& visitar)
 {
-    return {{"Fecha Recibido:", fecha_entry},
-            {"Nombre Cliente:", nombre_entry},
-            {"Tipo de Producto:", producto_entry},
-            {"Marca y Modelo:", marca_entry}};
-}
-
-std::vector<std::pair<const char*, QWidget*>> campos_derecha()
-{
-    return {{"Falla Presentada:", falla_entry},
-            {"Reparación Aplicada:", reparacion_entry},
-            {"Estado Producto:", estado_combobox},
-            {"Monto a Pagar:", monto_entry}};
-}
-
-void poner_estado(const QString& texto)
-{
-    estado_combobox->setEditText(texto);
-}
-
-void borrar(QWidget* widget)
-{
-    if (auto* entrada = qobject_cast<QLineEdit*>(widget))
-        entrada->clear();
-    else if (auto* combo = qobject_cast<QComboBox*>(widget))
-        combo->setEditText(QString());
-    else if (auto* fecha = dynamic_cast<CampoFecha*>(widget))
-        fecha->clear();
+    for (const int posicion : store::orden_valores)
+        visitar(posicion, store::columnas[static_cast<std::size_t>(posicion)]);
 }
 
 } // namespace
 
-void crear_campos()
+void Escritorio::crear_campos()
 {
-    fecha_entry = new CampoFecha(frame_campos_izquierda);
-    fecha_entry->setObjectName(QStringLiteral("fecha_entry"));
-    fecha_entry->setFixedWidth(ancho_caracteres(fecha_entry, 29));
-    fecha_entry->establecer_fecha_por_defecto(fecha_actual);
-    fecha_entry->setDate(fecha_actual);
-    nombre_entry = crear_entrada("nombre_entry", frame_campos_izquierda);
-    producto_entry = crear_entrada("producto_entry", frame_campos_izquierda);
-    marca_entry = crear_entrada("marca_entry", frame_campos_izquierda);
-
-    falla_entry = crear_entrada("falla_entry", frame_campos_derecha);
-    reparacion_entry = crear_entrada("reparacion_entry", frame_campos_derecha);
-    // Editable only so that it can show a stored status outside the choices; the user can only pick.
-    estado_combobox = new QComboBox(frame_campos_derecha);
-    estado_combobox->setObjectName(QStringLiteral("estado_combobox"));
-    estado_combobox->setEditable(true);
-    estado_combobox->setInsertPolicy(QComboBox::NoInsert);
-    estado_combobox->addItems(estado_opciones);
-    estado_combobox->lineEdit()->setReadOnly(true);
-    estado_combobox->lineEdit()->installEventFilter(new AbrirAlPulsar(estado_combobox->lineEdit()));
-    estado_combobox->setFixedWidth(ancho_caracteres(estado_combobox, 28));
-    poner_estado(estado_opciones.front());
-    monto_entry = crear_entrada("monto_entry", frame_campos_derecha);
+    recorrer_valores([this](int posicion, const store::Columna& columna) {
+        QFrame* frame =
+            columna.lado == store::Lado::izquierda ? frame_campos_izquierda : frame_campos_derecha;
+        QWidget* widget = nullptr;
+        switch (columna.campo) {
+        case store::Campo::fecha:
+            fecha_entry = new CampoFecha(frame);
+            fecha_entry->setFixedWidth(ancho_caracteres(fecha_entry, 29));
+            fecha_entry->establecer_fecha_por_defecto(fecha_actual_);
+            fecha_entry->setDate(fecha_actual_);
+            widget = fecha_entry;
+            break;
+        case store::Campo::opciones:
+            // Editable only so that it can show a stored status outside the choices; the user can only pick.
+            estado_combobox = new QComboBox(frame);
+            estado_combobox->setEditable(true);
+            estado_combobox->setInsertPolicy(QComboBox::NoInsert);
+            estado_combobox->addItems(estado_opciones);
+            estado_combobox->lineEdit()->setReadOnly(true);
+            quitar_limite(estado_combobox->lineEdit());
+            estado_combobox->lineEdit()->installEventFilter(new AbrirAlPulsar(estado_combobox->lineEdit()));
+            estado_combobox->setFixedWidth(ancho_caracteres(estado_combobox, 28));
+            estado_combobox->setEditText(estado_opciones.front());
+            widget = estado_combobox;
+            break;
+        case store::Campo::texto:
+            widget = crear_entrada(frame);
+            break;
+        case store::Campo::ninguno:
+            return;
+        }
+        widget->setObjectName(nombre_objeto(columna));
+        campos[static_cast<std::size_t>(posicion)] = widget;
+    });
 }
 
-void colocar_campos()
+void Escritorio::colocar_campos()
 {
     const QFont fuente = fuente_negrita(12);
-    for (auto [frame, campos] : {std::pair{frame_campos_izquierda, campos_izquierda()},
-                                 std::pair{frame_campos_derecha, campos_derecha()}}) {
+    int fila_izquierda = 0;
+    int fila_derecha = 0;
+    recorrer_valores([&](int posicion, const store::Columna& columna) {
+        const bool izquierda = columna.lado == store::Lado::izquierda;
+        QFrame* frame = izquierda ? frame_campos_izquierda : frame_campos_derecha;
+        const int fila = izquierda ? fila_izquierda++ : fila_derecha++;
         auto* rejilla = static_cast<QGridLayout*>(frame->layout());
-        int fila = 0;
-        for (const auto& [texto, widget] : campos) {
-            auto* etiqueta = new QLabel(QString::fromUtf8(texto), frame);
-            etiqueta->setFont(fuente);
-            rejilla->addWidget(etiqueta, fila, 0, Qt::AlignLeft | Qt::AlignVCenter);
-            rejilla->addWidget(widget, fila, 1, Qt::AlignCenter);
-            ++fila;
-        }
+        auto* etiqueta = new QLabel(QString::fromUtf8(columna.etiqueta), frame);
+        etiqueta->setFont(fuente);
+        rejilla->addWidget(etiqueta, fila, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        rejilla->addWidget(campos[static_cast<std::size_t>(posicion)], fila, 1, Qt::AlignCenter);
+    });
+}
+
+store::Registro Escritorio::valores() const
+{
+    store::Registro registro;
+    recorrer_valores([&](int posicion, const store::Columna& columna) {
+        QWidget* widget = campos[static_cast<std::size_t>(posicion)];
+        QString texto;
+        if (widget == fecha_entry)
+            texto = fecha_entry->text();
+        else if (widget == estado_combobox)
+            texto = estado_combobox->currentText();
+        else
+            texto = static_cast<QLineEdit*>(widget)->text();
+        if (columna.texto)
+            registro.*columna.texto = texto.toStdString();
+        else
+            registro.monto = texto.toStdString();
+    });
+    return registro;
+}
+
+void Escritorio::poner_texto(int posicion, const QString& texto)
+{
+    QWidget* widget = campos[static_cast<std::size_t>(posicion)];
+    if (widget == fecha_entry) {
+        fecha_entry->clear();
+        if (!texto.isEmpty())
+            fecha_entry->setText(texto);
+    } else if (widget == estado_combobox) {
+        estado_combobox->setEditText(QString());
+        estado_combobox->setEditText(texto);
+    } else {
+        auto* entrada = static_cast<QLineEdit*>(widget);
+        entrada->clear();
+        entrada->insert(texto);
     }
 }
 
-Valores valores()
+void Escritorio::limpiar_campos()
 {
-    return {
-        fecha_entry->text(), nombre_entry->text(),     producto_entry->text(),         marca_entry->text(),
-        falla_entry->text(), reparacion_entry->text(), estado_combobox->currentText(), monto_entry->text()};
-}
-
-void limpiar_campos()
-{
-    for (const auto& campos : {campos_izquierda(), campos_derecha()})
-        for (const auto& campo : campos)
-            borrar(campo.second);
-    poner_estado(estado_opciones.front());
-    nombre_entry->setFocus();
-    fecha_entry->setDate(fecha_actual);
+    recorrer_valores([this](int posicion, const store::Columna&) { poner_texto(posicion, QString()); });
+    estado_combobox->setEditText(estado_opciones.front());
+    campos[store::Nombre]->setFocus();
+    fecha_entry->setDate(fecha_actual_);
     tree->selectionModel()->clearSelection();
 }
 
-void cargar_datos_seleccionados()
+void Escritorio::cargar_datos_seleccionados()
 {
-    const auto fila = lista::fila_elegida();
+    const auto fila = fila_elegida();
     if (!fila)
         return;
     // The walk follows the table's column order (the date third), not the form's layout.
-    QWidget* const recorrido[] = {nombre_entry, producto_entry,   fecha_entry,     marca_entry,
-                                  falla_entry,  reparacion_entry, estado_combobox, monto_entry};
-    int columna = store::Nombre;
-    for (QWidget* widget : recorrido) {
-        const QString valor = modelo->texto(*fila, columna++);
-        borrar(widget);
-        if (auto* entrada = qobject_cast<QLineEdit*>(widget))
-            entrada->insert(valor);
-        else if (widget == estado_combobox)
-            poner_estado(valor);
-        else if (!valor.isEmpty())
-            fecha_entry->setText(valor);
-    }
+    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
+        if (campos[static_cast<std::size_t>(posicion)])
+            poner_texto(posicion, modelo->texto(*fila, posicion));
 }
-
-} // namespace formulario

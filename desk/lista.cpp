@@ -1,14 +1,12 @@
-#include "lista.h"
-
 #include "apariencia.h"
 #include "dialogos.h"
 #include "escritorio.h"
 #include "guardia.h"
 #include "modelo_registros.h"
 
-#include "document/monto.h"
+#include "store/columnas.h"
 #include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/numeros.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -22,10 +20,6 @@
 #include <QTableView>
 
 #include <algorithm>
-
-using namespace escritorio;
-
-namespace lista {
 
 namespace {
 
@@ -47,51 +41,19 @@ QGridLayout* rejilla_de(QFrame* frame)
     return static_cast<QGridLayout*>(frame->layout());
 }
 
-QPushButton* crear_boton_busqueda(const char* nombre, const char* texto, void (*comando)(), int fila,
-                                  int columna)
+// What a search button lists for an answer: the answer is used exactly as typed.
+store::sql::Filtro filtro_de(const Busqueda& busqueda, const QString& respuesta)
 {
-    auto* boton = new QPushButton(QString::fromUtf8(texto), tree_frames2);
-    boton->setObjectName(QString::fromLatin1(nombre));
-    boton->setFixedWidth(130);
-    QObject::connect(boton, &QPushButton::clicked, [texto, comando] { proteger(texto, comando); });
-    rejilla_de(tree_frames2)->addWidget(boton, fila, columna, Qt::AlignLeft | Qt::AlignVCenter);
-    return boton;
-}
-
-// A cancelled or empty answer changes nothing; any other is used exactly as typed.
-std::optional<QString> preguntar_busqueda(const char* titulo, const char* texto)
-{
-    auto respuesta = dialogos::pedir_texto(QString::fromUtf8(titulo), QString::fromUtf8(texto));
-    if (!respuesta || respuesta->isEmpty())
-        return std::nullopt;
-    return respuesta;
-}
-
-std::string patron(const QString& texto)
-{
-    return "%" + texto.toStdString() + "%";
+    if (!busqueda.titulo)
+        return {busqueda.consulta, {}};
+    if (busqueda.palabra_todos && respuesta == QLatin1String(busqueda.palabra_todos))
+        return {};
+    return store::sql::contiene(busqueda.consulta, respuesta.toStdString());
 }
 
 } // namespace
 
-Listado elegir_listado(const std::optional<QString>& filtro_nombre,
-                       const std::optional<QString>& filtro_equipo,
-                       const std::optional<QString>& filtro_estado)
-{
-    const auto presente = [](const std::optional<QString>& filtro) { return filtro && !filtro->isEmpty(); };
-    if (presente(filtro_nombre)) {
-        if (*filtro_nombre == QLatin1String("todos"))
-            return {store::sql::listar_todos, {}};
-        return {store::sql::listar_por_nombre, {patron(*filtro_nombre)}};
-    }
-    if (presente(filtro_equipo))
-        return {store::sql::listar_por_producto, {patron(*filtro_equipo)}};
-    if (presente(filtro_estado))
-        return {store::sql::listar_por_estado, {patron(*filtro_estado)}};
-    return {store::sql::listar_todos, {}};
-}
-
-void crear_total()
+void Escritorio::crear_total()
 {
     auto* rejilla = rejilla_de(tree_frames3);
 
@@ -109,16 +71,22 @@ void crear_total()
     rejilla->addWidget(total_entry, 0, 1, Qt::AlignCenter);
 }
 
-void crear_botones_busqueda()
+void Escritorio::crear_botones_busqueda()
 {
-    buscar_cliente_button =
-        crear_boton_busqueda("buscar_cliente_button", "Buscar Cliente", buscar_cliente, 0, 0);
-    buscar_equipo_button = crear_boton_busqueda("buscar_equipo_button", "Buscar Equipo", buscar_equipo, 1, 0);
-    buscar_estado_button = crear_boton_busqueda("buscar_estado_button", "Buscar Estado", buscar_estado, 0, 1);
-    ver_todos_button = crear_boton_busqueda("ver_todos_button", "Ver Todos", buscar_todos, 1, 1);
+    for (std::size_t i = 0; i < busquedas.size(); ++i) {
+        const Busqueda& busqueda = busquedas[i];
+        auto* boton = new QPushButton(QString::fromUtf8(busqueda.boton), tree_frames2);
+        boton->setObjectName(QString::fromLatin1(busqueda.nombre_objeto));
+        boton->setFixedWidth(130);
+        QObject::connect(boton, &QPushButton::clicked, ventana_.get(),
+                         [this, &busqueda] { proteger(busqueda.boton, [&] { buscar(busqueda); }); });
+        rejilla_de(tree_frames2)
+            ->addWidget(boton, busqueda.fila, busqueda.columna, Qt::AlignLeft | Qt::AlignVCenter);
+        botones_busqueda[i] = boton;
+    }
 }
 
-void crear_lista()
+void Escritorio::crear_lista()
 {
     tree_frame = new QFrame(frame_principal);
     tree_frame->setObjectName(QStringLiteral("tree_frame"));
@@ -126,7 +94,7 @@ void crear_lista()
     auto* marco = new QGridLayout(tree_frame);
     // 10 px around the frame (20 below it), then 10 px around the list inside it.
     marco->setContentsMargins(20, 20, 20, 30);
-    static_cast<QGridLayout*>(frame_principal->layout())->addWidget(tree_frame, 1, 0, 1, 5, Qt::AlignCenter);
+    rejilla_de(frame_principal)->addWidget(tree_frame, 1, 0, 1, 5, Qt::AlignCenter);
 
     modelo = new ModeloRegistros(tree_frame);
     // A table view drawn as a list: a tree view keeps an item of its own for every row, 40 bytes
@@ -141,6 +109,8 @@ void crear_lista()
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are chosen whole, so Tab leaves the list instead of walking its cells one by one.
+    tree->setTabKeyNavigation(false);
     tree->setItemDelegate(new DelegadoFila(tree));
     QHeaderView* filas = tree->verticalHeader();
     filas->hide();
@@ -162,22 +132,20 @@ void crear_lista()
     marco->addWidget(tree, 0, 0);
 }
 
-void cargar_registros(const std::optional<QString>& filtro_nombre,
-                      const std::optional<QString>& filtro_equipo,
-                      const std::optional<QString>& filtro_estado)
+void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
 {
     modelo->vaciar();
-    const Listado listado = elegir_listado(filtro_nombre, filtro_equipo, filtro_estado);
     {
-        store::Conexion conexion;
-        modelo->cargar(conexion, listado.sql, listado.parametros);
+        store::Conexion conexion(archivo_datos_);
+        modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);
     }
-    actualizar_total(listado.sql, listado.parametros);
+    actualizar_total(filtro);
 }
 
-void actualizar_total(const std::string& sql, const store::Parametros& parametros)
+void Escritorio::actualizar_total(const store::sql::Filtro& filtro)
 {
-    const store::Valor suma = store::Conexion().consultar_valor(store::sql::total_de(sql), parametros);
+    const store::Valor suma =
+        store::Conexion(archivo_datos_).consultar_valor(filtro.consulta.suma, filtro.parametros);
     double total = 0.0;
     if (const auto* real = std::get_if<double>(&suma))
         total = *real;
@@ -186,34 +154,25 @@ void actualizar_total(const std::string& sql, const store::Parametros& parametro
 
     total_entry->setReadOnly(false);
     total_entry->clear();
-    total_entry->insert(QString::fromStdString(texto_dos_decimales(total)));
+    total_entry->insert(QString::fromStdString(store::texto_dos_decimales(total)));
     total_entry->setReadOnly(true);
 }
 
-void buscar_cliente()
+void Escritorio::buscar(const Busqueda& busqueda)
 {
-    if (auto texto = preguntar_busqueda("Buscar Cliente", "Ingrese el nombre del cliente:"))
-        cargar_registros(texto);
+    QString respuesta;
+    if (busqueda.titulo) {
+        // A cancelled or empty answer changes nothing.
+        auto texto =
+            dialogos::pedir_texto(QString::fromUtf8(busqueda.titulo), QString::fromUtf8(busqueda.pregunta));
+        if (!texto || texto->isEmpty())
+            return;
+        respuesta = *texto;
+    }
+    cargar_registros(filtro_de(busqueda, respuesta));
 }
 
-void buscar_equipo()
-{
-    if (auto texto = preguntar_busqueda("Buscar Equipo", "Ingrese el nombre del equipo:"))
-        cargar_registros(std::nullopt, texto);
-}
-
-void buscar_estado()
-{
-    if (auto texto = preguntar_busqueda("Buscar Estado", "Ingrese el estado:"))
-        cargar_registros(std::nullopt, std::nullopt, texto);
-}
-
-void buscar_todos()
-{
-    cargar_registros(QStringLiteral("todos"));
-}
-
-std::optional<int> fila_elegida()
+std::optional<int> Escritorio::fila_elegida() const
 {
     const QModelIndexList filas = tree->selectionModel()->selectedRows();
     if (filas.isEmpty())
@@ -224,5 +183,3 @@ std::optional<int> fila_elegida()
         primera = std::min(primera, fila.row());
     return primera;
 }
-
-} // namespace lista

@@ -1,19 +1,13 @@
 #include "modelo_registros.h"
 
-#include "store/esquema.h"
+#include "store/numeros.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <limits>
-#include <stdexcept>
 #include <system_error>
 
 namespace {
-
-const char* const encabezados[store::columnas_registro] = {
-    "ID", "Nombre", "Producto", "Fecha", "Marca", "Falla", "Reparacion", "Estado", "Monto"};
 
 // A quiet NaN carries 51 free bits; numbers of texts need 32, one more value says null.
 constexpr std::uint64_t nan_base = 0x7ff8'0000'0000'0000;
@@ -30,16 +24,6 @@ std::uint64_t carga_nan(double valor)
 }
 
 } // namespace
-
-std::string texto_numero(double valor)
-{
-    // SQLite reads 9e999 back as infinity; "inf" it would keep as text.
-    if (std::isinf(valor))
-        return valor > 0 ? "9e999" : "-9e999";
-    char texto[32];
-    const auto resultado = std::to_chars(std::begin(texto), std::end(texto), valor);
-    return {texto, resultado.ptr};
-}
 
 int ModeloRegistros::rowCount(const QModelIndex& padre) const
 {
@@ -67,7 +51,7 @@ QVariant ModeloRegistros::headerData(int seccion, Qt::Orientation orientacion, i
     if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= store::columnas_registro)
         return {};
     if (rol == Qt::DisplayRole)
-        return QString::fromLatin1(encabezados[seccion]);
+        return QString::fromLatin1(store::columnas[static_cast<std::size_t>(seccion)].encabezado);
     if (rol == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
@@ -87,7 +71,7 @@ QString ModeloRegistros::texto(int fila, int columna) const
     } else if (columna == store::Monto) {
         const double monto = montos_[f];
         if (!std::isnan(monto))
-            return QString::fromStdString(texto_numero(monto));
+            return QString::fromStdString(store::texto_numero(monto));
         const std::uint64_t marca = carga_nan(monto);
         if (marca == monto_nulo)
             return {};
@@ -111,11 +95,11 @@ void ModeloRegistros::limpiar()
         columna.limpiar();
 }
 
-void ModeloRegistros::reservar()
+void ModeloRegistros::reservar(const std::filesystem::path& archivo)
 {
     // The file's size bounds how many rows a full listing holds; pages not written to cost no memory.
     std::error_code error;
-    const auto tamano = std::filesystem::file_size(store::sql::nombre_base_datos, error);
+    const auto tamano = std::filesystem::file_size(archivo, error);
     if (error)
         return;
     const std::size_t filas = tamano / 64 + 16;
@@ -153,7 +137,7 @@ void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql,
     beginResetModel();
     try {
         limpiar();
-        reservar();
+        reservar(conexion.archivo());
         conexion.recorrer(sql, parametros, [this](const store::Fila& fila) { agregar(fila); });
     } catch (...) {
         limpiar();

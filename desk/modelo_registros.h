@@ -1,14 +1,16 @@
 #pragma once
 
-#include "enteros_compactos.h"
-#include "textos_unicos.h"
+#include "comun/enteros_compactos.h"
+#include "comun/textos_unicos.h"
 
+#include "store/columnas.h"
 #include "store/conexion.h"
 
 #include <QAbstractTableModel>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 // The listed work orders, kept compactly so that a million of them stay cheap: each column's distinct
@@ -37,10 +39,10 @@ public:
     QString texto(int fila, int columna) const;
 
 private:
-    static constexpr int columnas_texto = 7; // Nombre..Estado
+    static constexpr int columnas_texto = store::Estado - store::Nombre + 1;
 
     void agregar(const store::Fila& fila);
-    void reservar();
+    void reservar(const std::filesystem::path& archivo);
     void limpiar();
 
     EnterosCompactos ids_;
@@ -51,6 +53,3 @@ private:
     std::vector<double> montos_;
     TextosUnicos montos_texto_;
 };
-
-// The shortest text that reads back as the same double, so a copied amount saves unchanged.
-std::string texto_numero(double valor);

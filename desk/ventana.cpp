@@ -1,14 +1,12 @@
 #include "escritorio.h"
 
-#include "acciones.h"
 #include "apariencia.h"
 #include "dialogos.h"
-#include "formulario.h"
 #include "guardia.h"
 #include "imagenes.h"
-#include "lista.h"
+#include "modelo_registros.h"
 
-#include "document/recursos.h"
+#include "comun/recursos.h"
 #include "store/conexion.h"
 
 #include <QApplication>
@@ -28,8 +26,6 @@
 
 #include <clocale>
 
-namespace escritorio {
-
 namespace {
 
 constexpr const char* ruta_logo = "imagenes/logo.jpg";
@@ -38,17 +34,20 @@ constexpr const char* ruta_fondo = "imagenes/ruta_de_tu_imagen.jpg";
 // The window's configure event: every resize draws the background afresh at the new size.
 class VigilanteTamano : public QObject {
 public:
-    using QObject::QObject;
+    VigilanteTamano(Escritorio& escritorio, QObject* padre) : QObject(padre), escritorio_(escritorio) {}
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (objeto == ventana && evento->type() == QEvent::Resize) {
-            label_bg->resize(static_cast<QResizeEvent*>(evento)->size());
-            proteger("fondo", [] { cargar_imagen_fondo(); });
+        if (objeto == escritorio_.ventana() && evento->type() == QEvent::Resize) {
+            escritorio_.label_bg->resize(static_cast<QResizeEvent*>(evento)->size());
+            proteger("fondo", [this] { escritorio_.cargar_imagen_fondo(); });
         }
         return false;
     }
+
+private:
+    Escritorio& escritorio_;
 };
 
 QFrame* crear_frame(const char* nombre, QWidget* padre)
@@ -58,36 +57,80 @@ QFrame* crear_frame(const char* nombre, QWidget* padre)
     return frame;
 }
 
-// A frame with its own grid: the margin stands for the 10 px of padding around the frame (it shows
-// the parent's colour, which is also the frame's), the spacing for the 5 px around each widget in it.
+// A frame with its own grid. Each frame has 10 px of padding around it and each widget in it 5 px of
+// its own: the margin is both (15), the spacing two widgets' paddings side by side (10). The frame's
+// padding shows the parent's colour, which is also the frame's.
 void crear_rejilla(QFrame* frame)
 {
     auto* rejilla = new QGridLayout(frame);
-    rejilla->setContentsMargins(10, 10, 10, 10);
+    rejilla->setContentsMargins(15, 15, 15, 15);
     rejilla->setSpacing(10);
 }
 
-void crear_ventana()
-{
-    ventana = new QWidget;
-    ventana->setObjectName(QStringLiteral("ventana"));
-    ventana->setWindowTitle(QStringLiteral("Aplicación BRUVELA"));
-    ventana->resize(1000, 600);
+} // namespace
 
-    label_bg = new QLabel(ventana);
+void preparar_aplicacion()
+{
+    // Numbers are read and written with '.' whatever the user's locale: SQLite and the PDF expect it.
+    std::setlocale(LC_NUMERIC, "C");
+    // Qt's own texts (a field's context menu, the calendar's tooltips) in Spanish, like the rest.
+    auto* traductor = new QTranslator(qApp);
+    if (traductor->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traductor);
+    // Style, palette and style sheet are the application's, shared by every window and box.
+    aplicar_apariencia();
+    // An installed program finds its pictures beside its executable, a built one in the working folder.
+    recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
+    iniciar_imagenes(qPrintable(QCoreApplication::applicationFilePath()));
+}
+
+Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
+    : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual)
+{
+    crear_ventana();
+    crear_frames();
+    crear_cabecera();
+    crear_campos();
+    crear_total();
+    crear_botones_busqueda();
+    colocar_campos();
+    crear_lista();
+    crear_botones();
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, ventana_.get(),
+                     [this] { proteger("selección", [this] { cargar_datos_seleccionados(); }); });
+    store::crear_base_datos(archivo_datos_, [this] {
+        dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
+    });
+    cargar_registros();
+}
+
+Escritorio::~Escritorio() = default;
+
+void Escritorio::crear_ventana()
+{
+    ventana_ = std::make_unique<QWidget>();
+    ventana_->setObjectName(QStringLiteral("ventana"));
+    ventana_->setWindowTitle(QStringLiteral("Aplicación BRUVELA"));
+    ventana_->resize(1000, 600);
+    dialogos::establecer_padre(ventana_.get());
+
+    label_bg = new QLabel(ventana_.get());
     label_bg->setObjectName(QStringLiteral("label_bg"));
     label_bg->setGeometry(0, 0, 1000, 600);
     label_bg->setScaledContents(false);
     label_bg->lower();
-    ventana->installEventFilter(new VigilanteTamano(ventana));
+    ventana_->installEventFilter(new VigilanteTamano(*this, ventana_.get()));
 }
 
-void crear_frames()
+void Escritorio::crear_frames()
 {
-    frame_principal = crear_frame("frame_principal", ventana);
+    frame_principal = crear_frame("frame_principal", ventana_.get());
     frame_principal->setAutoFillBackground(true);
-    auto* pila = new QVBoxLayout(ventana);
-    pila->setContentsMargins(20, 20, 20, 20);
+    auto* pila = new QVBoxLayout(ventana_.get());
+    // 20 px above it; across, it keeps the width its contents need, centred, even where that leaves
+    // less than 20 px at the sides (at 1000 px it needs 984).
+    pila->setContentsMargins(0, 20, 0, 20);
     // The window may be made smaller than its contents; they are clipped, as nothing sets a minimum.
     pila->setSizeConstraint(QLayout::SetNoConstraint);
     pila->addWidget(frame_principal, 0, Qt::AlignTop | Qt::AlignHCenter);
@@ -115,7 +158,7 @@ void crear_frames()
         crear_rejilla(frame);
 }
 
-void crear_cabecera()
+void Escritorio::crear_cabecera()
 {
     const QImage logo = cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
 
@@ -133,70 +176,9 @@ void crear_cabecera()
     rejilla->addWidget(header_text, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-// Qt's own texts (a field's context menu, the calendar's tooltips) in Spanish, like the rest.
-void instalar_traducciones()
-{
-    static QTranslator* traductor = nullptr;
-    if (traductor)
-        return;
-    traductor = new QTranslator(qApp);
-    if (traductor->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(traductor);
-}
-
-} // namespace
-
-void cargar_imagen_fondo()
+void Escritorio::cargar_imagen_fondo()
 {
     const QImage fondo =
-        cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana->width(), ventana->height());
+        cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana_->width(), ventana_->height());
     label_bg->setPixmap(QPixmap::fromImage(fondo));
 }
-
-void iniciar_escritorio()
-{
-    std::setlocale(LC_NUMERIC, "C");
-    iniciar_imagenes(qPrintable(QCoreApplication::applicationFilePath()));
-    recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
-
-    fecha_actual = QDate::currentDate();
-    instalar_traducciones();
-    aplicar_apariencia();
-    crear_ventana();
-    crear_frames();
-    crear_cabecera();
-    formulario::crear_campos();
-    lista::crear_total();
-    lista::crear_botones_busqueda();
-    formulario::colocar_campos();
-    lista::crear_lista();
-    acciones::crear_botones();
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     [] { proteger("selección", formulario::cargar_datos_seleccionados); });
-    store::crear_base_datos([] {
-        dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
-    });
-    lista::cargar_registros();
-}
-
-void cerrar_escritorio()
-{
-    delete ventana;
-    ventana = nullptr;
-    label_bg = nullptr;
-    frame_principal = frame_botones = frame_campos_izquierda = frame_campos_derecha = nullptr;
-    tree_frames1 = tree_frames2 = tree_frames3 = tree_frame = nullptr;
-    logo_label = header_text = nullptr;
-    fecha_entry = nullptr;
-    nombre_entry = producto_entry = marca_entry = falla_entry = reparacion_entry = monto_entry = nullptr;
-    estado_combobox = nullptr;
-    total_label = nullptr;
-    total_entry = nullptr;
-    buscar_cliente_button = buscar_equipo_button = buscar_estado_button = ver_todos_button = nullptr;
-    tree = nullptr;
-    modelo = nullptr;
-    boton_nuevo = boton_guardar = boton_editar = boton_eliminar = nullptr;
-}
-
-} // namespace escritorio

@@ -3,6 +3,9 @@
 #include "pdf.h"
 #include "visor.h"
 
+#include "store/columnas.h"
+#include "store/numeros.h"
+
 #include <fmt/format.h>
 
 #include <iostream>
@@ -24,10 +27,7 @@ void reservar_fila(PDF& pdf)
 
 } // namespace
 
-void crear_pdf_orden(std::int64_t orden_id, const std::string& fecha_recibido,
-                     const std::string& nombre_cliente, const std::string& producto,
-                     const std::string& marca_modelo, const std::string& falla, const std::string& reparacion,
-                     const Monto& monto, const std::vector<std::string>& lista_condiciones)
+void crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& lista_condiciones)
 {
     PDF pdf;
     pdf.agregar_pagina();
@@ -35,30 +35,27 @@ void crear_pdf_orden(std::int64_t orden_id, const std::string& fecha_recibido,
     pdf.establecer_color_relleno(230, 230, 230);
 
     pdf.celda(40, alto_fila, "Numero de Orden:");
-    pdf.celda(50, alto_fila, "#" + std::to_string(orden_id), 0, 0, "", con_relleno);
+    pdf.celda(50, alto_fila, "#" + std::to_string(orden.id), 0, 0, "", con_relleno);
     pdf.celda(10, alto_fila);
     pdf.celda(40, alto_fila, "Fecha recibido:");
-    pdf.celda(50, alto_fila, fecha_recibido, 0, 1, "", con_relleno);
+    pdf.celda(50, alto_fila, orden.fecha, 0, 1, "", con_relleno);
     pdf.salto_linea(5);
 
-    struct Bloque {
-        const char* etiqueta;
-        const std::string& valor;
-        double espacio_despues;
-    };
-    const Bloque bloques[] = {
-        {"Nombre Cliente:", nombre_cliente, 5},   {"Tipo de Producto:", producto, 5},
-        {"Marca y Modelo:", marca_modelo, 5},     {"Falla del Producto:", falla, 5},
-        {"Reparación Aplicada:", reparacion, 10},
-    };
-    for (const Bloque& bloque : bloques) {
-        pdf.celda(40, alto_fila, bloque.etiqueta, 0, 1);
-        pdf.celda(0, alto_fila, bloque.valor, 0, 1, "", con_relleno);
-        pdf.salto_linea(bloque.espacio_despues);
+    // One block per column that prints on its own; the last one stands further from the amount.
+    const store::Columna* ultimo = nullptr;
+    for (const store::Columna& columna : store::columnas)
+        if (columna.etiqueta_impresa)
+            ultimo = &columna;
+    for (const store::Columna& columna : store::columnas) {
+        if (!columna.etiqueta_impresa)
+            continue;
+        pdf.celda(40, alto_fila, columna.etiqueta_impresa, 0, 1);
+        pdf.celda(0, alto_fila, orden.*columna.texto, 0, 1, "", con_relleno);
+        pdf.salto_linea(&columna == ultimo ? 10 : 5);
     }
 
     pdf.celda(40, alto_fila, "Monto a Pagar:", 0, 1);
-    pdf.celda(40, alto_fila, "$" + texto_monto(monto), 0, 1, "", con_relleno);
+    pdf.celda(40, alto_fila, "$" + store::texto_monto(orden.monto), 0, 1, "", con_relleno);
     pdf.salto_linea(5);
 
     pdf.celda(0, alto_fila, "Condiciones:", 0, 1);
@@ -70,7 +67,7 @@ void crear_pdf_orden(std::int64_t orden_id, const std::string& fecha_recibido,
     reservar_fila(pdf);
     pdf.celda(0, alto_fila, "Firma: ______________________", 0, 1, "L");
 
-    const std::string archivo = fmt::format("orden_{}.pdf", orden_id);
+    const std::string archivo = fmt::format("orden_{}.pdf", orden.id);
     pdf.guardar(archivo);
     std::cout << "PDF generado: " << archivo << std::endl;
     abrir_con_visor(archivo);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "monto.h"
+#include "store/registro.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,4 @@ extern const std::vector<std::string> condiciones;
 // Writes the order's sheet to "orden_<id>.pdf" in the current folder, says so on standard output
 // and hands the file to the system's viewer. Values print as given. Throws at the step that failed;
 // then no file was replaced, nothing was said and no viewer was started.
-void crear_pdf_orden(std::int64_t orden_id, const std::string& fecha_recibido,
-                     const std::string& nombre_cliente, const std::string& producto,
-                     const std::string& marca_modelo, const std::string& falla, const std::string& reparacion,
-                     const Monto& monto, const std::vector<std::string>& condiciones);
+void crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& condiciones);

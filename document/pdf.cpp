@@ -1,6 +1,6 @@
 #include "pdf.h"
 
-#include "recursos.h"
+#include "comun/recursos.h"
 
 #include <QDate>
 #include <QString>

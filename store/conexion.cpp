@@ -1,5 +1,6 @@
 #include "conexion.h"
 
+#include "columnas.h"
 #include "esquema.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -107,8 +108,9 @@ Valor Fila::valor(int columna) const
 
 // NOMUTEX: a connection lives within one action on one thread, so SQLite's lock around every call on
 // it protects nothing, and it was a third of the time spent stepping a million rows.
-Conexion::Conexion()
-    : base_(sql::nombre_base_datos, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX)
+Conexion::Conexion(const std::filesystem::path& archivo)
+    : archivo_(archivo),
+      base_(archivo.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX)
 {
     // Another program briefly reading the file should delay an action, not fail it.
     base_.setBusyTimeout(espera_ocupada_ms);
@@ -128,8 +130,11 @@ std::vector<Registro> Conexion::consultar(std::string_view sql, const Parametros
     std::vector<Registro> registros;
     recorrer(sql, parametros, [&](const Fila& fila) {
         Registro& registro = registros.emplace_back();
-        for (int columna = 0; columna < columnas_registro; ++columna)
-            registro[columna] = fila.valor(columna);
+        registro.id = fila.entero(Id);
+        for (int posicion = 0; posicion < columnas_registro; ++posicion)
+            if (const auto campo = columnas[static_cast<std::size_t>(posicion)].texto)
+                registro.*campo = fila.texto(posicion);
+        registro.monto = fila.valor(Monto);
     });
     return registros;
 }
@@ -157,15 +162,15 @@ std::int64_t Conexion::ultimo_id() const
     return base_.getLastInsertRowid();
 }
 
-void crear_base_datos(const std::function<void()>& dar_bienvenida)
+void crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida)
 {
     std::error_code error;
-    // symlink_status: a dangling link named "midata.db" is an entry too, and is left alone.
-    if (std::filesystem::exists(std::filesystem::symlink_status(sql::nombre_base_datos, error)))
+    // symlink_status: a dangling link of that name is an entry too, and is left alone.
+    if (std::filesystem::exists(std::filesystem::symlink_status(archivo, error)))
         return;
     if (dar_bienvenida)
         dar_bienvenida();
-    Conexion conexion;
+    Conexion conexion(archivo);
     conexion.escribir(sql::crear_tabla);
 }
 

@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,16 +30,17 @@ private:
     sqlite3_stmt* sentencia_;
 };
 
-// One action's connection to "midata.db": opened read-write (created if missing), closed when the
-// object goes. Writes run inside a transaction that is committed only when the statement succeeded;
+// One action's connection to the database file: opened read-write (created if missing), closed when
+// the object goes. Writes run inside a transaction that is committed only when the statement succeeded;
 // leaving early rolls it back. Only the thread that made it may use it: SQLite does not lock it.
 class Conexion {
 public:
-    Conexion();
+    explicit Conexion(const std::filesystem::path& archivo);
 
     // Steps every row of a query, handing each to `visitar`.
     void recorrer(std::string_view sql, const Parametros& parametros,
                   const std::function<void(const Fila&)>& visitar);
+    // The work orders a "SELECT *" statement returns.
     std::vector<Registro> consultar(std::string_view sql, const Parametros& parametros = {});
     // The one value of a one-row query (an aggregate).
     Valor consultar_valor(std::string_view sql, const Parametros& parametros = {});
@@ -46,13 +48,15 @@ public:
     int escribir(std::string_view sql, const Parametros& parametros = {});
 
     std::int64_t ultimo_id() const;
+    const std::filesystem::path& archivo() const { return archivo_; }
 
 private:
+    std::filesystem::path archivo_;
     SQLite::Database base_;
 };
 
-// Creates "midata.db" with its table unless an entry of that name already exists, whatever it is.
-// `dar_bienvenida` runs first, only when the file is about to be created.
-void crear_base_datos(const std::function<void()>& dar_bienvenida);
+// Creates the database file with its table unless an entry of that name already exists, whatever it
+// is. `dar_bienvenida` runs first, only when the file is about to be created.
+void crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida);
 
 } // namespace store

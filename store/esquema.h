@@ -1,7 +1,8 @@
 #pragma once
 
+#include "registro.h"
+
 #include <string>
-#include <string_view>
 
 // Every statement the program runs against its database. Values are always bound with `?`.
 namespace store::sql {
@@ -22,10 +23,32 @@ inline constexpr const char* crear_tabla =
     "                            \"Monto\" REAL\n"
     "                          )";
 
-inline constexpr const char* listar_todos = "SELECT * FROM registros";
-inline constexpr const char* listar_por_nombre = "SELECT * FROM registros WHERE nombre LIKE ?";
-inline constexpr const char* listar_por_producto = "SELECT * FROM registros WHERE producto LIKE ?";
-inline constexpr const char* listar_por_estado = "SELECT * FROM registros WHERE estado LIKE ?";
+// A listing and the sum of the amounts it lists: the same filter, the same parameter.
+struct Consulta {
+    const char* listado;
+    const char* suma;
+};
+
+inline constexpr Consulta todos = {"SELECT * FROM registros", "SELECT SUM(monto) FROM registros"};
+inline constexpr Consulta por_nombre = {"SELECT * FROM registros WHERE nombre LIKE ?",
+                                        "SELECT SUM(monto) FROM registros WHERE nombre LIKE ?"};
+inline constexpr Consulta por_producto = {"SELECT * FROM registros WHERE producto LIKE ?",
+                                          "SELECT SUM(monto) FROM registros WHERE producto LIKE ?"};
+inline constexpr Consulta por_estado = {"SELECT * FROM registros WHERE estado LIKE ?",
+                                        "SELECT SUM(monto) FROM registros WHERE estado LIKE ?"};
+
+// What a reload lists and sums: one statement pair and its parameters.
+struct Filtro {
+    Consulta consulta = todos;
+    Parametros parametros;
+};
+
+// The orders whose column contains `texto` anywhere, as LIKE matches it: ASCII letters in any case,
+// and "%" and "_" as its wildcards.
+inline Filtro contiene(const Consulta& consulta, const std::string& texto)
+{
+    return {consulta, {"%" + texto + "%"}};
+}
 
 inline constexpr const char* insertar =
     "INSERT INTO registros (fecha, nombre, producto, marca, falla, reparacion, "
@@ -35,15 +58,5 @@ inline constexpr const char* actualizar =
     "reparacion=?, estado=?, monto=? WHERE id=?";
 inline constexpr const char* eliminar = "DELETE FROM registros WHERE id=?";
 inline constexpr const char* buscar_por_id = "SELECT * FROM registros WHERE ID = ?";
-
-// The sum of the amounts a listing query lists: "SELECT *" made "SELECT SUM(monto)", the rest (and so
-// the filter and its parameter) unchanged.
-inline std::string total_de(std::string listado)
-{
-    constexpr std::string_view todo = "SELECT *";
-    for (auto pos = listado.find(todo); pos != std::string::npos; pos = listado.find(todo, pos + 1))
-        listado.replace(pos, todo.size(), "SELECT SUM(monto)");
-    return listado;
-}
 
 } // namespace store::sql

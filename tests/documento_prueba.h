@@ -4,8 +4,8 @@
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
-#include "document/monto.h"
 #include "document/orden.h"
+#include "store/numeros.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,10 @@ inline std::set<std::string> entradas(const fs::path& carpeta)
     return nombres;
 }
 
+using Monto = store::Valor;
+using store::texto_dos_decimales;
+using store::texto_monto;
+
 struct Orden {
     std::int64_t id = 12;
     std::string fecha = "05/03/2024";
@@ -91,8 +95,16 @@ struct Orden {
 
 inline void imprimir(const Orden& orden)
 {
-    crear_pdf_orden(orden.id, orden.fecha, orden.nombre, orden.producto, orden.marca, orden.falla,
-                    orden.reparacion, orden.monto, orden.lista_condiciones);
+    store::Registro registro;
+    registro.id = orden.id;
+    registro.fecha = orden.fecha;
+    registro.nombre = orden.nombre;
+    registro.producto = orden.producto;
+    registro.marca = orden.marca;
+    registro.falla = orden.falla;
+    registro.reparacion = orden.reparacion;
+    registro.monto = orden.monto;
+    crear_pdf_orden(registro, orden.lista_condiciones);
 }
 
 // Each test prints in its own empty folder holding the logo, with a stand-in for the viewer.

@@ -2,34 +2,69 @@
 
 #include "directorio_temporal.h"
 
+#include "desk/campo_fecha.h"
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
+#include "store/columnas.h"
 
+#include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // Each widget test starts the real window in its own empty working directory, with the pictures
-// beside it and every box answered by the script.
+// beside it and every box answered by the script. The desk goes with the test.
 class EscritorioPrueba : public testing::Test {
 protected:
     void SetUp() override { copiar_imagenes(); }
-    void TearDown() override { escritorio::cerrar_escritorio(); }
+    void TearDown() override { cerrar(); }
 
     void iniciar()
     {
-        escritorio::iniciar_escritorio();
-        escritorio::ventana->show();
+        escritorio = std::make_unique<Escritorio>();
+        ventana = escritorio->ventana();
+        ventana->show();
+        fecha_actual = escritorio->fecha_actual();
+        tree = escritorio->tree;
+        modelo = escritorio->modelo;
+        fecha_entry = escritorio->fecha_entry;
+        estado_combobox = escritorio->estado_combobox;
+        nombre_entry = entrada(store::Nombre);
+        producto_entry = entrada(store::Producto);
+        marca_entry = entrada(store::Marca);
+        falla_entry = entrada(store::Falla);
+        reparacion_entry = entrada(store::Reparacion);
+        monto_entry = entrada(store::Monto);
+        total_entry = escritorio->total_entry;
+        boton_nuevo = escritorio->boton_nuevo;
+        boton_guardar = escritorio->boton_guardar;
+        boton_editar = escritorio->boton_editar;
+        boton_eliminar = escritorio->boton_eliminar;
     }
 
+    void cerrar() { escritorio.reset(); }
+
     // Adds a row to the list's selection, as a click (or a ctrl-click) does.
-    static void elegir_fila(int fila)
+    void elegir_fila(int fila)
     {
-        escritorio::tree->selectionModel()->select(escritorio::modelo->index(fila, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        tree->selectionModel()->select(modelo->index(fila, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The form's eight texts in the order it is read for saving.
+    QStringList textos_formulario() const
+    {
+        QStringList textos;
+        for (const auto& valor : store::parametros_valores(escritorio->valores()))
+            textos << QString::fromStdString(std::get<std::string>(valor));
+        return textos;
     }
 
     // Types text as key presses; QTest::keyClicks aborts on letters outside ASCII.
@@ -41,9 +76,34 @@ protected:
 
     template <typename T> T* widget(const char* nombre) const
     {
-        return escritorio::ventana->findChild<T*>(QString::fromLatin1(nombre));
+        return ventana->findChild<T*>(QString::fromLatin1(nombre));
     }
 
     DirectorioTemporal directorio;
     dialogos::Guion guion;
+    std::unique_ptr<Escritorio> escritorio;
+
+    QWidget* ventana = nullptr;
+    QDate fecha_actual;
+    QTableView* tree = nullptr;
+    ModeloRegistros* modelo = nullptr;
+    CampoFecha* fecha_entry = nullptr;
+    QComboBox* estado_combobox = nullptr;
+    QLineEdit* nombre_entry = nullptr;
+    QLineEdit* producto_entry = nullptr;
+    QLineEdit* marca_entry = nullptr;
+    QLineEdit* falla_entry = nullptr;
+    QLineEdit* reparacion_entry = nullptr;
+    QLineEdit* monto_entry = nullptr;
+    QLineEdit* total_entry = nullptr;
+    QPushButton* boton_nuevo = nullptr;
+    QPushButton* boton_guardar = nullptr;
+    QPushButton* boton_editar = nullptr;
+    QPushButton* boton_eliminar = nullptr;
+
+private:
+    QLineEdit* entrada(int posicion) const
+    {
+        return qobject_cast<QLineEdit*>(escritorio->campos[static_cast<std::size_t>(posicion)]);
+    }
 };

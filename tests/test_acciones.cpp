@@ -1,9 +1,7 @@
 #include "escritorio_prueba.h"
 
-#include "desk/acciones.h"
 #include "desk/campo_fecha.h"
 #include "desk/formulario.h"
-#include "desk/lista.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
 
@@ -13,7 +11,6 @@
 
 #include <SQLiteCpp/Database.h>
 
-using namespace escritorio;
 using dialogos::Mostrado;
 using dialogos::Tipo;
 
@@ -43,19 +40,6 @@ std::vector<std::vector<std::string>> guardados()
     return filas;
 }
 
-void llenar(const QString& nombre, const QString& producto, const QString& marca,
-            const QString& monto = "150")
-{
-    nombre_entry->setText(nombre);
-    producto_entry->setText(producto);
-    marca_entry->setText(marca);
-    falla_entry->setText(QStringLiteral("No enciende"));
-    reparacion_entry->setText(QStringLiteral("Cambio de fusible"));
-    estado_combobox->setCurrentIndex(2);
-    monto_entry->setText(monto);
-    fecha_entry->setText(QStringLiteral("2026-12-01"));
-}
-
 class Acciones : public EscritorioPrueba {
 protected:
     void SetUp() override
@@ -63,6 +47,19 @@ protected:
         EscritorioPrueba::SetUp();
         iniciar();
         guion.olvidar();
+    }
+
+    void llenar(const QString& nombre, const QString& producto, const QString& marca,
+                const QString& monto = "150")
+    {
+        nombre_entry->setText(nombre);
+        producto_entry->setText(producto);
+        marca_entry->setText(marca);
+        falla_entry->setText(QStringLiteral("No enciende"));
+        reparacion_entry->setText(QStringLiteral("Cambio de fusible"));
+        estado_combobox->setCurrentIndex(2);
+        monto_entry->setText(monto);
+        fecha_entry->setText(QStringLiteral("2026-12-01"));
     }
 };
 
@@ -121,7 +118,7 @@ TEST_F(Acciones, InsertThenUpdateThenDeleteReachTheFile)
                                {"1", "José Núñez", "Licuadora", "2026-12-01", "Oster", "No enciende",
                                 "Cambio de fusible", "REPARADO", "text:12,50"}}));
     EXPECT_EQ(modelo->rowCount(), 1);
-    EXPECT_FALSE(lista::fila_elegida());
+    EXPECT_FALSE(escritorio->fila_elegida());
     EXPECT_EQ(nombre_entry->text(), QString());
 
     elegir_fila(0);
@@ -168,7 +165,7 @@ TEST_F(Acciones, AnAmountCopiedFromTheListSavesAsTheSameNumber)
     boton_guardar->click();
     elegir_fila(0);
     boton_guardar->click();
-    EXPECT_EQ(store::Conexion().consultar(store::sql::listar_todos)[0][store::Monto],
+    EXPECT_EQ(store::Conexion("midata.db").consultar(store::sql::todos.listado)[0].monto,
               store::Valor(0.1 + 0.2));
 }
 
@@ -185,14 +182,14 @@ TEST_F(Acciones, DeletingAsksAndTouchesOnlyTheFirstSelectedRow)
     guion.responder(false);
     boton_eliminar->click();
     EXPECT_EQ(guardados().size(), 3u);
-    EXPECT_EQ(lista::fila_elegida(), 1) << "answering no leaves the selection";
+    EXPECT_EQ(escritorio->fila_elegida(), 1) << "answering no leaves the selection";
 
     guion.responder(true);
     boton_eliminar->click();
     ASSERT_EQ(guardados().size(), 2u);
     EXPECT_EQ(guardados()[0][1], "Ana");
     EXPECT_EQ(guardados()[1][1], "Carla");
-    EXPECT_FALSE(lista::fila_elegida());
+    EXPECT_FALSE(escritorio->fila_elegida());
 
     boton_eliminar->click();
     EXPECT_EQ(guardados().size(), 2u);
@@ -222,7 +219,7 @@ TEST_F(Acciones, SavingDuringASearchListsEveryOrderAgain)
         boton_guardar->click();
     }
     guion.responder(std::optional<QString>("Beto"));
-    lista::buscar_cliente();
+    escritorio->buscar_cliente();
     ASSERT_EQ(modelo->rowCount(), 1);
 
     // The search selected nothing, so the form, still showing the chosen order, is stored anew.
@@ -237,7 +234,7 @@ TEST_F(Acciones, UpdatingAnOrderDeletedMeanwhileKeepsTheTyping)
     llenar("Ana", "Radio", "Sony");
     boton_guardar->click();
     elegir_fila(0);
-    store::Conexion().escribir("DELETE FROM registros");
+    store::Conexion("midata.db").escribir("DELETE FROM registros");
     guion.olvidar();
 
     llenar("Ana María", "Radio", "Sony", "99");

@@ -1,6 +1,6 @@
 #include "escritorio_prueba.h"
 
-#include "document/recursos.h"
+#include "comun/recursos.h"
 
 #include <QFrame>
 #include <QImage>
@@ -11,8 +11,6 @@
 #include <fstream>
 
 #include <SQLiteCpp/Database.h>
-
-using escritorio::ventana;
 
 namespace {
 
@@ -30,7 +28,7 @@ TEST_F(Arranque, FirstStartWelcomesOnceAndCreatesTheTable)
     SQLite::Database base("midata.db");
     EXPECT_TRUE(base.tableExists("registros"));
 
-    escritorio::cerrar_escritorio();
+    cerrar();
     guion.olvidar();
     iniciar();
     EXPECT_TRUE(guion.mostrados().empty());
@@ -57,6 +55,40 @@ TEST_F(Arranque, BuildsTheNamedWindowAndFrames)
     EXPECT_EQ(principal->y(), 20);
     EXPECT_NEAR(principal->x() + principal->width() / 2, ventana->width() / 2, 1);
     EXPECT_EQ(principal->palette().color(QPalette::Window), QColor("#d3d3d3"));
+}
+
+// Each frame of the form's row and the bottom row has 10 px of padding around it and each widget in
+// it 5 px of its own: 15 px from a frame's edge to its nearest widget, 30 px between the widgets of
+// two frames side by side.
+TEST_F(Arranque, FramesAndTheirWidgetsAddBothPaddings)
+{
+    iniciar();
+    auto* principal = widget<QFrame>("frame_principal");
+    const auto contenido = [&](const char* nombre) {
+        QRect union_hijos;
+        for (auto* hijo : widget<QFrame>(nombre)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            union_hijos |= QRect(hijo->mapTo(principal, QPoint(0, 0)), hijo->size());
+        return union_hijos;
+    };
+    for (const char* nombre : {"frame_campos_izquierda", "frame_campos_derecha", "frame_botones",
+                               "tree_frames1", "tree_frames2", "tree_frames3"}) {
+        auto* frame = widget<QFrame>(nombre);
+        const QRect dentro = contenido(nombre);
+        const QRect marco(frame->mapTo(principal, QPoint(0, 0)), frame->size());
+        EXPECT_EQ(dentro.left() - marco.left(), 15) << nombre;
+        EXPECT_EQ(dentro.top() - marco.top(), 15) << nombre;
+    }
+    EXPECT_EQ(contenido("frame_campos_izquierda").left(), 15) << "the first label, from frame_principal";
+    EXPECT_EQ(contenido("frame_botones").top(), 15) << "Nuevo, from frame_principal's top";
+    EXPECT_GE(contenido("frame_campos_derecha").left() - contenido("frame_campos_izquierda").right() - 1, 30);
+    EXPECT_GE(contenido("frame_botones").left() - contenido("frame_campos_derecha").right() - 1, 30);
+    EXPECT_GE(contenido("tree_frames2").left() - contenido("tree_frames1").right() - 1, 30);
+    EXPECT_GE(contenido("tree_frames3").left() - contenido("tree_frames2").right() - 1, 30);
+    // The frame keeps the size its contents need, inside the default window.
+    EXPECT_EQ(principal->size(), principal->sizeHint());
+    EXPECT_GE(principal->x(), 0);
+    EXPECT_LE(principal->geometry().right(), 1000 - 1);
+    EXPECT_LE(principal->geometry().bottom(), 600 - 20);
 }
 
 TEST_F(Arranque, BackgroundFollowsEveryResizeAtTheExactSize)
@@ -93,14 +125,14 @@ TEST_F(Arranque, MissingBackgroundLeavesTheWindowWorkingAndIsTriedAgain)
 TEST_F(Arranque, MissingOrBrokenLogoEndsStartUp)
 {
     std::filesystem::remove("imagenes/logo.jpg");
-    EXPECT_ANY_THROW(escritorio::iniciar_escritorio());
-    escritorio::cerrar_escritorio();
+    EXPECT_ANY_THROW(iniciar());
+    cerrar();
 
     {
         std::ofstream roto("imagenes/logo.jpg", std::ios::binary);
         roto << "\xff\xd8\xff\xe0 esto no es una imagen";
     }
-    EXPECT_ANY_THROW(escritorio::iniciar_escritorio());
+    EXPECT_ANY_THROW(iniciar());
     EXPECT_FALSE(std::filesystem::exists("midata.db"));
 }
 

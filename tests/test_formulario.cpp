@@ -2,10 +2,11 @@
 
 #include "desk/campo_fecha.h"
 #include "desk/formulario.h"
-#include "desk/lista.h"
 #include "desk/modelo_registros.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -14,20 +15,12 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace escritorio;
-
 namespace {
 
 void guardar(std::vector<std::string> valores)
 {
     store::Parametros parametros(valores.begin(), valores.end());
-    store::Conexion().escribir(store::sql::insertar, parametros);
-}
-
-QStringList textos_formulario()
-{
-    const auto v = formulario::valores();
-    return QStringList(v.begin(), v.end());
+    store::Conexion("midata.db").escribir(store::sql::insertar, parametros);
 }
 
 class Formulario : public EscritorioPrueba {
@@ -35,7 +28,7 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos({});
+        store::crear_base_datos("midata.db", {});
         // fecha, nombre, producto, marca, falla, reparacion, estado, monto
         guardar({"2026-11-30", "José Núñez", "Licuadora", "Oster 450", "No enciende", "Cambio de fusible",
                  "REPARADO", "150"});
@@ -84,12 +77,12 @@ TEST_F(Formulario, AReloadKeepsTheTextsAndSelectsNothing)
 {
     elegir_fila(0);
     const QStringList elegidos = textos_formulario();
-    lista::cargar_registros();
-    EXPECT_FALSE(lista::fila_elegida());
+    escritorio->cargar_registros();
+    EXPECT_FALSE(escritorio->fila_elegida());
     EXPECT_EQ(textos_formulario(), elegidos);
 
     guion.responder(std::optional<QString>("Beto"));
-    lista::buscar_cliente();
+    escritorio->buscar_cliente();
     EXPECT_EQ(textos_formulario(), elegidos);
 }
 
@@ -98,11 +91,11 @@ TEST_F(Formulario, ClearingRestoresTheDefaultsTheFocusAndNoSelection)
     elegir_fila(1);
     elegir_fila(1);
     monto_entry->setFocus();
-    formulario::limpiar_campos();
+    escritorio->limpiar_campos();
     EXPECT_EQ(textos_formulario(),
               QStringList({fecha_actual.toString("yyyy-MM-dd"), "", "", "", "", "", "POR REVISAR", ""}));
-    EXPECT_FALSE(lista::fila_elegida());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == nombre_entry; }, 1000));
+    EXPECT_FALSE(escritorio->fila_elegida());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == nombre_entry; }, 1000));
 }
 
 TEST_F(Formulario, StatusListOnlyOffersTheChoicesButShowsAnyText)
@@ -112,7 +105,7 @@ TEST_F(Formulario, StatusListOnlyOffersTheChoicesButShowsAnyText)
     QTest::keyClicks(estado_combobox->lineEdit(), "XYZ");
     EXPECT_EQ(estado_combobox->currentText(), QStringLiteral("POR REVISAR"));
     estado_combobox->setCurrentIndex(3);
-    EXPECT_EQ(formulario::valores()[6], QStringLiteral("ENTREGADO"));
+    EXPECT_EQ(textos_formulario()[6], QStringLiteral("ENTREGADO"));
     EXPECT_EQ(estado_combobox->count(), 5);
 }
 
@@ -123,7 +116,7 @@ TEST_F(Formulario, DateFieldTakesTheCalendarsPickAndKeepsTypedText)
     EXPECT_EQ(fecha_entry->calendario()->selectedDate(), fecha_actual);
     EXPECT_EQ(fecha_entry->calendario()->locale().language(), QLocale::Spanish);
     Q_EMIT fecha_entry->calendario()->clicked(QDate(2027, 2, 3));
-    EXPECT_EQ(formulario::valores()[0], QStringLiteral("2027-02-03"));
+    EXPECT_EQ(textos_formulario()[0], QStringLiteral("2027-02-03"));
 
     fecha_entry->abrir_calendario();
     EXPECT_EQ(fecha_entry->calendario()->selectedDate(), QDate(2027, 2, 3));
@@ -131,14 +124,30 @@ TEST_F(Formulario, DateFieldTakesTheCalendarsPickAndKeepsTypedText)
 
     fecha_entry->editor()->clear();
     escribir(fecha_entry->editor(), QStringLiteral("mañana"));
-    EXPECT_EQ(formulario::valores()[0], QStringLiteral("mañana"));
+    EXPECT_EQ(textos_formulario()[0], QStringLiteral("mañana"));
 }
 
-TEST_F(Formulario, AStoredTextLongerThanALineEditsDefaultLimitIsKept)
+// Qt's line edits cut what they are given at 32,767 characters by default, and saving the form
+// unchanged would then store the cut text.
+TEST_F(Formulario, AStoredTextLongerThanALineEditsDefaultLimitIsSavedBackWhole)
 {
     const std::string largo(40000, 'x');
-    guardar({"2026-01-01", "Larga", "Radio", "Sony", largo, "", "REVISADO", "1"});
-    lista::cargar_registros();
-    elegir_fila(3);
-    EXPECT_EQ(falla_entry->text().size(), 40000);
+    store::Conexion("midata.db").escribir("DELETE FROM registros");
+    for (int posicion : store::orden_valores) {
+        std::vector<std::string> valores(8, "v");
+        valores[static_cast<std::size_t>(store::columnas[static_cast<std::size_t>(posicion)].valor)] = largo;
+        guardar(valores);
+    }
+    escritorio->cargar_registros();
+    for (int fila = 0; fila < store::columnas_valores; ++fila) {
+        const int posicion = store::orden_valores[static_cast<std::size_t>(fila)];
+        const char* columna = store::columnas[static_cast<std::size_t>(posicion)].nombre;
+        const std::int64_t id = modelo->id(fila);
+        elegir_fila(fila);
+        boton_guardar->click();
+        SQLite::Database base("midata.db");
+        const std::string sql =
+            std::string("SELECT length(") + columna + ") FROM registros WHERE id = " + std::to_string(id);
+        EXPECT_EQ(base.execAndGet(sql).getInt(), 40000) << columna;
+    }
 }

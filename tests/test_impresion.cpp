@@ -2,15 +2,12 @@
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
-#include "desk/acciones.h"
-#include "desk/lista.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace escritorio;
 using namespace std::chrono_literals;
 
 namespace {
@@ -20,12 +17,13 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos({});
+        store::crear_base_datos("midata.db", {});
         for (const char* nombre : {"Ana Núñez", "Beto", "Carla"})
-            store::Conexion().escribir(store::sql::insertar, {std::string("2026-11-30"), std::string(nombre),
-                                                              std::string("Licuadora"), std::string("Oster"),
-                                                              std::string("No enciende"), std::string(""),
-                                                              std::string("REVISADO"), std::string("99.5")});
+            store::Conexion("midata.db")
+                .escribir(store::sql::insertar,
+                          {std::string("2026-11-30"), std::string(nombre), std::string("Licuadora"),
+                           std::string("Oster"), std::string("No enciende"), std::string(""),
+                           std::string("REVISADO"), std::string("99.5")});
         iniciar();
     }
 
@@ -61,14 +59,14 @@ TEST_F(Impresion, PrintsTheStoredFirstSelectedOrderAndChangesNothing)
     EXPECT_EQ(texto.find("REVISADO"), std::string::npos) << "the status is not printed";
 
     EXPECT_EQ(nombre_entry->text(), QStringLiteral("Edición sin guardar"));
-    EXPECT_EQ(lista::fila_elegida(), 1);
+    EXPECT_EQ(escritorio->fila_elegida(), 1);
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
 TEST_F(Impresion, AnOrderDeletedMeanwhilePrintsNothing)
 {
     elegir_fila(0);
-    store::Conexion().escribir(store::sql::eliminar, {std::int64_t{1}});
+    store::Conexion("midata.db").escribir(store::sql::eliminar, {std::int64_t{1}});
     testing::internal::CaptureStdout();
     boton_editar->click();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -88,5 +86,5 @@ TEST_F(Impresion, AMissingLogoEndsThePrintingAndTheWindowGoesOn)
     EXPECT_FALSE(std::filesystem::exists("orden_1.pdf"));
     EXPECT_NE(error.find("Imprimir"), std::string::npos) << error;
     EXPECT_FALSE(visor.esperar(300ms));
-    EXPECT_EQ(lista::fila_elegida(), 0);
+    EXPECT_EQ(escritorio->fila_elegida(), 0);
 }

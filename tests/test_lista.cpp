@@ -1,6 +1,5 @@
 #include "escritorio_prueba.h"
 
-#include "desk/lista.h"
 #include "desk/modelo_registros.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
@@ -11,8 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-
-using namespace escritorio;
 
 namespace {
 
@@ -26,16 +23,16 @@ struct Orden {
 
 void guardar(const std::vector<Orden>& ordenes)
 {
-    store::crear_base_datos({});
+    store::crear_base_datos("midata.db", {});
     for (const auto& orden : ordenes)
-        store::Conexion().escribir(store::sql::insertar,
-                                   {std::string("2026-12-01"), std::string(orden.nombre),
-                                    std::string(orden.producto), std::string(orden.marca),
-                                    std::string("falla"), std::string(""), std::string(orden.estado),
-                                    std::string(orden.monto)});
+        store::Conexion("midata.db")
+            .escribir(store::sql::insertar,
+                      {std::string("2026-12-01"), std::string(orden.nombre), std::string(orden.producto),
+                       std::string(orden.marca), std::string("falla"), std::string(""),
+                       std::string(orden.estado), std::string(orden.monto)});
 }
 
-QStringList columna_listada(int columna)
+QStringList columna_listada(const ModeloRegistros* modelo, int columna)
 {
     QStringList textos;
     for (int fila = 0; fila < modelo->rowCount(); ++fila)
@@ -76,7 +73,7 @@ TEST_F(Lista, SearchesMatchLikeSQLiteDoes)
 {
     struct Caso {
         const char* descripcion;
-        void (*buscar)();
+        void (Escritorio::*buscar)();
         QString respuesta;
         QStringList nombres;
     };
@@ -84,33 +81,36 @@ TEST_F(Lista, SearchesMatchLikeSQLiteDoes)
                                "Beto", "",    "todos los santos", "Carla"};
     const Caso casos[] = {
         {"a status search for REVISA finds both statuses",
-         lista::buscar_estado,
+         &Escritorio::buscar_estado,
          "REVISA",
          {"Ana", "ANA", "Beto", ""}},
         {"REPARA finds REPARADO and SIN REPARACION",
-         lista::buscar_estado,
+         &Escritorio::buscar_estado,
          "REPARA",
          {"Mariana", "José", "todos los santos"}},
-        {"ana finds Ana, ANA and Mariana", lista::buscar_cliente, "ana", {"Ana", "ANA", "Mariana"}},
-        {"josé finds José only", lista::buscar_cliente, "josé", {"José"}},
-        {"JOSÉ finds JOSÉ only, as É folds to nothing", lista::buscar_cliente, "JOSÉ", {"JOSÉ"}},
-        {"a percent sign lists all", lista::buscar_cliente, "%", todos},
+        {"ana finds Ana, ANA and Mariana", &Escritorio::buscar_cliente, "ana", {"Ana", "ANA", "Mariana"}},
+        {"josé finds José only", &Escritorio::buscar_cliente, "josé", {"José"}},
+        {"JOSÉ finds JOSÉ only, as É folds to nothing", &Escritorio::buscar_cliente, "JOSÉ", {"JOSÉ"}},
+        {"a percent sign lists all", &Escritorio::buscar_cliente, "%", todos},
         {"an underscore lists every non-empty name",
-         lista::buscar_cliente,
+         &Escritorio::buscar_cliente,
          "_",
          {"Ana", "ANA", "Mariana", "José", "JOSÉ", "Beto", "todos los santos", "Carla"}},
-        {"exactly todos lists all", lista::buscar_cliente, "todos", todos},
-        {"Todos is an ordinary search", lista::buscar_cliente, "Todos", {"todos los santos"}},
-        {"TODOS is an ordinary search", lista::buscar_cliente, "TODOS", {"todos los santos"}},
-        {"a blank before todos makes it ordinary", lista::buscar_cliente, " todos", {}},
-        {"an equipment search reads the product only", lista::buscar_equipo, "licuadora", {"Ana", "Beto"}},
-        {"an equipment search for todos is ordinary", lista::buscar_equipo, "todos", {}},
-        {"a quote is just a character", lista::buscar_cliente, "' OR 1=1 --", {}},
+        {"exactly todos lists all", &Escritorio::buscar_cliente, "todos", todos},
+        {"Todos is an ordinary search", &Escritorio::buscar_cliente, "Todos", {"todos los santos"}},
+        {"TODOS is an ordinary search", &Escritorio::buscar_cliente, "TODOS", {"todos los santos"}},
+        {"a blank before todos makes it ordinary", &Escritorio::buscar_cliente, " todos", {}},
+        {"an equipment search reads the product only",
+         &Escritorio::buscar_equipo,
+         "licuadora",
+         {"Ana", "Beto"}},
+        {"an equipment search for todos is ordinary", &Escritorio::buscar_equipo, "todos", {}},
+        {"a quote is just a character", &Escritorio::buscar_cliente, "' OR 1=1 --", {}},
     };
     for (const auto& caso : casos) {
         guion.responder(std::optional(caso.respuesta));
-        caso.buscar();
-        EXPECT_EQ(columna_listada(store::Nombre), ordenados(caso.nombres)) << caso.descripcion;
+        (escritorio.get()->*caso.buscar)();
+        EXPECT_EQ(columna_listada(modelo, store::Nombre), ordenados(caso.nombres)) << caso.descripcion;
     }
 }
 
@@ -118,24 +118,24 @@ TEST_F(Lista, TotalIsTheStoredSumOfExactlyTheListedOrders)
 {
     struct Caso {
         const char* descripcion;
-        void (*buscar)();
+        void (Escritorio::*buscar)();
         QString respuesta;
         QString total;
     };
     const Caso casos[] = {
-        {"150 + 0.125, an exact tie going to the even hundredth", lista::buscar_estado, "POR REVISAR",
+        {"150 + 0.125, an exact tie going to the even hundredth", &Escritorio::buscar_estado, "POR REVISAR",
          "150.12"},
-        {"150 + 99.5, and the text 12,50 adds 12", lista::buscar_cliente, "ana", "261.50"},
-        {"empty text adds 0", lista::buscar_cliente, "josé", "0.00"},
-        {"a negative amount", lista::buscar_cliente, "JOSÉ", "-20.00"},
-        {"0.125 rounds to the even hundredth", lista::buscar_cliente, "Beto", "0.12"},
-        {"no rows give 0.00", lista::buscar_cliente, "nadie", "0.00"},
-        {"every order", lista::buscar_todos, QString(), "247.62"},
+        {"150 + 99.5, and the text 12,50 adds 12", &Escritorio::buscar_cliente, "ana", "261.50"},
+        {"empty text adds 0", &Escritorio::buscar_cliente, "josé", "0.00"},
+        {"a negative amount", &Escritorio::buscar_cliente, "JOSÉ", "-20.00"},
+        {"0.125 rounds to the even hundredth", &Escritorio::buscar_cliente, "Beto", "0.12"},
+        {"no rows give 0.00", &Escritorio::buscar_cliente, "nadie", "0.00"},
+        {"every order", &Escritorio::buscar_todos, QString(), "247.62"},
     };
     for (const auto& caso : casos) {
         if (!caso.respuesta.isNull())
             guion.responder(std::optional(caso.respuesta));
-        caso.buscar();
+        (escritorio.get()->*caso.buscar)();
         EXPECT_EQ(total_entry->text(), caso.total) << caso.descripcion;
         EXPECT_TRUE(total_entry->isReadOnly());
     }
@@ -151,23 +151,23 @@ TEST_F(Lista, TwoDecimalTotalsRoundTiesToEven)
                           {"-0.125", "-0.12"}, {"1000", "1000.00"}, {"1e15", "1000000000000000.00"},
                           {"12,50", "12.00"}};
     for (const auto& caso : casos) {
-        store::Conexion().escribir("DELETE FROM registros");
+        store::Conexion("midata.db").escribir("DELETE FROM registros");
         guardar({{"Zoe", "Radio", "REVISADO", caso.monto}});
-        lista::cargar_registros();
+        escritorio->cargar_registros();
         EXPECT_EQ(total_entry->text(), QString::fromLatin1(caso.total)) << caso.monto;
     }
 }
 
 TEST_F(Lista, ShowsEachValueSoThatItReadsBackUnchanged)
 {
-    store::Conexion().escribir("DELETE FROM registros");
+    store::Conexion("midata.db").escribir("DELETE FROM registros");
     guardar({{"Zoe", "Radio", "REVISADO", "0.1"},
              {"Zoe", "Radio", "REVISADO", "150"},
              {"Zoe", "Radio", "REVISADO", "0.30000000000000004"},
              {"Zoe", "Radio", "REVISADO", "12,50"},
              {"Zoe", "Radio", "REVISADO", ""}});
-    store::Conexion().escribir("UPDATE registros SET monto = NULL, falla = NULL WHERE monto = ''");
-    lista::cargar_registros();
+    store::Conexion("midata.db").escribir("UPDATE registros SET monto = NULL, falla = NULL WHERE monto = ''");
+    escritorio->cargar_registros();
     ASSERT_EQ(modelo->rowCount(), 5);
     const QStringList montos = {"0.1", "150", "0.30000000000000004", "12,50", ""};
     for (int fila = 0; fila < 5; ++fila) {
@@ -185,12 +185,13 @@ TEST_F(Lista, CancelledOrEmptyPromptChangesNothing)
     const QString total = total_entry->text();
     for (const std::optional<QString>& respuesta :
          {std::optional<QString>(), std::optional<QString>(QString())}) {
-        for (void (*buscar)() : {lista::buscar_cliente, lista::buscar_equipo, lista::buscar_estado}) {
+        for (void (Escritorio::*buscar)() :
+             {&Escritorio::buscar_cliente, &Escritorio::buscar_equipo, &Escritorio::buscar_estado}) {
             guion.responder(respuesta);
-            buscar();
+            (escritorio.get()->*buscar)();
             EXPECT_EQ(modelo->rowCount(), 9);
             EXPECT_EQ(total_entry->text(), total);
-            ASSERT_EQ(lista::fila_elegida(), 2);
+            ASSERT_EQ(escritorio->fila_elegida(), 2);
         }
     }
 }
@@ -200,10 +201,9 @@ TEST_F(Lista, SearchButtonsAskWithTheirOwnTexts)
     guion.responder(std::optional<QString>("x"));
     guion.responder(std::optional<QString>("x"));
     guion.responder(std::optional<QString>("x"));
-    buscar_cliente_button->click();
-    buscar_equipo_button->click();
-    buscar_estado_button->click();
-    ver_todos_button->click();
+    for (const char* boton :
+         {"buscar_cliente_button", "buscar_equipo_button", "buscar_estado_button", "ver_todos_button"})
+        widget<QPushButton>(boton)->click();
     using dialogos::Tipo;
     EXPECT_EQ(guion.mostrados(), (std::vector<dialogos::Mostrado>{
                                      {Tipo::entrada, "Buscar Cliente", "Ingrese el nombre del cliente:"},
@@ -217,7 +217,7 @@ TEST_F(Lista, AFailingListingLeavesTheListEmptyAndTheTotalAsItWas)
     const QString total = total_entry->text();
     std::filesystem::remove("midata.db");
     std::filesystem::create_directory("midata.db");
-    EXPECT_ANY_THROW(lista::cargar_registros());
+    EXPECT_ANY_THROW(escritorio->cargar_registros());
     EXPECT_EQ(modelo->rowCount(), 0);
     EXPECT_EQ(total_entry->text(), total);
 }
@@ -232,8 +232,7 @@ TEST(ArranqueFallido, AnEmptyFileOrADirectoryNamedLikeTheDatabaseEndsStartUp)
             std::filesystem::create_directory("midata.db");
         else
             std::ofstream("midata.db").close();
-        EXPECT_ANY_THROW(escritorio::iniciar_escritorio());
+        EXPECT_ANY_THROW(Escritorio{});
         EXPECT_TRUE(guion.mostrados().empty());
-        escritorio::cerrar_escritorio();
     }
 }

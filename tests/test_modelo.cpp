@@ -5,6 +5,7 @@
 #include "store/conexion.h"
 #include "store/esquema.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +15,9 @@ namespace {
 // Every cell as SQLite reads it, next to what the list shows for it.
 void comparar_con_la_base(const ModeloRegistros& modelo)
 {
-    store::Conexion conexion;
+    store::Conexion conexion("midata.db");
     int fila = 0;
-    conexion.recorrer(store::sql::listar_todos, {}, [&](const store::Fila& registro) {
+    conexion.recorrer(store::sql::todos.listado, {}, [&](const store::Fila& registro) {
         ASSERT_LT(fila, modelo.rowCount());
         EXPECT_EQ(modelo.id(fila), registro.entero(store::Id));
         EXPECT_EQ(modelo.texto(fila, store::Id).toLongLong(), registro.entero(store::Id));
@@ -41,23 +42,40 @@ TEST(ModeloRegistros, ShowsEveryStoredValueOfALargeListExactly)
 {
     DirectorioTemporal directorio;
     generador::generar_base_datos(store::sql::nombre_base_datos, 140000, 7);
-    store::Conexion().escribir(
-        "INSERT INTO registros VALUES (5000000000, NULL, 'Radio', '', 'Sony', NULL, '', NULL, NULL),"
-        " (-3, 'Ana', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 0.1),"
-        " (170000000, 'José', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 'doce'),"
-        " (170000001, 'Zoë', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 1e300)");
+    store::Conexion("midata.db")
+        .escribir(
+            "INSERT INTO registros VALUES (5000000000, NULL, 'Radio', '', 'Sony', NULL, '', NULL, NULL),"
+            " (-3, 'Ana', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 0.1),"
+            " (170000000, 'José', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 'doce'),"
+            " (170000001, 'Zoë', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 1e300)");
 
     ModeloRegistros modelo;
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
-        store::Conexion conexion;
-        modelo.cargar(conexion, store::sql::listar_todos, {});
+        store::Conexion conexion("midata.db");
+        modelo.cargar(conexion, store::sql::todos.listado, {});
         EXPECT_EQ(modelo.rowCount(), 140004);
         comparar_con_la_base(modelo);
     }
 
-    store::Conexion conexion;
-    modelo.cargar(conexion, store::sql::listar_por_nombre, {std::string("%Zoë%")});
+    store::Conexion conexion("midata.db");
+    modelo.cargar(conexion, store::sql::por_nombre.listado, {std::string("%Zoë%")});
     ASSERT_EQ(modelo.rowCount(), 1);
     EXPECT_EQ(modelo.texto(0, store::Monto), QStringLiteral("1e+300"));
     EXPECT_EQ(modelo.id(0), 170000001);
+}
+
+// Qt's own checker watches every signal and answer of the model through reloads and emptying.
+TEST(ModeloRegistros, KeepsQtsModelContract)
+{
+    DirectorioTemporal directorio;
+    generador::generar_base_datos(store::sql::nombre_base_datos, 300, 3);
+    ModeloRegistros modelo;
+    QAbstractItemModelTester comprobador(&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const auto& filtro : {store::sql::Filtro{}, store::sql::contiene(store::sql::por_nombre, "a"),
+                               store::sql::contiene(store::sql::por_estado, "nada así")}) {
+        store::Conexion conexion("midata.db");
+        modelo.cargar(conexion, filtro.consulta.listado, filtro.parametros);
+    }
+    modelo.vaciar();
+    EXPECT_EQ(modelo.rowCount(), 0);
 }

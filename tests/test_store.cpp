@@ -35,7 +35,7 @@ Parametros valores(const std::string& nombre, const std::string& monto)
 
 std::int64_t insertar(const std::string& nombre, const std::string& monto = "0")
 {
-    Conexion conexion;
+    Conexion conexion("midata.db");
     conexion.escribir(sql::insertar, valores(nombre, monto));
     return conexion.ultimo_id();
 }
@@ -46,7 +46,7 @@ protected:
     int bienvenidas = 0;
     void crear()
     {
-        crear_base_datos([this] { ++bienvenidas; });
+        crear_base_datos("midata.db", [this] { ++bienvenidas; });
     }
 };
 
@@ -75,14 +75,14 @@ TEST_F(Store, LeavesAnyExistingEntryNamedLikeTheDatabaseUntouched)
     crear();
     EXPECT_EQ(bienvenidas, 0);
     EXPECT_EQ(std::filesystem::file_size(sql::nombre_base_datos), 0u);
-    EXPECT_THROW(Conexion().consultar(sql::listar_todos), SQLite::Exception);
+    EXPECT_THROW(Conexion("midata.db").consultar(sql::todos.listado), SQLite::Exception);
 
     std::filesystem::remove(sql::nombre_base_datos);
     std::filesystem::create_directory(sql::nombre_base_datos);
     crear();
     EXPECT_EQ(bienvenidas, 0);
     EXPECT_TRUE(std::filesystem::is_empty(sql::nombre_base_datos));
-    EXPECT_THROW(Conexion().consultar(sql::listar_todos), SQLite::Exception);
+    EXPECT_THROW(Conexion("midata.db").consultar(sql::todos.listado), SQLite::Exception);
 }
 
 TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
@@ -93,9 +93,9 @@ TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
         DirectorioTemporal otro;
         crear();
         EXPECT_EQ(bienvenidas, 2);
-        EXPECT_TRUE(Conexion().consultar(sql::listar_todos).empty());
+        EXPECT_TRUE(Conexion("midata.db").consultar(sql::todos.listado).empty());
     }
-    EXPECT_EQ(Conexion().consultar(sql::listar_todos).size(), 1u);
+    EXPECT_EQ(Conexion("midata.db").consultar(sql::todos.listado).size(), 1u);
 }
 
 TEST_F(Store, NeverGivesADeletedHighestIdAgain)
@@ -103,7 +103,7 @@ TEST_F(Store, NeverGivesADeletedHighestIdAgain)
     crear();
     insertar("Ana");
     const auto segundo = insertar("Beto");
-    Conexion().escribir(sql::eliminar, {segundo});
+    Conexion("midata.db").escribir(sql::eliminar, {segundo});
     EXPECT_GT(insertar("Carla"), segundo);
 }
 
@@ -123,11 +123,11 @@ TEST_F(Store, AmountBoundAsTextFollowsTheRealAffinity)
     crear();
     for (const auto& caso : casos) {
         const auto id = insertar("Ana", caso.escrito);
-        const auto filas = Conexion().consultar(sql::buscar_por_id, {id});
+        const auto filas = Conexion("midata.db").consultar(sql::buscar_por_id, {id});
         ASSERT_EQ(filas.size(), 1u);
-        EXPECT_EQ(filas[0][Monto], caso.leido) << "amount typed as \"" << caso.escrito << "\"";
-        EXPECT_EQ(filas[0][Nombre], Valor(std::string("Ana")));
-        EXPECT_EQ(filas[0][Id], Valor(id));
+        EXPECT_EQ(filas[0].monto, caso.leido) << "amount typed as \"" << caso.escrito << "\"";
+        EXPECT_EQ(filas[0].nombre, "Ana");
+        EXPECT_EQ(filas[0].id, id);
     }
 }
 
@@ -137,9 +137,9 @@ TEST_F(Store, ReadsAmountsAtFullDoublePrecision)
     // 17 significant digits: SQLite's own text conversion would give 0.1 for both.
     const auto id = insertar("Ana", "0.10000000000000001");
     const auto otro = insertar("Ana", "0.30000000000000004");
-    Conexion conexion;
-    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {id})[0][Monto], Valor(0.1));
-    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {otro})[0][Monto], Valor(0.1 + 0.2));
+    Conexion conexion("midata.db");
+    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {id})[0].monto, Valor(0.1));
+    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {otro})[0].monto, Valor(0.1 + 0.2));
 }
 
 TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
@@ -153,12 +153,15 @@ TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
     });
     EXPECT_NO_THROW(insertar("Ana"));
     liberar.join();
-    EXPECT_EQ(Conexion().consultar(sql::listar_todos).size(), 1u);
+    EXPECT_EQ(Conexion("midata.db").consultar(sql::todos.listado).size(), 1u);
 }
 
 TEST(Sentencias, TheTotalOfAListingSumsTheAmountsUnderTheSameFilter)
 {
-    EXPECT_EQ(store::sql::total_de("SELECT * FROM registros WHERE estado LIKE ?"),
-              "SELECT SUM(monto) FROM registros WHERE estado LIKE ?");
-    EXPECT_EQ(store::sql::total_de("SELECT * FROM registros"), "SELECT SUM(monto) FROM registros");
+    for (const sql::Consulta& consulta : {sql::todos, sql::por_nombre, sql::por_producto, sql::por_estado}) {
+        std::string suma = consulta.listado;
+        suma.replace(suma.find("SELECT *"), 8, "SELECT SUM(monto)");
+        EXPECT_EQ(consulta.suma, suma);
+    }
+    EXPECT_STREQ(sql::por_estado.listado, "SELECT * FROM registros WHERE estado LIKE ?");
 }

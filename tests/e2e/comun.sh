@@ -110,9 +110,16 @@ escribir() {
     xdotool type --delay 20 "$2"
 }
 
-# Clicks at x $2, y $3 inside window $1.
-pulsar() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+# Moves the keyboard focus $2 steps along window $1's focus chain (backwards when $2 is negative).
+tabular() {
+    local tecla=Tab pasos="$2"
+    if [ "$pasos" -lt 0 ]; then
+        tecla=shift+Tab
+        pasos=$((-pasos))
+    fi
+    local teclas=()
+    for _ in $(seq "$pasos"); do teclas+=("$tecla"); done
+    teclear "$1" --delay 50 "${teclas[@]}"
 }
 
 # Puts a stand-in for xdg-open first on PATH that writes its arguments to $trabajo/visor.
