@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Why an action failed, in terms the window can put in the user's words. The message (what()) stays
+// the technical line for standard error.
+enum class Causa {
+    desconocida,
+    base_ocupada,          // another program holds the database past the wait
+    solo_lectura,          // the database file or its folder cannot be written
+    disco_lleno,
+    no_es_base,            // the file is not an SQLite database
+    falta_base,            // the database file is gone
+    tabla_distinta,        // the table's columns are not the ones the program reads
+    imagen,                // a shipped picture is missing or damaged
+    archivo_no_escribible, // a printed order's file cannot be written
+};
+
+class Fallo : public std::runtime_error {
+public:
+    Fallo(Causa causa, const std::string& mensaje) : std::runtime_error(mensaje), causa_(causa) {}
+    Causa causa() const { return causa_; }
+
+private:
+    Causa causa_;
+};
