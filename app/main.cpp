@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
+#ifdef SIGPIPE
+    // Output to a pipe whose reader has gone must fail that write, not end the program and the typing.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QApplication aplicacion(argc, argv);
     std::unique_ptr<Escritorio> escritorio;
     try {

@@ -1,6 +1,5 @@
 #include "dialogos.h"
 #include "escritorio.h"
-#include "guardia.h"
 #include "modelo_registros.h"
 
 #include "document/orden.h"
@@ -18,21 +17,26 @@ void Escritorio::crear_botones()
         const char* nombre;
         const char* texto;
         void (Escritorio::*comando)();
+        const char* que_no_se_hizo; // said on the message line when the action fails
     };
     const Boton botones[] = {
-        {&Escritorio::boton_nuevo, "boton_nuevo", "Nuevo", &Escritorio::limpiar_campos},
-        {&Escritorio::boton_guardar, "boton_guardar", "Guardar", &Escritorio::guardar_o_actualizar_registro},
-        {&Escritorio::boton_editar, "boton_editar", "Imprimir", &Escritorio::imprimir_registro},
-        {&Escritorio::boton_eliminar, "boton_eliminar", "Eliminar", &Escritorio::eliminar_registro},
+        {&Escritorio::boton_nuevo, "boton_nuevo", "Nuevo", &Escritorio::limpiar_campos,
+         "No se limpió el formulario"},
+        {&Escritorio::boton_guardar, "boton_guardar", "Guardar", &Escritorio::guardar_o_actualizar_registro,
+         "No se guardó la orden"},
+        {&Escritorio::boton_editar, "boton_editar", "Imprimir", &Escritorio::imprimir_registro,
+         "No se imprimió la orden"},
+        {&Escritorio::boton_eliminar, "boton_eliminar", "Eliminar", &Escritorio::eliminar_registro,
+         "No se eliminó la orden"},
     };
     int fila = 0;
     for (const Boton& b : botones) {
         auto* boton = new QPushButton(QString::fromUtf8(b.texto), frame_botones);
         boton->setObjectName(QString::fromLatin1(b.nombre));
         boton->setFixedWidth(120);
-        QObject::connect(
-            boton, &QPushButton::clicked, ventana_.get(),
-            [this, texto = b.texto, comando = b.comando] { proteger(texto, [&] { (this->*comando)(); }); });
+        QObject::connect(boton, &QPushButton::clicked, ventana_.get(), [this, b] {
+            ejecutar(b.texto, QString::fromUtf8(b.que_no_se_hizo), [&] { (this->*b.comando)(); });
+        });
         static_cast<QGridLayout*>(frame_botones->layout())->addWidget(boton, fila++, 0, Qt::AlignCenter);
         this->*b.miembro = boton;
     }
@@ -65,6 +69,7 @@ void Escritorio::guardar_o_actualizar_registro()
         store::Conexion(archivo_datos_).escribir(store::sql::insertar, parametros);
         mensaje = QStringLiteral("Registro insertado correctamente");
     }
+    que_no_se_hizo_ = QStringLiteral("La orden se guardó, pero no se pudo volver a cargar la lista");
     dialogos::informacion(QStringLiteral("Éxito"), mensaje);
     cargar_registros();
     limpiar_campos();
@@ -82,7 +87,13 @@ void Escritorio::eliminar_registro()
     if (!dialogos::preguntar(QStringLiteral("Confirmación"),
                              QStringLiteral("¿Estás seguro de que deseas eliminar este registro?")))
         return;
-    store::Conexion(archivo_datos_).escribir(store::sql::eliminar, {id});
+    if (store::Conexion(archivo_datos_).escribir(store::sql::eliminar, {id}) == 0) {
+        // Deleted meanwhile by another program: nothing was deleted here, so nothing is reported done.
+        dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
+        cargar_registros();
+        return;
+    }
+    que_no_se_hizo_ = QStringLiteral("La orden se eliminó, pero no se pudo volver a cargar la lista");
     cargar_registros();
     limpiar_campos();
     dialogos::informacion(QStringLiteral("Éxito"), QStringLiteral("Registro eliminado correctamente"));
@@ -99,6 +110,9 @@ void Escritorio::imprimir_registro()
     // Printed as stored now, not as the form or the list show it.
     const auto registros =
         store::Conexion(archivo_datos_).consultar(store::sql::buscar_por_id, {modelo->id(*fila)});
-    for (const store::Registro& registro : registros)
+    for (const store::Registro& registro : registros) {
+        // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
+        leer_logo();
         crear_pdf_orden(registro, condiciones);
+    }
 }

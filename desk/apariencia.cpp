@@ -29,6 +29,9 @@ QPushButton#boton_eliminar:hover { background-color: #c00000; }
 QLineEdit, QComboBox { border: 1px solid #979da2; border-radius: 6px; padding: 2px 6px; background: white; }
 QLineEdit:read-only { background: #f0f0f0; }
 QLineEdit:focus, QComboBox:focus { border: 1px solid #1f6aa5; }
+QLabel#mensaje_label { padding: 0 8px; border-radius: 4px; }
+QLabel#mensaje_label[aviso="error"] { color: #8b0000; background: #fde8e8; border: 1px solid #c62828; }
+QLabel#mensaje_label[aviso="nota"] { color: #1b4d1b; background: #e8f5e9; border: 1px solid #2e7d32; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: blue; }
 QCalendarWidget QToolButton { color: white; background-color: blue; border: none; }
 QCalendarWidget QAbstractItemView:enabled {

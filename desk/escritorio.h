@@ -6,9 +6,12 @@
 #include "store/registro.h"
 
 #include <QDate>
+#include <QImage>
+#include <QString>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +68,11 @@ public:
     // The first selected row, the one every action concerns; none when nothing is selected.
     std::optional<int> fila_elegida() const;
 
+    // The message line under the list: what the last action could not do, or what it did.
+    enum class Aviso { error, nota };
+    void mostrar_mensaje(const QString& texto, Aviso aviso);
+    void limpiar_mensaje();
+
     // The button panel.
     void guardar_o_actualizar_registro();
     void eliminar_registro();
@@ -99,6 +107,8 @@ public:
     QPushButton* boton_editar = nullptr;
     QPushButton* boton_eliminar = nullptr;
 
+    QLabel* mensaje_label = nullptr;
+
 private:
     void crear_ventana();
     void crear_frames();
@@ -109,9 +119,17 @@ private:
     void colocar_campos();
     void crear_lista();
     void crear_botones();
+    void crear_mensaje();
+    // The logo decoded whole and scaled to 40 × 40; a missing or damaged one throws.
+    QImage leer_logo() const;
+    // Runs one user action at the window's edge: a failure ends it there, leaves its line on standard
+    // error and says on the message line what did not happen (`que_no_se_hizo_`, which the action
+    // may change as it goes) and why.
+    void ejecutar(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion);
     void poner_texto(int posicion, const QString& texto);
 
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
     std::unique_ptr<QWidget> ventana_;
+    QString que_no_se_hizo_;
 };

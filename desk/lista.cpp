@@ -78,8 +78,10 @@ void Escritorio::crear_botones_busqueda()
         auto* boton = new QPushButton(QString::fromUtf8(busqueda.boton), tree_frames2);
         boton->setObjectName(QString::fromLatin1(busqueda.nombre_objeto));
         boton->setFixedWidth(130);
-        QObject::connect(boton, &QPushButton::clicked, ventana_.get(),
-                         [this, &busqueda] { proteger(busqueda.boton, [&] { buscar(busqueda); }); });
+        QObject::connect(boton, &QPushButton::clicked, ventana_.get(), [this, &busqueda] {
+            ejecutar(busqueda.boton, QStringLiteral("No se pudo mostrar la lista"),
+                     [&] { buscar(busqueda); });
+        });
         rejilla_de(tree_frames2)
             ->addWidget(boton, busqueda.fila, busqueda.columna, Qt::AlignLeft | Qt::AlignVCenter);
         botones_busqueda[i] = boton;
@@ -169,7 +171,18 @@ void Escritorio::buscar(const Busqueda& busqueda)
             return;
         respuesta = *texto;
     }
-    cargar_registros(filtro_de(busqueda, respuesta));
+    const store::sql::Filtro filtro = filtro_de(busqueda, respuesta);
+    // SQLite refuses a LIKE pattern past its limit; the list is kept rather than emptied by the failure.
+    for (const auto& parametro : filtro.parametros)
+        if (const auto* patron = std::get_if<std::string>(&parametro);
+            patron && patron->size() > store::sql::largo_maximo_patron) {
+            mostrar_mensaje(QStringLiteral("No se buscó: el texto buscado es demasiado largo (como mucho %1 "
+                                           "letras sin acentos, menos con acentos).")
+                                .arg(store::sql::largo_maximo_patron - 2),
+                            Aviso::error);
+            return;
+        }
+    cargar_registros(filtro);
 }
 
 std::optional<int> Escritorio::fila_elegida() const

@@ -23,6 +23,17 @@ std::uint64_t carga_nan(double valor)
     return std::bit_cast<std::uint64_t>(valor) & ~nan_base;
 }
 
+// Qt's UTF-8 decoding drops a leading byte-order mark; a stored text keeps it, so that saving the form
+// unchanged stores the same bytes.
+QString texto_utf8(std::string_view utf8)
+{
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (utf8.substr(0, bom.size()) != bom)
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    utf8.remove_prefix(bom.size());
+    return QChar(0xFEFF) + QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 } // namespace
 
 int ModeloRegistros::rowCount(const QModelIndex& padre) const
@@ -80,7 +91,7 @@ QString ModeloRegistros::texto(int fila, int columna) const
         const auto c = static_cast<std::size_t>(columna - store::Nombre);
         valor = textos_[c].texto(static_cast<std::uint32_t>(celdas_[c][f]));
     }
-    return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
+    return texto_utf8(valor);
 }
 
 void ModeloRegistros::limpiar()
@@ -138,7 +149,7 @@ void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql,
     try {
         limpiar();
         reservar(conexion.archivo());
-        conexion.recorrer(sql, parametros, [this](const store::Fila& fila) { agregar(fila); });
+        conexion.recorrer_registros(sql, parametros, [this](const store::Fila& fila) { agregar(fila); });
     } catch (...) {
         limpiar();
         endResetModel();

@@ -6,6 +6,7 @@
 #include "imagenes.h"
 #include "modelo_registros.h"
 
+#include "comun/fallo.h"
 #include "comun/recursos.h"
 #include "store/conexion.h"
 
@@ -41,6 +42,7 @@ protected:
     {
         if (objeto == escritorio_.ventana() && evento->type() == QEvent::Resize) {
             escritorio_.label_bg->resize(static_cast<QResizeEvent*>(evento)->size());
+            // Without its background the window works on; standard error keeps the reason.
             proteger("fondo", [this] { escritorio_.cargar_imagen_fondo(); });
         }
         return false;
@@ -97,8 +99,11 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     colocar_campos();
     crear_lista();
     crear_botones();
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, ventana_.get(),
-                     [this] { proteger("selección", [this] { cargar_datos_seleccionados(); }); });
+    crear_mensaje();
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, ventana_.get(), [this] {
+        ejecutar("selección", QStringLiteral("No se pudo mostrar la orden elegida"),
+                 [this] { cargar_datos_seleccionados(); });
+    });
     store::crear_base_datos(archivo_datos_, [this] {
         dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
     });
@@ -158,9 +163,18 @@ void Escritorio::crear_frames()
         crear_rejilla(frame);
 }
 
+QImage Escritorio::leer_logo() const
+{
+    try {
+        return cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
+    } catch (const std::exception& error) {
+        throw Fallo(Causa::imagen, error.what());
+    }
+}
+
 void Escritorio::crear_cabecera()
 {
-    const QImage logo = cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
+    const QImage logo = leer_logo();
 
     auto* rejilla = static_cast<QGridLayout*>(tree_frames1->layout());
 

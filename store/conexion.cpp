@@ -3,10 +3,14 @@
 #include "columnas.h"
 #include "esquema.h"
 
+#include "comun/fallo.h"
+
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -49,6 +53,67 @@ Sentencia preparar(SQLite::Database& base, std::string_view sql, const Parametro
         ++indice;
     }
     return sentencia;
+}
+
+Causa causa_de(int codigo, std::string_view mensaje, const std::filesystem::path& archivo)
+{
+    switch (codigo & 0xff) {
+    case SQLITE_ERROR:
+        // A database without the orders' table: another program's file, or an emptied one.
+        return mensaje.find("no such table") != std::string_view::npos ? Causa::tabla_distinta
+                                                                       : Causa::desconocida;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Causa::base_ocupada;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Causa::solo_lectura;
+    case SQLITE_FULL:
+        return Causa::disco_lleno;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Causa::no_es_base;
+    case SQLITE_CANTOPEN: {
+        std::error_code error;
+        const auto estado = std::filesystem::status(archivo, error);
+        if (!std::filesystem::exists(estado))
+            return Causa::falta_base;
+        if (!std::filesystem::is_regular_file(estado))
+            return Causa::no_es_base;
+        // The file is there but cannot be opened for writing, or its journal cannot be made beside it.
+        return Causa::solo_lectura;
+    }
+    default:
+        return Causa::desconocida;
+    }
+}
+
+bool es_igual_sin_mayusculas(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void comprobar_columnas(sqlite3_stmt* sentencia)
+{
+    const int cantidad = sqlite3_column_count(sentencia);
+    bool iguales = cantidad >= columnas_registro;
+    std::string halladas;
+    for (int i = 0; i < cantidad; ++i) {
+        const char* nombre = sqlite3_column_name(sentencia, i);
+        const std::string_view nombre_hallado = nombre ? nombre : "";
+        halladas += (i ? ", " : "") + std::string(nombre_hallado);
+        if (i < columnas_registro &&
+            !es_igual_sin_mayusculas(nombre_hallado, columnas[static_cast<std::size_t>(i)].nombre))
+            iguales = false;
+    }
+    if (!iguales)
+        throw Fallo(Causa::tabla_distinta,
+                    "la tabla registros no empieza por las columnas Id, Nombre, Producto, Fecha, Marca, "
+                    "Falla, Reparacion, Estado, Monto; tiene: " +
+                        halladas);
 }
 
 bool avanzar(SQLite::Database& base, sqlite3_stmt* sentencia)
@@ -108,9 +173,33 @@ Valor Fila::valor(int columna) const
 
 // NOMUTEX: a connection lives within one action on one thread, so SQLite's lock around every call on
 // it protects nothing, and it was a third of the time spent stepping a million rows.
-Conexion::Conexion(const std::filesystem::path& archivo)
-    : archivo_(archivo),
-      base_(archivo.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX)
+namespace {
+
+SQLite::Database abrir(const std::filesystem::path& archivo, Conexion::Modo modo)
+{
+    int opciones = SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX;
+    if (modo == Conexion::Modo::crear)
+        opciones |= SQLite::OPEN_CREATE;
+    try {
+        return SQLite::Database(archivo.string(), opciones);
+    } catch (const SQLite::Exception& error) {
+        throw Fallo(causa_de(error.getExtendedErrorCode(), error.what(), archivo), error.what());
+    }
+}
+
+} // namespace
+
+template <typename Accion> auto Conexion::traducir_fallos(Accion&& accion)
+{
+    try {
+        return accion();
+    } catch (const SQLite::Exception& error) {
+        throw Fallo(causa_de(error.getExtendedErrorCode(), error.what(), archivo_), error.what());
+    }
+}
+
+Conexion::Conexion(const std::filesystem::path& archivo, Modo modo)
+    : archivo_(archivo), base_(abrir(archivo, modo))
 {
     // Another program briefly reading the file should delay an action, not fail it.
     base_.setBusyTimeout(espera_ocupada_ms);
@@ -119,16 +208,30 @@ Conexion::Conexion(const std::filesystem::path& archivo)
 void Conexion::recorrer(std::string_view sql, const Parametros& parametros,
                         const std::function<void(const Fila&)>& visitar)
 {
-    const Sentencia sentencia = preparar(base_, sql, parametros);
-    const Fila fila(sentencia.get());
-    while (avanzar(base_, sentencia.get()))
-        visitar(fila);
+    traducir_fallos([&] {
+        const Sentencia sentencia = preparar(base_, sql, parametros);
+        const Fila fila(sentencia.get());
+        while (avanzar(base_, sentencia.get()))
+            visitar(fila);
+    });
+}
+
+void Conexion::recorrer_registros(std::string_view sql, const Parametros& parametros,
+                                  const std::function<void(const Fila&)>& visitar)
+{
+    traducir_fallos([&] {
+        const Sentencia sentencia = preparar(base_, sql, parametros);
+        comprobar_columnas(sentencia.get());
+        const Fila fila(sentencia.get());
+        while (avanzar(base_, sentencia.get()))
+            visitar(fila);
+    });
 }
 
 std::vector<Registro> Conexion::consultar(std::string_view sql, const Parametros& parametros)
 {
     std::vector<Registro> registros;
-    recorrer(sql, parametros, [&](const Fila& fila) {
+    recorrer_registros(sql, parametros, [&](const Fila& fila) {
         Registro& registro = registros.emplace_back();
         registro.id = fila.entero(Id);
         for (int posicion = 0; posicion < columnas_registro; ++posicion)
@@ -148,13 +251,15 @@ Valor Conexion::consultar_valor(std::string_view sql, const Parametros& parametr
 
 int Conexion::escribir(std::string_view sql, const Parametros& parametros)
 {
-    SQLite::Transaction transaccion(base_);
-    const Sentencia sentencia = preparar(base_, sql, parametros);
-    while (avanzar(base_, sentencia.get())) {
-    }
-    const int cambios = sqlite3_changes(base_.getHandle());
-    transaccion.commit();
-    return cambios;
+    return traducir_fallos([&] {
+        SQLite::Transaction transaccion(base_);
+        const Sentencia sentencia = preparar(base_, sql, parametros);
+        while (avanzar(base_, sentencia.get())) {
+        }
+        const int cambios = sqlite3_changes(base_.getHandle());
+        transaccion.commit();
+        return cambios;
+    });
 }
 
 std::int64_t Conexion::ultimo_id() const
@@ -170,7 +275,7 @@ void crear_base_datos(const std::filesystem::path& archivo, const std::function<
         return;
     if (dar_bienvenida)
         dar_bienvenida();
-    Conexion conexion(archivo);
+    Conexion conexion(archivo, Conexion::Modo::crear);
     conexion.escribir(sql::crear_tabla);
 }
 

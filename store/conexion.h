@@ -30,16 +30,24 @@ private:
     sqlite3_stmt* sentencia_;
 };
 
-// One action's connection to the database file: opened read-write (created if missing), closed when
-// the object goes. Writes run inside a transaction that is committed only when the statement succeeded;
-// leaving early rolls it back. Only the thread that made it may use it: SQLite does not lock it.
+// One action's connection to the database file: opened read-write, closed when the object goes. Only
+// `crear_base_datos` creates the file; an action finding it gone fails and leaves nothing behind.
+// Every SQLite failure comes out as a `Fallo` naming its cause. Writes run inside a transaction that is
+// committed only when the statement succeeded; leaving early rolls it back. Only the thread that made it may
+// use it: SQLite does not lock it.
 class Conexion {
 public:
-    explicit Conexion(const std::filesystem::path& archivo);
+    enum class Modo { abrir, crear };
+    explicit Conexion(const std::filesystem::path& archivo, Modo modo = Modo::abrir);
 
     // Steps every row of a query, handing each to `visitar`.
     void recorrer(std::string_view sql, const Parametros& parametros,
                   const std::function<void(const Fila&)>& visitar);
+    // The same for a "SELECT *" of the orders, once its result columns are checked to be the table's
+    // nine in their order: rows are read by position, and a table laid out otherwise would put one
+    // order's values under another's name.
+    void recorrer_registros(std::string_view sql, const Parametros& parametros,
+                            const std::function<void(const Fila&)>& visitar);
     // The work orders a "SELECT *" statement returns.
     std::vector<Registro> consultar(std::string_view sql, const Parametros& parametros = {});
     // The one value of a one-row query (an aggregate).
@@ -51,6 +59,8 @@ public:
     const std::filesystem::path& archivo() const { return archivo_; }
 
 private:
+    template <typename Accion> auto traducir_fallos(Accion&& accion);
+
     std::filesystem::path archivo_;
     SQLite::Database base_;
 };

@@ -43,6 +43,9 @@ struct Filtro {
     Parametros parametros;
 };
 
+// The longest LIKE pattern SQLite accepts by default, in bytes.
+inline constexpr std::size_t largo_maximo_patron = 50000;
+
 // The orders whose column contains `texto` anywhere, as LIKE matches it: ASCII letters in any case,
 // and "%" and "_" as its wildcards.
 inline Filtro contiene(const Consulta& consulta, const std::string& texto)

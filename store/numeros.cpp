@@ -1,21 +1,80 @@
 #include "numeros.h"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace store {
+
+namespace {
+
+struct CerrarBase {
+    void operator()(sqlite3* base) const { sqlite3_close(base); }
+};
+struct FinalizarSentencia {
+    void operator()(sqlite3_stmt* sentencia) const { sqlite3_finalize(sentencia); }
+};
+
+// SQLite's own reading of a number's text, as the amount column's REAL affinity applies it when the
+// form's text is stored. For rare extreme values it differs from the exact reading in the last bit.
+class LectorSqlite {
+public:
+    LectorSqlite()
+    {
+        sqlite3* base = nullptr;
+        if (sqlite3_open_v2(":memory:", &base, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK)
+            base_.reset(base);
+        else
+            sqlite3_close(base);
+        sqlite3_stmt* sentencia = nullptr;
+        if (base_ &&
+            sqlite3_prepare_v2(base_.get(), "SELECT CAST(?1 AS REAL)", -1, &sentencia, nullptr) == SQLITE_OK)
+            sentencia_.reset(sentencia);
+    }
+
+    // Whether SQLite reads `texto` as exactly `valor`; true when it cannot be asked.
+    bool lee_igual(const std::string& texto, double valor)
+    {
+        if (!sentencia_)
+            return true;
+        sqlite3_reset(sentencia_.get());
+        sqlite3_bind_text(sentencia_.get(), 1, texto.data(), static_cast<int>(texto.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(sentencia_.get()) != SQLITE_ROW)
+            return true;
+        return sqlite3_column_double(sentencia_.get(), 0) == valor;
+    }
+
+private:
+    std::unique_ptr<sqlite3, CerrarBase> base_;
+    std::unique_ptr<sqlite3_stmt, FinalizarSentencia> sentencia_;
+};
+
+std::string mas_corto(double valor)
+{
+    char texto[32];
+    const auto resultado = std::to_chars(std::begin(texto), std::end(texto), valor);
+    return {texto, resultado.ptr};
+}
+
+} // namespace
 
 std::string texto_numero(double valor)
 {
     // SQLite reads 9e999 back as infinity; "inf" it would keep as text.
     if (std::isinf(valor))
         return valor > 0 ? "9e999" : "-9e999";
-    char texto[32];
-    const auto resultado = std::to_chars(std::begin(texto), std::end(texto), valor);
-    return {texto, resultado.ptr};
+    std::string texto = mas_corto(valor);
+    // One reader per thread: the list asks only for the rows it paints, a statement step each.
+    thread_local LectorSqlite lector;
+    if (!std::isnan(valor) && !lector.lee_igual(texto, valor))
+        texto = fmt::format("{:.17g}", valor);
+    return texto;
 }
 
 std::string texto_dos_decimales(double valor)

@@ -18,6 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+// Failures show texts as text, not as arrays of UTF-16 units.
+inline void PrintTo(const QString& texto, std::ostream* salida)
+{
+    *salida << '"' << texto.toStdString() << '"';
+}
 
 // Each widget test starts the real window in its own empty working directory, with the pictures
 // beside it and every box answered by the script. The desk goes with the test.

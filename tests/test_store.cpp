@@ -1,7 +1,9 @@
 #include "directorio_temporal.h"
 
+#include "comun/fallo.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
+#include "store/numeros.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using namespace store;
@@ -38,6 +42,17 @@ std::int64_t insertar(const std::string& nombre, const std::string& monto = "0")
     Conexion conexion("midata.db");
     conexion.escribir(sql::insertar, valores(nombre, monto));
     return conexion.ultimo_id();
+}
+
+// The cause an operation fails with; none when it does not fail.
+std::optional<Causa> causa_de(const std::function<void()>& operacion)
+{
+    try {
+        operacion();
+    } catch (const Fallo& fallo) {
+        return fallo.causa();
+    }
+    return std::nullopt;
 }
 
 class Store : public testing::Test {
@@ -75,14 +90,14 @@ TEST_F(Store, LeavesAnyExistingEntryNamedLikeTheDatabaseUntouched)
     crear();
     EXPECT_EQ(bienvenidas, 0);
     EXPECT_EQ(std::filesystem::file_size(sql::nombre_base_datos), 0u);
-    EXPECT_THROW(Conexion("midata.db").consultar(sql::todos.listado), SQLite::Exception);
+    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar(sql::todos.listado); }), Causa::tabla_distinta);
 
     std::filesystem::remove(sql::nombre_base_datos);
     std::filesystem::create_directory(sql::nombre_base_datos);
     crear();
     EXPECT_EQ(bienvenidas, 0);
     EXPECT_TRUE(std::filesystem::is_empty(sql::nombre_base_datos));
-    EXPECT_THROW(Conexion("midata.db").consultar(sql::todos.listado), SQLite::Exception);
+    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar(sql::todos.listado); }), Causa::no_es_base);
 }
 
 TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
@@ -164,4 +179,95 @@ TEST(Sentencias, TheTotalOfAListingSumsTheAmountsUnderTheSameFilter)
         EXPECT_EQ(consulta.suma, suma);
     }
     EXPECT_STREQ(sql::por_estado.listado, "SELECT * FROM registros WHERE estado LIKE ?");
+}
+
+// Rows are read by position, so the listing's columns must be the table's nine in order.
+TEST(Tabla, OnlyTheNineColumnsInTheirOrderAreRead)
+{
+    struct Caso {
+        const char* descripcion;
+        const char* crear;
+        bool aceptada;
+    };
+    const Caso casos[] = {
+        {"the program's own table", sql::crear_tabla, true},
+        {"the names in another case",
+         "CREATE TABLE registros(ID INTEGER PRIMARY KEY AUTOINCREMENT, NOMBRE TEXT, producto TEXT, fecha "
+         "TEXT, "
+         "marca TEXT, falla TEXT, reparacion TEXT, estado TEXT, monto REAL)",
+         true},
+        {"a column after the nine",
+         "CREATE TABLE registros(Id INTEGER PRIMARY KEY AUTOINCREMENT, Nombre TEXT, Producto TEXT, Fecha "
+         "TEXT, "
+         "Marca TEXT, Falla TEXT, Reparacion TEXT, Estado TEXT, Monto REAL, Telefono TEXT)",
+         true},
+        {"a column before the Id",
+         "CREATE TABLE registros(Prioridad INTEGER, Id INTEGER PRIMARY KEY AUTOINCREMENT, Nombre TEXT, "
+         "Producto TEXT, Fecha TEXT, Marca TEXT, Falla TEXT, Reparacion TEXT, Estado TEXT, Monto REAL)",
+         false},
+        {"the nine in another order",
+         "CREATE TABLE registros(Id INTEGER PRIMARY KEY AUTOINCREMENT, Fecha TEXT, Nombre TEXT, Producto "
+         "TEXT, "
+         "Marca TEXT, Falla TEXT, Reparacion TEXT, Estado TEXT, Monto REAL)",
+         false},
+        {"one column missing",
+         "CREATE TABLE registros(Id INTEGER PRIMARY KEY AUTOINCREMENT, Nombre TEXT, Producto TEXT, Fecha "
+         "TEXT, "
+         "Marca TEXT, Falla TEXT, Reparacion TEXT, Estado TEXT)",
+         false},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal directorio;
+        {
+            SQLite::Database base("midata.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            base.exec(caso.crear);
+            base.exec("INSERT INTO registros(nombre, fecha) VALUES ('Ana', '2026-01-01')");
+            if (caso.aceptada)
+                base.exec("UPDATE registros SET monto = 5");
+        }
+        const auto listar = [] { Conexion("midata.db").consultar(sql::todos.listado); };
+        const auto buscar = [] { Conexion("midata.db").consultar(sql::buscar_por_id, {std::int64_t{1}}); };
+        const std::optional<Causa> esperada =
+            caso.aceptada ? std::nullopt : std::optional<Causa>(Causa::tabla_distinta);
+        EXPECT_EQ(causa_de(listar), esperada) << caso.descripcion;
+        EXPECT_EQ(causa_de(buscar), esperada) << caso.descripcion;
+        if (caso.aceptada) {
+            const Registro leido = Conexion("midata.db").consultar(sql::todos.listado).at(0);
+            EXPECT_EQ(leido.nombre, "Ana") << caso.descripcion;
+            EXPECT_EQ(leido.fecha, "2026-01-01") << caso.descripcion;
+            EXPECT_EQ(leido.monto, Valor(5.0)) << caso.descripcion;
+        }
+    }
+}
+
+TEST_F(Store, AnActionNeverCreatesAMissingFile)
+{
+    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar(sql::todos.listado); }), Causa::falta_base);
+    EXPECT_EQ(causa_de([] { Conexion("midata.db").escribir(sql::insertar, valores("Ana", "1")); }),
+              Causa::falta_base);
+    EXPECT_FALSE(std::filesystem::exists(sql::nombre_base_datos));
+    EXPECT_EQ(bienvenidas, 0);
+}
+
+// The list shows a number as text; saved back through the form, SQLite must read that text as the
+// very same double, also where its reading of the shortest text is one bit off.
+TEST_F(Store, TheTextOfANumberReadsBackThroughSQLiteAsTheSameDouble)
+{
+    crear();
+    const double numeros[] = {0.1,
+                              0.1 + 0.2,
+                              150.0,
+                              -20.0,
+                              1e300,
+                              2.564521627269983e+298,
+                              5e-324,
+                              1.7976931348623157e308,
+                              123456789012345678.25,
+                              -2.2250738585072014e-308};
+    for (const double numero : numeros) {
+        const std::string texto = texto_numero(numero);
+        const auto id = insertar("Ana", texto);
+        EXPECT_EQ(Conexion("midata.db").consultar(sql::buscar_por_id, {id}).at(0).monto, Valor(numero))
+            << "written as " << texto;
+    }
 }
