@@ -7,8 +7,8 @@
 // the technical line for standard error.
 enum class Causa {
     desconocida,
-    base_ocupada,          // another program holds the database past the wait
-    solo_lectura,          // the database file or its folder cannot be written
+    base_ocupada, // another program holds the database past the wait
+    solo_lectura, // the database file or its folder cannot be written
     disco_lleno,
     no_es_base,            // the file is not an SQLite database
     falta_base,            // the database file is gone
