@@ -158,9 +158,10 @@ void Escritorio::poner_texto(int posicion, const QString& texto)
         estado_combobox->setEditText(QString());
         estado_combobox->setEditText(texto);
     } else {
+        // Replaced whole rather than cleared and typed in: insert() keeps an undo step per character,
+        // which for a stored text of a megabyte takes seconds.
         auto* entrada = static_cast<QLineEdit*>(widget);
-        entrada->clear();
-        entrada->insert(texto);
+        entrada->setText(texto);
     }
 }
 

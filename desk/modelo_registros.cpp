@@ -34,6 +34,8 @@ QString texto_utf8(std::string_view utf8)
     return QChar(0xFEFF) + QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+constexpr qsizetype largo_maximo_celda = 500;
+
 } // namespace
 
 int ModeloRegistros::rowCount(const QModelIndex& padre) const
@@ -50,8 +52,13 @@ QVariant ModeloRegistros::data(const QModelIndex& indice, int rol) const
 {
     if (!indice.isValid())
         return {};
-    if (rol == Qt::DisplayRole)
-        return texto(indice.row(), indice.column());
+    if (rol == Qt::DisplayRole) {
+        // A cell shows a dozen letters; eliding a stored megabyte on every paint would freeze the list.
+        QString celda = texto(indice.row(), indice.column());
+        if (celda.size() > largo_maximo_celda)
+            celda = celda.left(largo_maximo_celda) + QChar(0x2026);
+        return celda;
+    }
     if (rol == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
