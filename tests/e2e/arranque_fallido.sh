@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A start that cannot go on ends at once with status 1 and one line saying why, with no box: without
-# the logo picture, and over a "midata.db" that is an empty file or a directory. A window or a box
+# the logo picture, over a "midata.db" that is an empty file or a directory, and over a table whose
+# columns are laid out otherwise. A window or a box
 # waiting for an answer would keep it running until the timeout.
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
@@ -30,5 +31,13 @@ rm "$trabajo/dir/midata.db"
 mkdir "$trabajo/dir/midata.db"
 debe_fallar "midata.db es un directorio" "midata.db\|database"
 [ -z "$(ls -A "$trabajo/dir/midata.db")" ] || fallar "midata.db es un directorio: se escribió dentro"
+
+rmdir "$trabajo/dir/midata.db"
+sqlite3 "$trabajo/dir/midata.db" "CREATE TABLE registros(Prioridad INTEGER, Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    Nombre TEXT, Producto TEXT, Fecha TEXT, Marca TEXT, Falla TEXT, Reparacion TEXT, Estado TEXT, Monto REAL);
+    INSERT INTO registros(Prioridad, Nombre) VALUES (1, 'Ana')"
+antes="$(sqlite3 "$trabajo/dir/midata.db" .dump)"
+debe_fallar "una tabla con otras columnas" "columnas"
+[ "$(sqlite3 "$trabajo/dir/midata.db" .dump)" = "$antes" ] || fallar "una tabla con otras columnas: cambió"
 
 echo "ok"

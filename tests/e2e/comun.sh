@@ -104,10 +104,11 @@ tamano() {
     xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'
 }
 
-# Types text into window $1 as key presses.
+# Types text into window $1 as key presses. A letter missing from the keyboard map ("é") is typed
+# through a key remapped for the moment; the pause lets the program read the map before it changes back.
 escribir() {
     timeout "$espera" xdotool windowfocus --sync "$1" || fallar "no se pudo dar el foco a la ventana $1"
-    xdotool type --delay 20 "$2"
+    xdotool type --delay 60 "$2"
 }
 
 # Moves the keyboard focus $2 steps along window $1's focus chain (backwards when $2 is negative).
