@@ -2,6 +2,8 @@
 
 #include "texto_pdf.h"
 
+#include "comun/fallo.h"
+
 #include <fmt/format.h>
 #include <hpdf.h>
 
@@ -62,21 +64,33 @@ void HPDF_STDCALL registrar_error(HPDF_STATUS codigo, HPDF_STATUS detalle, void*
         *registro = {codigo, detalle};
 }
 
-std::string mensaje_sistema(int numero)
+std::error_code tomar_error_sistema()
 {
-    return std::generic_category().message(numero);
+    return {errno, std::generic_category()};
+}
+
+// A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
+Causa clasificar_error_escritura(const std::error_code& error)
+{
+    if (error == std::errc::no_space_on_device)
+        return Causa::disco_lleno;
+#ifdef EDQUOT
+    if (error == std::error_condition(EDQUOT, std::generic_category()))
+        return Causa::disco_lleno;
+#endif
+    return Causa::archivo_no_escribible;
 }
 
 std::vector<unsigned char> leer_archivo(const fs::path& archivo)
 {
     std::error_code error;
     if (!fs::is_regular_file(archivo, error))
-        throw std::runtime_error(fmt::format("no existe la imagen {}", archivo.string()));
+        throw Fallo(Causa::imagen, fmt::format("no existe la imagen {}", archivo.string()));
     std::ifstream entrada(archivo, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(entrada)),
                                      std::istreambuf_iterator<char>());
     if (!entrada.is_open() || entrada.bad())
-        throw std::runtime_error(fmt::format("no se pudo leer la imagen {}", archivo.string()));
+        throw Fallo(Causa::imagen, fmt::format("no se pudo leer la imagen {}", archivo.string()));
     return bytes;
 }
 
@@ -120,28 +134,32 @@ void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned c
     for (int intento = 0; archivo == nullptr; ++intento) {
         temporal = carpeta / fmt::format(".{}.{:08x}.tmp", destino.filename().string(), azar());
         archivo = crear_archivo_nuevo(temporal);
-        if (archivo == nullptr && (errno != EEXIST || intento == 8))
-            throw std::runtime_error(fmt::format("no se pudo escribir {}: no se pudo crear {}: {}",
-                                                 destino.string(), temporal.filename().string(),
-                                                 mensaje_sistema(errno)));
+        if (archivo == nullptr && (errno != EEXIST || intento == 8)) {
+            const std::error_code error = tomar_error_sistema();
+            throw Fallo(clasificar_error_escritura(error),
+                        fmt::format("no se pudo escribir {}: no se pudo crear {}: {}", destino.string(),
+                                    temporal.filename().string(), error.message()));
+        }
     }
 
     bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size();
     escrito = escrito && std::fflush(archivo) == 0 && volcar_a_disco(archivo);
-    int numero = escrito ? 0 : errno;
+    std::error_code error;
+    if (!escrito)
+        error = tomar_error_sistema();
     if (std::fclose(archivo) != 0 && escrito) {
         escrito = false;
-        numero = errno;
+        error = tomar_error_sistema();
     }
-    std::error_code error;
     if (escrito) {
         fs::rename(temporal, destino, error);
         if (!error)
             return;
     }
-    const std::string causa = error ? error.message() : mensaje_sistema(numero);
-    fs::remove(temporal, error);
-    throw std::runtime_error(fmt::format("no se pudo escribir {}: {}", destino.string(), causa));
+    std::error_code ignorado;
+    fs::remove(temporal, ignorado);
+    throw Fallo(clasificar_error_escritura(error),
+                fmt::format("no se pudo escribir {}: {}", destino.string(), error.message()));
 }
 
 } // namespace
@@ -161,7 +179,7 @@ EscritorPdf::EscritorPdf() : documento_(HPDF_New(registrar_error, &error_))
 
 EscritorPdf::~EscritorPdf() = default;
 
-void EscritorPdf::comprobar(std::string_view operacion)
+void EscritorPdf::comprobar(std::string_view operacion, Causa causa)
 {
     const HPDF_STATUS pendiente = HPDF_GetError(documento_.get());
     if (error_.codigo == 0 && pendiente == HPDF_OK)
@@ -170,8 +188,8 @@ void EscritorPdf::comprobar(std::string_view operacion)
     const unsigned long detalle = error_.codigo != 0 ? error_.detalle : HPDF_GetErrorDetail(documento_.get());
     HPDF_ResetError(documento_.get());
     error_ = {};
-    throw std::runtime_error(
-        fmt::format("libharu: {} falló (error 0x{:04X}, detalle {})", operacion, codigo, detalle));
+    throw Fallo(causa,
+                fmt::format("libharu: {} falló (error 0x{:04X}, detalle {})", operacion, codigo, detalle));
 }
 
 EscritorPdf::Manejador EscritorPdf::pagina_abierta(std::string_view operacion) const
@@ -352,12 +370,12 @@ EscritorPdf::Manejador EscritorPdf::cargar_imagen(const fs::path& archivo)
         return guardada->second;
     const std::vector<unsigned char> bytes = leer_archivo(archivo);
     if (!es_jpeg_completo(bytes) || bytes.size() > std::numeric_limits<HPDF_UINT>::max())
-        throw std::runtime_error(fmt::format("la imagen {} no es un JPEG completo", archivo.string()));
+        throw Fallo(Causa::imagen, fmt::format("la imagen {} no es un JPEG completo", archivo.string()));
     HPDF_Image imagen =
         HPDF_LoadJpegImageFromMem(documento_.get(), bytes.data(), static_cast<HPDF_UINT>(bytes.size()));
-    comprobar(fmt::format("HPDF_LoadJpegImageFromMem ({})", archivo.string()));
+    comprobar(fmt::format("HPDF_LoadJpegImageFromMem ({})", archivo.string()), Causa::imagen);
     if (imagen == nullptr || HPDF_Image_GetWidth(imagen) == 0 || HPDF_Image_GetHeight(imagen) == 0)
-        throw std::runtime_error(fmt::format("la imagen {} no es un JPEG legible", archivo.string()));
+        throw Fallo(Causa::imagen, fmt::format("la imagen {} no es un JPEG legible", archivo.string()));
     // A logo drawn on every page is stored once in the file.
     imagenes_.emplace(archivo, imagen);
     return imagen;

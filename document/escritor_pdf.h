@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comun/fallo.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,9 +16,12 @@ struct _HPDF_Dict_Rec;
 // top-left corner, with 10 mm margins left, top and right. The text goes through the standard
 // fonts in WinAnsi encoding; strings are UTF-8 and are converted on the way in.
 //
-// Every libharu failure becomes a std::runtime_error, thrown right after the call that failed and
-// naming libharu's error code; libharu's sticky error is reset, so that a later failure reports its
-// own cause. Text widths are measured on the converted bytes, the ones the font shows.
+// Every libharu failure becomes a Fallo (a std::runtime_error), thrown right after the call that
+// failed and naming libharu's error code; libharu's sticky error is reset, so that a later failure
+// reports its own cause. A logo that is missing, unreadable or not a usable JPEG fails with
+// Causa::imagen; a file that cannot be written, with Causa::disco_lleno when the disk or the quota is
+// full and Causa::archivo_no_escribible otherwise. Text widths are measured on the converted bytes,
+// the ones the font shows.
 //
 // A cell's text is one line, never wrapped. It may run past its own cell when nothing follows on
 // the same row (line != 0), up to the right margin; a cell followed by another (line 0) keeps its
@@ -85,7 +90,7 @@ private:
         void operator()(_HPDF_Doc_Rec* documento) const;
     };
 
-    void comprobar(std::string_view operacion);
+    void comprobar(std::string_view operacion, Causa causa = Causa::desconocida);
     Manejador pagina_abierta(std::string_view operacion) const;
     void cerrar_pagina();
     double ancho_texto(const std::string& bytes, double tamano);
