@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -123,16 +124,54 @@ bool volcar_a_disco(std::FILE* archivo)
 #endif
 }
 
+// A write of `destino` goes through a hidden file beside it named this, 8 hexadecimal digits and ".tmp".
+std::string formar_prefijo_temporal(const fs::path& destino)
+{
+    return "." + destino.filename().string() + ".";
+}
+
+constexpr std::string_view sufijo_temporal = ".tmp";
+constexpr std::size_t cifras_temporal = 8;
+
+bool es_temporal_de(const std::string& nombre, const std::string& prefijo)
+{
+    if (nombre.size() != prefijo.size() + cifras_temporal + sufijo_temporal.size() ||
+        !nombre.starts_with(prefijo) || !nombre.ends_with(sufijo_temporal))
+        return false;
+    const std::string_view cifras = std::string_view(nombre).substr(prefijo.size(), cifras_temporal);
+    return std::all_of(cifras.begin(), cifras.end(),
+                       [](char cifra) { return std::isxdigit(static_cast<unsigned char>(cifra)) != 0; });
+}
+
+// A write killed before its rename leaves its temporary behind; the next write of the same file
+// clears them. Nothing else is touched, and a temporary that cannot be removed does not stop the write.
+void quitar_temporales_abandonados(const fs::path& carpeta, const fs::path& destino)
+{
+    const std::string prefijo = formar_prefijo_temporal(destino);
+    std::error_code error;
+    for (fs::directory_iterator entrada(carpeta, error), fin; !error && entrada != fin;
+         entrada.increment(error)) {
+        if (es_temporal_de(entrada->path().filename().string(), prefijo) &&
+            entrada->symlink_status(error).type() == fs::file_type::regular) {
+            std::error_code ignorado;
+            fs::remove(entrada->path(), ignorado);
+        }
+        error.clear();
+    }
+}
+
 // The destination is only ever replaced by a rename of a complete file in the same folder, which
 // the system does in one step: a failure at any point leaves the old file as it was.
 void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned char>& bytes)
 {
     const fs::path carpeta = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
+    quitar_temporales_abandonados(carpeta, destino);
     std::random_device azar;
     fs::path temporal;
     std::FILE* archivo = nullptr;
     for (int intento = 0; archivo == nullptr; ++intento) {
-        temporal = carpeta / fmt::format(".{}.{:08x}.tmp", destino.filename().string(), azar());
+        temporal =
+            carpeta / fmt::format("{}{:08x}{}", formar_prefijo_temporal(destino), azar(), sufijo_temporal);
         archivo = crear_archivo_nuevo(temporal);
         if (archivo == nullptr && (errno != EEXIST || intento == 8)) {
             const std::error_code error = tomar_error_sistema();

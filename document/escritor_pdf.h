@@ -71,7 +71,8 @@ public:
     int numero_pagina() const { return paginas_; }
 
     // Runs the last page's footer and writes the document. An existing file is replaced only by a
-    // complete one: the bytes go to a new file beside it, which is renamed over it once whole.
+    // complete one: the bytes go to a new file beside it, which is renamed over it once whole. Such
+    // files left by an earlier write of the same file that never finished are removed first.
     void guardar(const std::filesystem::path& archivo);
 
     // Where libharu's error handler records a failure until the writer reads and resets it.

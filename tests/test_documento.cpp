@@ -123,6 +123,37 @@ TEST_F(OrdenPrueba, AlTerminarAnunciaLaHojaYSeLaPasaAlVisor)
     EXPECT_EQ(esperar_visor(10s), directorio.ruta().string() + "\n1\norden_12.pdf\n");
 }
 
+// A print killed before its rename leaves its temporary behind. The next print of that order removes
+// those, and nothing that only looks like them.
+TEST_F(OrdenPrueba, ImprimirQuitaLosTemporalesAbandonadosDeEsaOrdenYSoloEsos)
+{
+    const std::vector<std::string> abandonados = {".orden_7.pdf.0123abcd.tmp", ".orden_7.pdf.ffffffff.tmp"};
+    const std::set<std::string> ajenos = {
+        ".orden_8.pdf.0123abcd.tmp",  // another order's
+        ".orden_70.pdf.0123abcd.tmp", // an order whose number starts the same
+        ".orden_7.pdf.0123abc.tmp",   // seven digits
+        ".orden_7.pdf.0123abcz.tmp",  // not all hexadecimal
+        "orden_7.pdf.0123abcd.tmp",   // not hidden
+    };
+    for (const std::string& nombre : abandonados)
+        escribir(nombre, "%PDF-1.3 a medias");
+    for (const std::string& nombre : ajenos)
+        escribir(nombre, "%PDF-1.3 a medias");
+    // Named like one, but a folder: only regular files are removed.
+    fs::create_directory(".orden_7.pdf.89abcdef.tmp");
+    escribir(".orden_7.pdf.89abcdef.tmp/dentro", "");
+
+    Orden orden;
+    orden.id = 7;
+    imprimir(orden);
+
+    std::set<std::string> quedan = ajenos;
+    quedan.insert({"bin", "imagenes", "orden_7.pdf", ".orden_7.pdf.89abcdef.tmp"});
+    EXPECT_EQ(entradas("."), quedan);
+    EXPECT_EQ(PdfLeido("orden_7.pdf").texto_entre(0, 35, 40),
+              "Numero de Orden: #7 Fecha recibido: 05/03/2024");
+}
+
 TEST_F(OrdenPrueba, ImprimirOtraVezReemplazaLaHoja)
 {
     Orden orden;
