@@ -34,6 +34,10 @@ namespace {
 constexpr double puntos_por_mm = 72.0 / 25.4;
 constexpr double limite_derecho = EscritorPdf::ancho_pagina - EscritorPdf::margen;
 constexpr char puntos_suspensivos = '\x85'; // "…" in CP1252
+// libharu measures at most HPDF_LIMIT_MAX_STRING_LEN bytes at a time; one is kept for the "…". The
+// narrowest glyph of the standard fonts (Times' quote, 180/1000 of the size) is wide enough that fewer
+// fit the widest line at any size above a tenth of a point: what lies past them could never show.
+constexpr std::size_t bytes_medibles = HPDF_LIMIT_MAX_STRING_LEN - 1;
 
 struct FuenteEstandar {
     std::string_view familia;
@@ -312,8 +316,13 @@ void EscritorPdf::escribir_texto(double x, double linea_base, double tamano, con
 EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string bytes, double ancho, int linea,
                                                       std::string_view alineacion)
 {
+    // A value cut here is cut with "…" below, whatever it measures.
+    const bool recortado = bytes.size() > bytes_medibles;
+    if (recortado)
+        bytes.resize(bytes_medibles);
+
     const double ancho_natural = ancho_texto(bytes, estilo_.tamano);
-    if (alineacion == "C" && ancho_natural + 2 * relleno_celda <= ancho)
+    if (!recortado && alineacion == "C" && ancho_natural + 2 * relleno_celda <= ancho)
         return {std::move(bytes), estilo_.tamano, x_ + (ancho - ancho_natural) / 2};
 
     const double inicio = x_ + relleno_celda;
@@ -321,18 +330,18 @@ EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string bytes, double 
     // one on a row keeps the padding before the margin.
     const double fin = linea == 0 ? std::min(x_ + ancho, limite_derecho) : limite_derecho - relleno_celda;
     const double espacio = fin - inicio;
-    if (ancho_natural <= espacio)
+    if (!recortado && ancho_natural <= espacio)
         return {std::move(bytes), estilo_.tamano, inicio};
 
     const double tamano =
         std::max(estilo_.tamano * espacio / ancho_natural, estilo_.tamano * reduccion_minima);
-    if (ancho_texto(bytes, tamano) <= espacio)
+    if (!recortado && ancho_texto(bytes, tamano) <= espacio)
         return {std::move(bytes), tamano, inicio};
 
     // A width only grows with the length, so the longest start that fits with its "…" is found by
     // halving, however long the value.
     std::size_t cabe = 0;
-    std::size_t no_cabe = bytes.size();
+    std::size_t no_cabe = recortado ? bytes.size() + 1 : bytes.size();
     while (no_cabe - cabe > 1) {
         const std::size_t medio = (cabe + no_cabe) / 2;
         if (ancho_texto(bytes.substr(0, medio) + puntos_suspensivos, tamano) <= espacio)

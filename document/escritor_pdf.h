@@ -27,7 +27,8 @@ struct _HPDF_Dict_Rec;
 // the same row (line != 0), up to the right margin; a cell followed by another (line 0) keeps its
 // text inside itself, so that it never runs under the next one. A text wider than that room is set
 // at a smaller size, down to half the chosen size; a text wider still is cut with "…" where the
-// room ends. So nothing ever runs off the page, and what prints stays readable.
+// room ends. So nothing ever runs off the page, and what prints stays readable. A text of any length
+// prints: only its start, far more than any line holds, is ever measured.
 class EscritorPdf {
 public:
     static constexpr double ancho_pagina = 210.0;

@@ -308,6 +308,61 @@ TEST_F(OrdenPrueba, UnValorMuyLargoQuedaEnSuLineaDentroDeLaPagina)
     }
 }
 
+struct ValorEnorme {
+    const char* caso;
+    const char* unidad; // repeated up to the size
+    std::size_t bytes;
+};
+
+void PrintTo(const ValorEnorme& fila, std::ostream* salida)
+{
+    *salida << fila.caso;
+}
+
+class ImpresionDeUnValorEnorme : public OrdenPrueba, public testing::WithParamInterface<ValorEnorme> {};
+
+// libharu measures no more than 65,535 bytes at a time, but a stored value may be longer. It prints
+// exactly as a start of it that is still far too long for its line: cut with "…" at the same place.
+TEST_P(ImpresionDeUnValorEnorme, SeImprimeCortadoComoUnoQueSoloEsDemasiadoLargo)
+{
+    const ValorEnorme& fila = GetParam();
+    std::string valor;
+    while (valor.size() < fila.bytes)
+        valor += fila.unidad;
+    valor.resize(fila.bytes);
+
+    Orden orden;
+    orden.falla = valor.substr(0, 4000);
+    imprimir(orden);
+    const std::vector<PalabraPdf> esperadas = PdfLeido("orden_12.pdf").palabras_entre(0, 95, 100);
+
+    orden.falla = valor;
+    imprimir(orden);
+    const PdfLeido pdf("orden_12.pdf");
+    ASSERT_EQ(pdf.paginas(), 1);
+    const std::string leido = pdf.texto_entre(0, 95, 100);
+    EXPECT_EQ(leido.substr(0, 40), valor.substr(0, 40));
+    EXPECT_TRUE(leido.ends_with("…")) << leido;
+    const std::vector<PalabraPdf> palabras = pdf.palabras_entre(0, 95, 100);
+    ASSERT_EQ(palabras.size(), esperadas.size()) << leido;
+    for (std::size_t i = 0; i < palabras.size(); ++i) {
+        EXPECT_EQ(palabras[i].texto, esperadas[i].texto);
+        EXPECT_NEAR(palabras[i].izquierda, esperadas[i].izquierda, 0.01) << palabras[i].texto;
+        EXPECT_NEAR(palabras[i].derecha, esperadas[i].derecha, 0.01) << palabras[i].texto;
+        EXPECT_NEAR(palabras[i].tamano, esperadas[i].tamano, 0.01) << palabras[i].texto;
+    }
+    EXPECT_EQ(pdf.texto_entre(0, 105, 110), "Reparación Aplicada:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valores, ImpresionDeUnValorEnorme,
+    testing::Values(ValorEnorme{"el_mas_largo_que_libharu_mide_entero", "palabra ", 65535},
+                    ValorEnorme{"un_byte_mas", "palabra ", 65536},
+                    ValorEnorme{"un_millon_de_bytes", "palabra ", 1000000},
+                    ValorEnorme{"con_enes_que_convertidas_ocupan_menos", "ñandú ", 65536},
+                    ValorEnorme{"un_millon_de_bytes_con_enes", "ñandú ", 1000000}),
+    [](const auto& fila) { return std::string(fila.param.caso); });
+
 TEST(TextoDosDecimales, RedondeaElValorGuardadoAlCentesimoConLosEmpatesAlPar)
 {
     struct Caso {
