@@ -27,7 +27,7 @@ void reservar_fila(PDF& pdf)
 
 } // namespace
 
-void crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& lista_condiciones)
+bool crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& lista_condiciones)
 {
     PDF pdf;
     pdf.agregar_pagina();
@@ -70,5 +70,5 @@ void crear_pdf_orden(const store::Registro& orden, const std::vector<std::string
     const std::string archivo = fmt::format("orden_{}.pdf", orden.id);
     pdf.guardar(archivo);
     std::cout << "PDF generado: " << archivo << std::endl;
-    abrir_con_visor(archivo);
+    return abrir_con_visor(archivo);
 }

@@ -9,6 +9,7 @@
 extern const std::vector<std::string> condiciones;
 
 // Writes the order's sheet to "orden_<id>.pdf" in the current folder, says so on standard output
-// and hands the file to the system's viewer. Values print as given, however long. Throws at the step
-// that failed; then no file was replaced, nothing was said and no viewer was started.
-void crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& condiciones);
+// and hands the file to the system's viewer; returns whether the viewer could be started. Values print
+// as given, however long. Throws at the step that failed; then no file was replaced, nothing was said
+// and no viewer was started.
+bool crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& condiciones);

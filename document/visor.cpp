@@ -11,19 +11,28 @@
 #include <QStringList>
 #endif
 
-void abrir_con_visor(const std::string& archivo)
+bool abrir_con_visor(const std::string& archivo)
 {
 #ifdef _WIN32
     const std::wstring ruta = QString::fromStdString(archivo).toStdWString();
-    ShellExecuteW(nullptr, L"open", ruta.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE resultado =
+        ShellExecuteW(nullptr, L"open", ruta.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Above 32 is success; anything else is an error code, by the function's old contract.
+    return reinterpret_cast<INT_PTR>(resultado) > 32;
 #else
+    QProcess visor;
 #ifdef __APPLE__
-    const QString programa = QStringLiteral("open");
+    visor.setProgram(QStringLiteral("open"));
 #else
-    const QString programa = QStringLiteral("xdg-open");
+    visor.setProgram(QStringLiteral("xdg-open"));
 #endif
-    // An argument list, never a shell: the name reaches the viewer exactly as it is. Detached, so the
-    // viewer outlives this call and nobody waits for it.
-    QProcess::startDetached(programa, {QString::fromStdString(archivo)});
+    // An argument list, never a shell: the name reaches the viewer exactly as it is.
+    visor.setArguments({QString::fromStdString(archivo)});
+    // A viewer that kept the program's output open would hold up whoever reads it to its end.
+    visor.setStandardInputFile(QProcess::nullDevice());
+    visor.setStandardOutputFile(QProcess::nullDevice());
+    visor.setStandardErrorFile(QProcess::nullDevice());
+    // Detached, so the viewer outlives this call and nobody waits for it.
+    return visor.startDetached();
 #endif
 }

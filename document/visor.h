@@ -2,6 +2,8 @@
 
 #include <string>
 
-// Hands a file to the system's default viewer and returns at once, without waiting for it. A viewer
-// that cannot be started is not reported: the file is already written and named on standard output.
-void abrir_con_visor(const std::string& archivo);
+// Hands a file to the system's default viewer and returns at once, without waiting for it. Returns
+// whether the launcher could be started; whether the viewer then shows the file is the launcher's
+// business. The viewer gets none of the program's standard streams, so that whoever reads the
+// program's output is not kept waiting until the viewer closes.
+bool abrir_con_visor(const std::string& archivo);

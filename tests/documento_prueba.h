@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -77,6 +80,34 @@ inline std::set<std::string> entradas(const fs::path& carpeta)
     return nombres;
 }
 
+// Puts a descriptor in place of one of the process's standard streams while alive. What stdio holds
+// is flushed on each change, so that it lands where it was written to.
+class FlujoSustituido {
+public:
+    FlujoSustituido(int flujo, int descriptor) : flujo_(flujo), anterior_(dup(flujo))
+    {
+        vaciar();
+        dup2(descriptor, flujo_);
+    }
+    ~FlujoSustituido()
+    {
+        vaciar();
+        dup2(anterior_, flujo_);
+        close(anterior_);
+    }
+    FlujoSustituido(const FlujoSustituido&) = delete;
+    FlujoSustituido& operator=(const FlujoSustituido&) = delete;
+
+private:
+    static void vaciar()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+    int flujo_;
+    int anterior_;
+};
+
 using Monto = store::Valor;
 using store::texto_dos_decimales;
 using store::texto_monto;
@@ -93,7 +124,8 @@ struct Orden {
     std::vector<std::string> lista_condiciones = condiciones;
 };
 
-inline void imprimir(const Orden& orden)
+// Whether the viewer could be started.
+inline bool imprimir(const Orden& orden)
 {
     store::Registro registro;
     registro.id = orden.id;
@@ -104,7 +136,7 @@ inline void imprimir(const Orden& orden)
     registro.falla = orden.falla;
     registro.reparacion = orden.reparacion;
     registro.monto = orden.monto;
-    crear_pdf_orden(registro, orden.lista_condiciones);
+    return crear_pdf_orden(registro, orden.lista_condiciones);
 }
 
 // Each test prints in its own empty folder holding the logo, with a stand-in for the viewer.
@@ -123,6 +155,7 @@ protected:
     }
 
     fs::path registro_visor() const { return visor.registro(); }
+    fs::path registro_flujos_visor() const { return visor.registro_flujos(); }
     std::optional<std::string> esperar_visor(std::chrono::milliseconds limite) const
     {
         return visor.esperar(limite);

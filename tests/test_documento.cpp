@@ -1,5 +1,8 @@
 #include "documento_prueba.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <set>
 
 using namespace documento_prueba;
@@ -117,10 +120,46 @@ TEST_F(OrdenPrueba, UnaEtiquetaMasAnchaQueSuCeldaSoloInvadeUnEspacioLibre)
 TEST_F(OrdenPrueba, AlTerminarAnunciaLaHojaYSeLaPasaAlVisor)
 {
     testing::internal::CaptureStdout();
-    imprimir(Orden{});
+    EXPECT_TRUE(imprimir(Orden{}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "PDF generado: orden_12.pdf\n");
     // The name is relative: the viewer runs in the folder where the sheet was written.
     EXPECT_EQ(esperar_visor(10s), directorio.ruta().string() + "\n1\norden_12.pdf\n");
+}
+
+// The sheet is there all the same; only the caller learns that no viewer will show it.
+TEST_F(OrdenPrueba, SinLanzadorDelVisorLaHojaSeImprimeYSeSabeQueNoSeAbrio)
+{
+    const std::string path = std::getenv("PATH");
+    fs::create_directory("vacia");
+    setenv("PATH", (directorio.ruta() / "vacia").c_str(), 1);
+    testing::internal::CaptureStdout();
+    const bool abierto = imprimir(Orden{});
+    const std::string anunciado = testing::internal::GetCapturedStdout();
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_FALSE(abierto);
+    EXPECT_EQ(anunciado, "PDF generado: orden_12.pdf\n");
+    EXPECT_EQ(PdfLeido("orden_12.pdf").texto_entre(0, 50, 55), "Juan Pérez");
+}
+
+// Whoever reads the program's output to its end would otherwise wait until the viewer closed. Here the
+// three streams are a pipe and two captured files, none of them the null device.
+TEST_F(OrdenPrueba, ElVisorNoSeQuedaConLosFlujosEstandarDelPrograma)
+{
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
+    {
+        FlujoSustituido entrada(STDIN_FILENO, tubo[0]);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        imprimir(Orden{});
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+    }
+    close(tubo[0]);
+    close(tubo[1]);
+    ASSERT_TRUE(esperar_visor(10s));
+    EXPECT_EQ(leer(registro_flujos_visor()), "/dev/null\n/dev/null\n/dev/null\n");
 }
 
 // A print killed before its rename leaves its temporary behind. The next print of that order removes

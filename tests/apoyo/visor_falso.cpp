@@ -11,7 +11,14 @@ VisorFalso::VisorFalso(const std::filesystem::path& carpeta) : carpeta_(carpeta)
     const std::string provisional = (carpeta_ / "visor.tmp").string();
     {
         std::ofstream guion(carpeta_ / "xdg-open");
-        guion << "#!/bin/sh\n{ pwd; echo \"$#\"; printf '%s\\n' \"$@\"; } > '" << provisional << "' && mv '"
+        // Its standard streams are read before any redirection here changes them; written first, so
+        // that they are there once the record is.
+        guion << "#!/bin/sh\n"
+              << "entrada=$(readlink /proc/$$/fd/0) salida=$(readlink /proc/$$/fd/1) errores=$(readlink "
+                 "/proc/$$/fd/2)\n"
+              << "printf '%s\\n' \"$entrada\" \"$salida\" \"$errores\" > '" << provisional << "' && mv '"
+              << provisional << "' '" << registro_flujos().string() << "'\n"
+              << "{ pwd; echo \"$#\"; printf '%s\\n' \"$@\"; } > '" << provisional << "' && mv '"
               << provisional << "' '" << registro().string() << "'\n";
     }
     std::filesystem::permissions(carpeta_ / "xdg-open", std::filesystem::perms::owner_all);

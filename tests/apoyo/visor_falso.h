@@ -6,7 +6,8 @@
 #include <string>
 
 // Puts a stand-in for xdg-open first on PATH while alive: it writes down the folder it ran in, how
-// many arguments it got and each of them, so that no real viewer opens during a test.
+// many arguments it got and each of them, so that no real viewer opens during a test. Before that, it
+// writes down where its standard input, output and error lead (Linux's /proc), one a line.
 class VisorFalso {
 public:
     explicit VisorFalso(const std::filesystem::path& carpeta);
@@ -17,6 +18,7 @@ public:
     // The viewer starts detached, so its record comes some time after the call that started it.
     std::optional<std::string> esperar(std::chrono::milliseconds limite) const;
     std::filesystem::path registro() const { return carpeta_ / "visor.txt"; }
+    std::filesystem::path registro_flujos() const { return carpeta_ / "visor_flujos.txt"; }
 
 private:
     std::filesystem::path carpeta_;
