@@ -25,6 +25,17 @@ void reservar_fila(PDF& pdf)
         pdf.agregar_pagina();
 }
 
+// The sheet is written whatever becomes of this line: standard output may be a pipe nobody reads any
+// more. A failed write is dropped, and the stream is left fit for the next line.
+void anunciar(const std::string& archivo)
+{
+    try {
+        std::cout << "PDF generado: " << archivo << std::endl;
+    } catch (const std::ios_base::failure&) {
+    }
+    std::cout.clear();
+}
+
 } // namespace
 
 bool crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& lista_condiciones)
@@ -69,6 +80,6 @@ bool crear_pdf_orden(const store::Registro& orden, const std::vector<std::string
 
     const std::string archivo = fmt::format("orden_{}.pdf", orden.id);
     pdf.guardar(archivo);
-    std::cout << "PDF generado: " << archivo << std::endl;
+    anunciar(archivo);
     return abrir_con_visor(archivo);
 }

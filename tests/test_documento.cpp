@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <set>
 
 using namespace documento_prueba;
@@ -160,6 +161,35 @@ TEST_F(OrdenPrueba, ElVisorNoSeQuedaConLosFlujosEstandarDelPrograma)
     close(tubo[1]);
     ASSERT_TRUE(esperar_visor(10s));
     EXPECT_EQ(leer(registro_flujos_visor()), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
+// Standard output may be a pipe whose reader has gone; with SIGPIPE ignored, as the program has it,
+// the line's write fails with EPIPE. The sheet is still written and shown, and the next print is still
+// announced once standard output works again.
+TEST_F(OrdenPrueba, UnaSalidaSinLectorNoDetieneLaImpresionNiCallaLaSiguiente)
+{
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
+    close(tubo[0]);
+    const auto senal = std::signal(SIGPIPE, SIG_IGN);
+    std::string fallo;
+    {
+        FlujoSustituido salida(STDOUT_FILENO, tubo[1]);
+        try {
+            imprimir(Orden{});
+        } catch (const std::exception& error) {
+            fallo = error.what();
+        }
+    }
+    std::signal(SIGPIPE, senal);
+    close(tubo[1]);
+
+    EXPECT_EQ(fallo, "");
+    EXPECT_EQ(esperar_visor(10s), directorio.ruta().string() + "\n1\norden_12.pdf\n");
+    EXPECT_NO_THROW(PdfLeido("orden_12.pdf"));
+    testing::internal::CaptureStdout();
+    imprimir(Orden{});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PDF generado: orden_12.pdf\n");
 }
 
 // A print killed before its rename leaves its temporary behind. The next print of that order removes
