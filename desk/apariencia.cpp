@@ -19,7 +19,7 @@ QPushButton {
 }
 QPushButton:hover { background-color: #144870; }
 QPushButton:pressed { background-color: #10385a; }
-QPushButton:focus { outline: none; border: 1px solid #0b2a44; }
+QPushButton:focus { outline: none; border: 3px solid #ffb300; }
 QPushButton#boton_guardar { background-color: green; }
 QPushButton#boton_guardar:hover { background-color: #006400; }
 QPushButton#boton_editar { background-color: blue; }
@@ -28,7 +28,9 @@ QPushButton#boton_eliminar { background-color: red; }
 QPushButton#boton_eliminar:hover { background-color: #c00000; }
 QLineEdit, QComboBox { border: 1px solid #979da2; border-radius: 6px; padding: 2px 6px; background: white; }
 QLineEdit:read-only { background: #f0f0f0; }
-QLineEdit:focus, QComboBox:focus { border: 1px solid #1f6aa5; }
+QLineEdit:focus, QComboBox:focus { border: 2px solid #1f6aa5; background: #fffbe6; }
+QLineEdit[invalido="true"] { border: 2px solid #c62828; background: #fde8e8; }
+QTableView:focus { border: 2px solid #1f6aa5; }
 QLabel#mensaje_label { padding: 0 8px; border-radius: 4px; }
 QLabel#mensaje_label[aviso="error"] { color: #8b0000; background: #fde8e8; border: 1px solid #c62828; }
 QLabel#mensaje_label[aviso="nota"] { color: #1b4d1b; background: #e8f5e9; border: 1px solid #2e7d32; }

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QColor>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -55,6 +56,21 @@ CampoFecha::CampoFecha(QWidget* padre)
         menu_->hide();
     });
     setFocusProxy(editor_);
+    editor_->installEventFilter(this);
+}
+
+bool CampoFecha::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // The calendar opens from the keyboard as a drop-down does: Alt+Down or F4.
+    if (objeto == editor_ && evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_F4 ||
+            (tecla->key() == Qt::Key_Down && tecla->modifiers().testFlag(Qt::AltModifier))) {
+            abrir_calendario();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 QString CampoFecha::text() const

@@ -31,6 +31,9 @@ public:
     QLineEdit* editor() const { return editor_; }
     QCalendarWidget* calendario() const { return calendario_; }
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     QLineEdit* editor_;
     QToolButton* boton_;

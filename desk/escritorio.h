@@ -120,6 +120,7 @@ private:
     void crear_lista();
     void crear_botones();
     void crear_mensaje();
+    void preparar_teclado();
     // The logo decoded whole and scaled to 40 × 40; a missing or damaged one throws.
     QImage leer_logo() const;
     // Runs one user action at the window's edge: a failure ends it there, leaves its line on standard

@@ -13,27 +13,53 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
-// Opens the status list on a click anywhere in it, as a read-only drop-down does.
-class AbrirAlPulsar : public QObject {
+// Makes the status list behave as a read-only drop-down: a click anywhere opens it, and a letter
+// jumps to the next choice that begins with it.
+class ListaDeOpciones : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
+        auto* lista = static_cast<QComboBox*>(objeto->parent());
         if (evento->type() == QEvent::MouseButtonPress) {
-            static_cast<QComboBox*>(objeto->parent())->showPopup();
+            lista->showPopup();
             return true;
         }
+        if (evento->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(evento);
+            const QString letra = tecla->text();
+            if (letra.size() == 1 && letra.front().isLetter() &&
+                !(tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                saltar_a(lista, letra.front());
+                return true;
+            }
+        }
         return false;
+    }
+
+private:
+    static void saltar_a(QComboBox* lista, QChar letra)
+    {
+        const int actual = lista->findText(lista->currentText());
+        for (int paso = 1; paso <= lista->count(); ++paso) {
+            const int i = (std::max(actual, -1) + paso) % lista->count();
+            if (lista->itemText(i).startsWith(letra, Qt::CaseInsensitive)) {
+                lista->setCurrentIndex(i);
+                return;
+            }
+        }
     }
 };
 
@@ -94,7 +120,7 @@ void Escritorio::crear_campos()
             estado_combobox->addItems(estado_opciones);
             estado_combobox->lineEdit()->setReadOnly(true);
             quitar_limite(estado_combobox->lineEdit());
-            estado_combobox->lineEdit()->installEventFilter(new AbrirAlPulsar(estado_combobox->lineEdit()));
+            estado_combobox->lineEdit()->installEventFilter(new ListaDeOpciones(estado_combobox->lineEdit()));
             estado_combobox->setFixedWidth(ancho_caracteres(estado_combobox, 28));
             estado_combobox->setEditText(estado_opciones.front());
             widget = estado_combobox;
@@ -122,6 +148,12 @@ void Escritorio::colocar_campos()
         auto* rejilla = static_cast<QGridLayout*>(frame->layout());
         auto* etiqueta = new QLabel(QString::fromUtf8(columna.etiqueta), frame);
         etiqueta->setFont(fuente);
+        // Tied to its field, so that a screen reader names the field by its label.
+        QWidget* campo = campos[static_cast<std::size_t>(posicion)];
+        etiqueta->setBuddy(campo == fecha_entry ? fecha_entry->editor() : campo);
+        campo->setAccessibleName(etiqueta->text().chopped(1));
+        if (campo == fecha_entry)
+            fecha_entry->editor()->setAccessibleName(etiqueta->text().chopped(1));
         rejilla->addWidget(etiqueta, fila, 0, Qt::AlignLeft | Qt::AlignVCenter);
         rejilla->addWidget(campos[static_cast<std::size_t>(posicion)], fila, 1, Qt::AlignCenter);
     });
