@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -62,19 +61,26 @@ struct ImagenYuv {
     BloqueAlineado bloque;
 };
 
-std::vector<unsigned char> leer_archivo(const std::filesystem::path& archivo)
+// The file's bytes, as read: left uninitialised before the read, since nothing else touches them.
+struct Archivo {
+    std::unique_ptr<unsigned char[]> datos;
+    std::size_t tamano = 0;
+};
+
+Archivo leer_archivo(const std::filesystem::path& ruta)
 {
     std::error_code error;
-    const std::uintmax_t tamano = std::filesystem::file_size(archivo, error);
+    const std::uintmax_t tamano = std::filesystem::file_size(ruta, error);
     if (error)
         throw std::runtime_error(error.message());
-    std::vector<unsigned char> datos(static_cast<std::size_t>(tamano));
-    std::ifstream entrada(archivo, std::ios::binary);
-    if (!entrada.read(reinterpret_cast<char*>(datos.data()), static_cast<std::streamsize>(datos.size())))
-        throw std::runtime_error("no se pudo leer el archivo");
-    if (datos.empty())
+    if (tamano == 0)
         throw std::runtime_error("el archivo está vacío");
-    return datos;
+    Archivo archivo{std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(tamano)),
+                    static_cast<std::size_t>(tamano)};
+    std::ifstream entrada(ruta, std::ios::binary);
+    if (!entrada.read(reinterpret_cast<char*>(archivo.datos.get()), static_cast<std::streamsize>(tamano)))
+        throw std::runtime_error("no se pudo leer el archivo");
+    return archivo;
 }
 
 // The smallest reduction the decoder can make whose result still covers the asked size: it skips
@@ -97,19 +103,20 @@ tjscalingfactor elegir_escala(int ancho_jpeg, int alto_jpeg, int ancho, int alto
 
 // Decodes at the smallest scale that still covers `ancho` × `alto`. Any warning (a truncated or
 // corrupt stream) stops decoding: half a picture filled with grey is not a picture.
-ImagenYuv decodificar_jpeg(const std::vector<unsigned char>& datos, int ancho, int alto)
+ImagenYuv decodificar_jpeg(const Archivo& archivo, int ancho, int alto)
 {
     const Descompresor descompresor(tjInitDecompress());
     if (!descompresor)
         throw std::runtime_error(tjGetErrorStr2(nullptr));
     void* manejador = descompresor.get();
-    const auto tamano = static_cast<unsigned long>(datos.size());
+    const unsigned char* datos = archivo.datos.get();
+    const auto tamano = static_cast<unsigned long>(archivo.tamano);
 
     int ancho_jpeg = 0;
     int alto_jpeg = 0;
     int espacio_color = 0;
     ImagenYuv imagen;
-    if (tjDecompressHeader3(manejador, datos.data(), tamano, &ancho_jpeg, &alto_jpeg, &imagen.submuestreo,
+    if (tjDecompressHeader3(manejador, datos, tamano, &ancho_jpeg, &alto_jpeg, &imagen.submuestreo,
                             &espacio_color) != 0)
         throw std::runtime_error(tjGetErrorStr2(manejador));
     if (imagen.submuestreo < 0 || imagen.submuestreo >= TJ_NUMSAMP)
@@ -134,8 +141,8 @@ ImagenYuv decodificar_jpeg(const std::vector<unsigned char>& datos, int ancho, i
         imagen.plano[p] = imagen.bloque.get() + desde[p];
         pasos[p] = static_cast<int>(imagen.paso[p]);
     }
-    if (tjDecompressToYUVPlanes(manejador, datos.data(), tamano, imagen.plano, imagen.ancho, pasos,
-                                imagen.alto, TJFLAG_STOPONWARNING) != 0) {
+    if (tjDecompressToYUVPlanes(manejador, datos, tamano, imagen.plano, imagen.ancho, pasos, imagen.alto,
+                                TJFLAG_STOPONWARNING) != 0) {
         const bool aviso = tjGetErrorCode(manejador) == TJERR_WARNING;
         throw std::runtime_error(std::string(aviso ? "datos dañados o incompletos: " : "") +
                                  tjGetErrorStr2(manejador));
