@@ -19,6 +19,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace {
 constexpr int ancho = 1000;
 constexpr int alto = 600;
 constexpr int vueltas = 30;
+constexpr int por_tanda = 6;
 
 struct Caso {
     const char* nombre;
@@ -93,37 +95,54 @@ std::filesystem::path foto_en_cache()
     return ruta;
 }
 
-// Pillow's median over the same number of runs, by scripts/referencia_lanczos in its own process.
-std::optional<double> medir_pillow(const std::filesystem::path& archivo)
+// A block of Pillow's runs by scripts/referencia_lanczos in its own process, each run's milliseconds
+// added to `ms`. False when Pillow cannot be run here.
+bool medir_pillow(const std::filesystem::path& archivo, std::vector<double>& ms)
 {
     const std::string script = (carpeta_fuentes() / "scripts" / "referencia_lanczos").string();
     try {
         const procesos::Lanzamiento lanzamiento =
-            procesos::lanzar({script, "--medir", std::to_string(vueltas), archivo.string(),
+            procesos::lanzar({script, "--medir", std::to_string(por_tanda), archivo.string(),
                               std::to_string(ancho), std::to_string(alto)});
-        return std::stod(lanzamiento.salida);
+        std::istringstream lineas(lanzamiento.salida);
+        for (double valor = 0.0; lineas >> valor;)
+            ms.push_back(valor);
+        return true;
     } catch (const std::exception& error) {
         std::cerr << "bench_arranque: sin cifras de Pillow (" << error.what() << ")" << std::endl;
-        return std::nullopt;
+        return false;
     }
 }
 
+double mediana(std::vector<double> valores)
+{
+    const auto medio = valores.begin() + static_cast<std::ptrdiff_t>(valores.size() / 2);
+    std::nth_element(valores.begin(), medio, valores.end());
+    return *medio;
+}
+
+// Pillow's runs come in blocks between this program's, so that a busy spell of the shared machine
+// weighs on both alike; only this program's runs are the benchmark's time.
 void medir(benchmark::State& estado, const Caso& caso)
 {
     std::vector<double> ms;
+    std::vector<double> ms_pillow;
+    bool con_pillow = true;
     for (auto _ : estado) {
+        if (con_pillow && ms.size() % por_tanda == 0)
+            con_pillow = medir_pillow(caso.archivo, ms_pillow);
         const auto inicio = std::chrono::steady_clock::now();
         const QImage imagen = cargar_imagen_escalada(caso.archivo, ancho, alto);
         const std::chrono::duration<double, std::milli> duracion = std::chrono::steady_clock::now() - inicio;
         benchmark::DoNotOptimize(imagen.constBits());
         ms.push_back(duracion.count());
+        estado.SetIterationTime(duracion.count() / 1000.0);
     }
-    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
     Resultado& r = tabla[caso.nombre];
-    r.ms = ms[ms.size() / 2];
-    r.ms_pillow = medir_pillow(caso.archivo);
+    r.ms = mediana(ms);
     estado.counters["ms_mediana"] = r.ms;
-    if (r.ms_pillow) {
+    if (con_pillow && !ms_pillow.empty()) {
+        r.ms_pillow = mediana(ms_pillow);
         estado.counters["ms_pillow"] = *r.ms_pillow;
         estado.counters["frente_a_pillow"] = r.ms / *r.ms_pillow;
     }
@@ -138,6 +157,7 @@ void registrar()
     for (const Caso& caso : casos)
         benchmark::RegisterBenchmark(caso.nombre, medir, caso)
             ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
             ->Iterations(vueltas);
 }
 
