@@ -3,7 +3,8 @@ find_package(SQLite3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(ZIMG REQUIRED IMPORTED_TARGET zimg)
 
 # libharu ships neither a CMake package nor a pkg-config file.
 find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)

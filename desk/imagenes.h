@@ -8,5 +8,5 @@
 // whatever its proportions. Throws when the file cannot be read or decoded.
 QImage cargar_imagen_escalada(const std::filesystem::path& archivo, int ancho, int alto);
 
-// Starts the image library once per process.
+// Does nothing: kept only for its caller in ventana.cpp, the decoder and resampler need no start-up.
 void iniciar_imagenes(const char* programa);

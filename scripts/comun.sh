@@ -7,19 +7,21 @@ compilacion="$raiz/build"
 paquetes=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n libgl-dev
-    libsqlitecpp-dev libsqlite3-dev libvips-dev libhpdf-dev libfmt-dev
+    libsqlitecpp-dev libsqlite3-dev libturbojpeg0-dev libzimg-dev libhpdf-dev libfmt-dev
     libgtest-dev libbenchmark-dev fonts-liberation2
     xvfb xauth xdotool x11-utils poppler-utils libpoppler-cpp-dev sqlite3 fonts-dejavu-core
 )
 
+# Extra arguments are packages wanted on top of the list above (the benchmarks' Pillow).
 instalar_dependencias() {
     local faltan=()
+    local todos=("${paquetes[@]}" "$@")
     if command -v dpkg-query >/dev/null 2>&1; then
-        for p in "${paquetes[@]}"; do
+        for p in "${todos[@]}"; do
             dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
         done
     else
-        echo "bruvela: este sistema no usa paquetes Debian; instale el equivalente de: ${paquetes[*]}" >&2
+        echo "bruvela: este sistema no usa paquetes Debian; instale el equivalente de: ${todos[*]}" >&2
         command -v cmake >/dev/null && command -v c++ >/dev/null || exit 1
         return 0
     fi

@@ -1,0 +1,88 @@
+// The two programs that the start-up benchmark times, built from this one file so that they differ in
+// nothing but the desk: bench_ventana_vacia, a bare Qt window of the program's first size, and
+// bench_arranque_escritorio (BRUVELA_ESCRITORIO defined), the program's start-up as app/main.cpp
+// runs it. Each shows its window and, once the window has been painted for the first time, prints
+// "pico_kib N" (its peak resident memory so far) on standard output and ends.
+// Usage: PROGRAMA CARPETA, where CARPETA is laid out as the program's working directory.
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#if BRUVELA_ESCRITORIO
+#include "desk/escritorio.h"
+#endif
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// VmHWM rather than the parent's getrusage: posix_spawn runs the child in the parent's memory until
+// exec, and Linux carries that peak over into the child's ru_maxrss.
+double leer_pico_kib()
+{
+    std::ifstream estado("/proc/self/status");
+    std::string linea;
+    while (std::getline(estado, linea))
+        if (linea.rfind("VmHWM:", 0) == 0)
+            return std::stod(linea.substr(6));
+    return 0.0;
+}
+
+class VigilantePintado : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint && !visto_) {
+            visto_ = true;
+            // The children are painted in the same pass, after the window itself: report once it ends.
+            QTimer::singleShot(0, objeto, [] {
+                std::printf("pico_kib %.0f\n", leer_pico_kib());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool visto_ = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2)
+        return 2;
+    // Both work in the same folder, for the same file system costs.
+    std::filesystem::current_path(argv[1]);
+    QApplication aplicacion(argc, argv);
+#if BRUVELA_ESCRITORIO
+    std::unique_ptr<Escritorio> escritorio;
+    try {
+        preparar_aplicacion();
+        escritorio = std::make_unique<Escritorio>();
+    } catch (const std::exception& error) {
+        std::cerr << argv[0] << ": " << error.what() << std::endl;
+        return 1;
+    }
+    QWidget* ventana = escritorio->ventana();
+#else
+    const auto propia = std::make_unique<QWidget>();
+    propia->resize(1000, 600);
+    QWidget* ventana = propia.get();
+#endif
+    ventana->installEventFilter(new VigilantePintado(ventana));
+    ventana->show();
+    return QApplication::exec();
+}
