@@ -13,20 +13,17 @@ teclear "$(esperar_ventana 'Bienvenido!')" Return
 ventana="$(esperar_ventana 'Aplicación BRUVELA')"
 sleep 1
 
-# From the date: name, product and brand, then back to "Guardar".
+# From the date: name, product and brand; saved, then the list (past the form and the panel) and
+# its one row printed.
 tabular "$ventana" 1 && escribir "$ventana" "Ana"
 tabular "$ventana" 1 && escribir "$ventana" "Radio"
 tabular "$ventana" 1 && escribir "$ventana" "Sony"
-tabular "$ventana" -6
-teclear "$ventana" space
+teclear "$ventana" ctrl+s
 teclear "$(esperar_ventana 'Éxito')" Return
 esperar_cierre 'Éxito'
-
-# Saving left the focus on the name: back past the date and the panel into the list, then "Imprimir".
-tabular "$ventana" -6
+tabular "$ventana" 11
 teclear "$ventana" space
-tabular "$ventana" 3
-teclear "$ventana" space
+teclear "$ventana" ctrl+p
 esperar_archivo "$trabajo/visor"
 [ "$(cat "$trabajo/visor")" = "orden_1.pdf" ] || fallar "el visor recibió: $(cat "$trabajo/visor")"
 [ -s "$trabajo/dir/orden_1.pdf" ] || fallar "no se escribió orden_1.pdf"
