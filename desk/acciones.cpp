@@ -1,3 +1,4 @@
+#include "campo_fecha.h"
 #include "dialogos.h"
 #include "escritorio.h"
 #include "modelo_registros.h"
@@ -6,9 +7,11 @@
 #include "store/columnas.h"
 #include "store/conexion.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QTableView>
 
 void Escritorio::crear_botones()
 {
@@ -49,15 +52,36 @@ void Escritorio::guardar_o_actualizar_registro()
     if (registro.nombre.empty() || registro.producto.empty() || registro.marca.empty()) {
         dialogos::advertencia(QStringLiteral("Error"),
                               QStringLiteral("Los campos Nombre, Producto y Marca son obligatorios"));
+        // Straight to the first field still to fill.
+        for (const int posicion : {store::Nombre, store::Producto, store::Marca})
+            if (store::texto_columna(registro, posicion).empty()) {
+                campos[static_cast<std::size_t>(posicion)]->setFocus();
+                break;
+            }
         return;
     }
+    // A typed date must be a real one; a stored odd date text, chosen and left as it was, saves back.
+    const QString fecha = QString::fromStdString(registro.fecha);
+    const bool fecha_intacta = cargado_ && fecha == cargado_->textos.front();
+    if (!fecha.isEmpty() && !fecha_intacta &&
+        QDate::fromString(fecha, QString::fromLatin1(CampoFecha::patron))
+                .toString(QString::fromLatin1(CampoFecha::patron)) != fecha) {
+        dialogos::advertencia(QStringLiteral("Error"),
+                              QStringLiteral("Fecha Recibido: escriba una fecha como 2026-02-28"));
+        fecha_entry->setFocus();
+        return;
+    }
+    const auto aviso = aviso_monto(QString::fromStdString(std::get<std::string>(registro.monto)));
 
     // Committed and closed before any box shows: the box then reports what is really stored, and
     // no write lock is held while it waits for the user.
     QString mensaje;
+    QString hecho;
+    std::int64_t id = 0;
     store::Parametros parametros = store::parametros_valores(registro);
     if (fila) {
-        parametros.emplace_back(modelo->id(*fila));
+        id = modelo->id(*fila);
+        parametros.emplace_back(id);
         if (store::Conexion(archivo_datos_).escribir(store::sql::actualizar, parametros) == 0) {
             // Deleted meanwhile by another program: keep the typing so that "Guardar" can store it anew.
             dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
@@ -65,14 +89,23 @@ void Escritorio::guardar_o_actualizar_registro()
             return;
         }
         mensaje = QStringLiteral("Registro actualizado correctamente");
+        hecho = QStringLiteral("Orden #%1 actualizada").arg(id);
     } else {
-        store::Conexion(archivo_datos_).escribir(store::sql::insertar, parametros);
+        store::Conexion conexion(archivo_datos_);
+        conexion.escribir(store::sql::insertar, parametros);
+        id = conexion.ultimo_id();
         mensaje = QStringLiteral("Registro insertado correctamente");
+        hecho = QStringLiteral("Orden #%1 guardada").arg(id);
     }
     que_no_se_hizo_ = QStringLiteral("La orden se guardó, pero no se pudo volver a cargar la lista");
     dialogos::informacion(QStringLiteral("Éxito"), mensaje);
     cargar_registros();
     limpiar_campos();
+    mostrar_orden(id);
+    if (aviso)
+        mostrar_mensaje(hecho + QStringLiteral(". ") + *aviso, Aviso::error);
+    else
+        mostrar_mensaje(hecho, Aviso::nota);
 }
 
 void Escritorio::eliminar_registro()
@@ -97,6 +130,7 @@ void Escritorio::eliminar_registro()
     cargar_registros();
     limpiar_campos();
     dialogos::informacion(QStringLiteral("Éxito"), QStringLiteral("Registro eliminado correctamente"));
+    mostrar_mensaje(QStringLiteral("Orden #%1 eliminada").arg(id), Aviso::nota);
 }
 
 void Escritorio::imprimir_registro()
@@ -113,6 +147,21 @@ void Escritorio::imprimir_registro()
     for (const store::Registro& registro : registros) {
         // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
         leer_logo();
-        crear_pdf_orden(registro, condiciones);
+        const bool visor = crear_pdf_orden(registro, condiciones);
+        const QString hecho = QStringLiteral("PDF generado: orden_%1.pdf").arg(registro.id);
+        if (visor)
+            mostrar_mensaje(hecho, Aviso::nota);
+        else
+            mostrar_mensaje(hecho + QStringLiteral("; no se pudo abrir el visor"), Aviso::error);
     }
+}
+
+void Escritorio::mostrar_orden(std::int64_t id)
+{
+    // Brought into view, not chosen: after a save nothing is chosen.
+    for (int fila = 0; fila < modelo->rowCount(); ++fila)
+        if (modelo->id(fila) == id) {
+            tree->scrollTo(modelo->index(fila, 0));
+            return;
+        }
 }

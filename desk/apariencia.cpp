@@ -31,6 +31,7 @@ QLineEdit:read-only { background: #f0f0f0; }
 QLineEdit:focus, QComboBox:focus { border: 2px solid #1f6aa5; background: #fffbe6; }
 QLineEdit[invalido="true"] { border: 2px solid #c62828; background: #fde8e8; }
 QTableView:focus { border: 2px solid #1f6aa5; }
+QLabel#orden_actual_label { font-weight: bold; color: #144870; }
 QLabel#mensaje_label { padding: 0 8px; border-radius: 4px; }
 QLabel#mensaje_label[aviso="error"] { color: #8b0000; background: #fde8e8; border: 1px solid #c62828; }
 QLabel#mensaje_label[aviso="nota"] { color: #1b4d1b; background: #e8f5e9; border: 1px solid #2e7d32; }

@@ -77,6 +77,8 @@ public:
     void guardar_o_actualizar_registro();
     void eliminar_registro();
     void imprimir_registro();
+    // Scrolls the list to an order without choosing it.
+    void mostrar_orden(std::int64_t id);
 
     QLabel* label_bg = nullptr;
     QFrame* frame_principal = nullptr;
@@ -108,6 +110,12 @@ public:
     QPushButton* boton_eliminar = nullptr;
 
     QLabel* mensaje_label = nullptr;
+    QLabel* orden_actual_label = nullptr;
+
+    // The state line: what "Guardar" will do with the form as it is.
+    void actualizar_estado();
+    // Brings back the edits that choosing another row dropped, and the choice they belonged to.
+    void recuperar_descartados();
 
 private:
     void crear_ventana();
@@ -126,11 +134,31 @@ private:
     // Runs one user action at the window's edge: a failure ends it there, leaves its line on standard
     // error and says on the message line what did not happen (`que_no_se_hizo_`, which the action
     // may change as it goes) and why.
-    void ejecutar(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion);
+    void ejecutar(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion,
+                  bool es_eleccion = false);
     void poner_texto(int posicion, const QString& texto);
 
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
     std::unique_ptr<QWidget> ventana_;
     QString que_no_se_hizo_;
+
+    // The form's eight texts, in the order of its values.
+    QStringList textos_formulario() const;
+    bool hay_cambios() const;
+    void comprobar_monto();
+    // Why the typed amount would not count in the total, in the user's words; none when it would.
+    std::optional<QString> aviso_monto(const QString& escrito) const;
+    struct Cargado {
+        std::int64_t id;
+        QStringList textos; // as the chosen row put them in the form
+    };
+    std::optional<Cargado> cargado_;
+    struct Descartados {
+        std::optional<Cargado> origen;
+        bool elegida; // whether that order was chosen in the list, or only its texts were in the form
+        QStringList textos;
+    };
+    std::optional<Descartados> descartados_;
+    std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
 };

@@ -134,6 +134,20 @@ void Escritorio::crear_campos()
         widget->setObjectName(nombre_objeto(columna));
         campos[static_cast<std::size_t>(posicion)] = widget;
     });
+    // Every change of the form may change what "Guardar" will do.
+    for (QWidget* widget : campos) {
+        if (!widget)
+            continue;
+        QLineEdit* entrada = widget == fecha_entry       ? fecha_entry->editor()
+                             : widget == estado_combobox ? estado_combobox->lineEdit()
+                                                         : static_cast<QLineEdit*>(widget);
+        QObject::connect(entrada, &QLineEdit::textChanged, ventana_.get(), [this] {
+            if (orden_actual_label)
+                actualizar_estado();
+        });
+    }
+    QObject::connect(static_cast<QLineEdit*>(campos[store::Monto]), &QLineEdit::textChanged, ventana_.get(),
+                     [this] { comprobar_monto(); });
 }
 
 void Escritorio::colocar_campos()
@@ -195,10 +209,18 @@ void Escritorio::poner_texto(int posicion, const QString& texto)
         auto* entrada = static_cast<QLineEdit*>(widget);
         entrada->setText(texto);
     }
+    // A long value shows from its start, as it was written.
+    if (widget == fecha_entry)
+        fecha_entry->editor()->setCursorPosition(0);
+    else if (widget == estado_combobox)
+        estado_combobox->lineEdit()->setCursorPosition(0);
+    else
+        static_cast<QLineEdit*>(widget)->setCursorPosition(0);
 }
 
 void Escritorio::limpiar_campos()
 {
+    cargado_.reset();
     recorrer_valores([this](int posicion, const store::Columna&) { poner_texto(posicion, QString()); });
     estado_combobox->setEditText(estado_opciones.front());
     campos[store::Nombre]->setFocus();
@@ -211,8 +233,25 @@ void Escritorio::cargar_datos_seleccionados()
     const auto fila = fila_elegida();
     if (!fila)
         return;
+    const std::int64_t id = modelo->id(*fila);
+    if (cargado_ && cargado_->id == id)
+        return; // the same order chosen again: nothing to load, nothing to lose
+    std::optional<Descartados> descartados;
+    if (hay_cambios())
+        descartados = Descartados{cargado_, false, textos_formulario()};
     // The walk follows the table's column order (the date third), not the form's layout.
     for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
         if (campos[static_cast<std::size_t>(posicion)])
             poner_texto(posicion, modelo->texto(*fila, posicion));
+    cargado_ = Cargado{id, textos_formulario()};
+    if (descartados) {
+        // Whether the dropped typing belonged to an order chosen then, or to a new one.
+        descartados->elegida = descartados->origen.has_value() && elegida_ == descartados->origen->id;
+        descartados_ = descartados;
+        mostrar_mensaje(QStringLiteral("Se descartaron los cambios sin guardar %1; Ctrl+Z los recupera.")
+                            .arg(descartados->elegida
+                                     ? QStringLiteral("de la orden #%1").arg(descartados->origen->id)
+                                     : QStringLiteral("de la orden nueva")),
+                        Aviso::nota);
+    }
 }

@@ -137,10 +137,14 @@ void Escritorio::crear_lista()
 void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
 {
     modelo->vaciar();
+    elegida_.reset();
     {
         store::Conexion conexion(archivo_datos_);
         modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);
     }
+    // A reload chooses nothing; the form keeps its texts, which "Guardar" would now store anew.
+    elegida_.reset();
+    actualizar_estado();
     actualizar_total(filtro);
 }
 

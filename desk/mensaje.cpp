@@ -60,13 +60,22 @@ void Escritorio::crear_mensaje()
     frame->setObjectName(QStringLiteral("frame_mensaje"));
     auto* rejilla = new QGridLayout(frame);
     rejilla->setContentsMargins(15, 0, 15, 10);
+    // What "Guardar" will do, always in sight at the start of the line.
+    orden_actual_label = new QLabel(frame);
+    orden_actual_label->setObjectName(QStringLiteral("orden_actual_label"));
+    orden_actual_label->setTextFormat(Qt::PlainText);
+    orden_actual_label->setFixedWidth(300);
+    orden_actual_label->setFixedHeight(orden_actual_label->fontMetrics().height() + 10);
+    rejilla->addWidget(orden_actual_label, 0, 0);
+
     mensaje_label = new QLabel(frame);
     mensaje_label->setObjectName(QStringLiteral("mensaje_label"));
     mensaje_label->setTextFormat(Qt::PlainText);
     // A long message must not widen the window's frame: it is cut, and its tooltip holds it whole.
     mensaje_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     mensaje_label->setFixedHeight(mensaje_label->fontMetrics().height() + 10);
-    rejilla->addWidget(mensaje_label, 0, 0);
+    rejilla->addWidget(mensaje_label, 0, 1);
+    rejilla->setColumnStretch(1, 1);
     static_cast<QGridLayout*>(frame_principal->layout())->addWidget(frame, 3, 0, 1, 5);
 }
 
@@ -91,9 +100,12 @@ void Escritorio::limpiar_mensaje()
 }
 
 void Escritorio::ejecutar(const char* nombre, const QString& que_no_se_hizo,
-                          const std::function<void()>& accion)
+                          const std::function<void()>& accion, bool es_eleccion)
 {
     limpiar_mensaje();
+    // Edits dropped by choosing a row can be brought back only until the next action.
+    if (!es_eleccion)
+        descartados_.reset();
     que_no_se_hizo_ = que_no_se_hizo;
     if (const auto fallo = proteger(nombre, accion)) {
         const QString base = QString::fromStdString(archivo_datos_.filename().string());

@@ -33,7 +33,8 @@ void Escritorio::preparar_teclado()
     std::vector<QWidget*> orden;
     for (const int posicion : store::orden_valores)
         orden.push_back(campos[static_cast<std::size_t>(posicion)]);
-    for (QWidget* w : std::initializer_list<QWidget*>{boton_guardar, boton_nuevo, boton_editar, boton_eliminar, tree})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{boton_guardar, boton_nuevo, boton_editar, boton_eliminar, tree})
         orden.push_back(w);
     for (QPushButton* boton : botones_busqueda)
         orden.push_back(boton);
@@ -48,6 +49,10 @@ void Escritorio::preparar_teclado()
     atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_P), Qt::WindowShortcut, boton_editar);
     atajo(tree, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, boton_eliminar);
     atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut, botones_busqueda[0]);
+    // Only reached where a field does not take Ctrl+Z for its own typing: after choosing a row, the
+    // focus is in the list.
+    auto* deshacer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), ventana);
+    QObject::connect(deshacer, &QShortcut::activated, ventana, [this] { recuperar_descartados(); });
     boton_guardar->setToolTip(QStringLiteral("Guardar la orden (Ctrl+S)"));
     boton_nuevo->setToolTip(QStringLiteral("Vaciar el formulario para una orden nueva (Ctrl+N)"));
     boton_editar->setToolTip(QStringLiteral("Imprimir la orden elegida (Ctrl+P)"));

@@ -102,8 +102,12 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     crear_mensaje();
     preparar_teclado();
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, ventana_.get(), [this] {
-        ejecutar("selección", QStringLiteral("No se pudo mostrar la orden elegida"),
-                 [this] { cargar_datos_seleccionados(); });
+        ejecutar(
+            "selección", QStringLiteral("No se pudo mostrar la orden elegida"),
+            [this] { cargar_datos_seleccionados(); }, true);
+        const auto fila = fila_elegida();
+        elegida_ = fila ? std::optional(modelo->id(*fila)) : std::nullopt;
+        actualizar_estado();
     });
     store::crear_base_datos(archivo_datos_, [this] {
         dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));

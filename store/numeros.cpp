@@ -31,10 +31,39 @@ public:
             base_.reset(base);
         else
             sqlite3_close(base);
-        sqlite3_stmt* sentencia = nullptr;
-        if (base_ &&
-            sqlite3_prepare_v2(base_.get(), "SELECT CAST(?1 AS REAL)", -1, &sentencia, nullptr) == SQLITE_OK)
-            sentencia_.reset(sentencia);
+        sentencia_ = preparar("SELECT CAST(?1 AS REAL)");
+        // A column of the amount's affinity, to see what storing a text there makes of it.
+        if (base_)
+            sqlite3_exec(base_.get(), "CREATE TABLE monto(m REAL)", nullptr, nullptr, nullptr);
+        guardar_ = preparar("INSERT INTO monto(m) VALUES (?1) RETURNING m");
+        vaciar_ = preparar("DELETE FROM monto");
+    }
+
+    // What storing `texto` in the amount's column keeps: a number, or the text itself.
+    Valor guardado(const std::string& texto)
+    {
+        if (!guardar_ || !vaciar_)
+            return texto;
+        sqlite3_reset(guardar_.get());
+        sqlite3_bind_text(guardar_.get(), 1, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+        Valor valor = texto;
+        if (sqlite3_step(guardar_.get()) == SQLITE_ROW) {
+            switch (sqlite3_column_type(guardar_.get(), 0)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                valor = sqlite3_column_double(guardar_.get(), 0);
+                break;
+            case SQLITE_NULL:
+                valor = std::monostate{};
+                break;
+            default:
+                break;
+            }
+        }
+        sqlite3_reset(guardar_.get());
+        sqlite3_step(vaciar_.get());
+        sqlite3_reset(vaciar_.get());
+        return valor;
     }
 
     // Whether SQLite reads `texto` as exactly `valor`; true when it cannot be asked.
@@ -51,9 +80,29 @@ public:
     }
 
 private:
+    using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
+
+    Sentencia preparar(const char* sql)
+    {
+        sqlite3_stmt* sentencia = nullptr;
+        if (base_ && sqlite3_prepare_v2(base_.get(), sql, -1, &sentencia, nullptr) == SQLITE_OK)
+            return Sentencia(sentencia);
+        sqlite3_finalize(sentencia);
+        return nullptr;
+    }
+
     std::unique_ptr<sqlite3, CerrarBase> base_;
-    std::unique_ptr<sqlite3_stmt, FinalizarSentencia> sentencia_;
+    Sentencia sentencia_;
+    Sentencia guardar_;
+    Sentencia vaciar_;
 };
+
+LectorSqlite& lector()
+{
+    // One per thread: SQLite's connection is not shared between threads here.
+    thread_local LectorSqlite lector_hilo;
+    return lector_hilo;
+}
 
 std::string mas_corto(double valor)
 {
@@ -70,11 +119,15 @@ std::string texto_numero(double valor)
     if (std::isinf(valor))
         return valor > 0 ? "9e999" : "-9e999";
     std::string texto = mas_corto(valor);
-    // One reader per thread: the list asks only for the rows it paints, a statement step each.
-    thread_local LectorSqlite lector;
-    if (!std::isnan(valor) && !lector.lee_igual(texto, valor))
+    // The list asks only for the rows it paints, a statement step each.
+    if (!std::isnan(valor) && !lector().lee_igual(texto, valor))
         texto = fmt::format("{:.17g}", valor);
     return texto;
+}
+
+Valor monto_guardado(const std::string& texto)
+{
+    return lector().guardado(texto);
 }
 
 std::string texto_dos_decimales(double valor)

@@ -11,6 +11,10 @@ namespace store {
 // form saves unchanged.
 std::string texto_numero(double valor);
 
+// What the amount column keeps of a typed amount: a number when SQLite reads the text as one (150,
+// 12.50, 1e309 as infinity), otherwise the text itself.
+Valor monto_guardado(const std::string& texto);
+
 // Fixed point with exactly two decimals, '.' as separator, no grouping and no exponent. The stored
 // double is rounded to the nearest hundredth, an exact tie to the even digit (0.125 -> "0.12").
 std::string texto_dos_decimales(double valor);

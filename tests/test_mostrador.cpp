@@ -1,0 +1,333 @@
+#include "escritorio_prueba.h"
+#include "visor_falso.h"
+
+#include "store/conexion.h"
+#include "store/esquema.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+using dialogos::Mostrado;
+using dialogos::Tipo;
+
+class Mostrador : public EscritorioPrueba {
+protected:
+    void SetUp() override
+    {
+        EscritorioPrueba::SetUp();
+        store::crear_base_datos("midata.db", {});
+        for (const char* nombre : {"Ana", "Beto", "Carla"})
+            store::Conexion("midata.db")
+                .escribir(store::sql::insertar,
+                          {std::string("2026-11-30"), std::string(nombre), std::string("Radio"),
+                           std::string("Sony"), std::string(""), std::string(""), std::string("REVISADO"),
+                           std::string("10")});
+        iniciar();
+        ventana->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+        guion.olvidar();
+    }
+
+    QString enfocado() const
+    {
+        QWidget* foco = QApplication::focusWidget();
+        // The date's editor and the status list's line edit stand for their fields.
+        while (foco && foco->objectName().isEmpty())
+            foco = foco->parentWidget();
+        if (foco && foco->objectName() == QLatin1String("fecha_texto"))
+            return QStringLiteral("fecha_entry");
+        return foco ? foco->objectName() : QString();
+    }
+
+    // A click on another row: the choice moves in one step.
+    void cambiar_a_fila(int fila)
+    {
+        tree->selectionModel()->select(modelo->index(fila, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QString estado() const { return escritorio->orden_actual_label->text(); }
+    QString mensaje() const { return escritorio->mensaje_label->text(); }
+
+    // What the file holds for an order: "text:12,50", "real:12.5".
+    static std::string guardado(const char* columna, std::int64_t id)
+    {
+        SQLite::Database base("midata.db");
+        return base
+            .execAndGet(std::string("SELECT typeof(") + columna + ") || ':' || " + columna +
+                        " FROM registros WHERE id = " + std::to_string(id))
+            .getString();
+    }
+
+    VisorFalso visor{directorio.ruta() / "bin"};
+};
+
+} // namespace
+
+TEST_F(Mostrador, TabWalksTheFormThenThePanelThenTheListThenTheSearches)
+{
+    const QStringList cadena = {
+        "nombre_entry",          "producto_entry",       "marca_entry",          "falla_entry",
+        "reparacion_entry",      "estado_combobox",      "monto_entry",          "boton_guardar",
+        "boton_nuevo",           "boton_editar",         "boton_eliminar",       "tree",
+        "buscar_cliente_button", "buscar_equipo_button", "buscar_estado_button", "ver_todos_button"};
+    fecha_entry->setFocus();
+    ASSERT_EQ(enfocado(), QStringLiteral("fecha_entry"));
+    for (const QString& siguiente : cadena) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(enfocado(), siguiente);
+    }
+    EXPECT_EQ(total_entry->focusPolicy(), Qt::NoFocus);
+
+    // Tabbing into the list chooses nothing and leaves the form alone; Tab leaves it in one press.
+    nombre_entry->setText(QStringLiteral("escrito"));
+    boton_eliminar->setFocus();
+    QTest::keyClick(boton_eliminar, Qt::Key_Tab);
+    EXPECT_EQ(enfocado(), QStringLiteral("tree"));
+    EXPECT_FALSE(escritorio->fila_elegida());
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("escrito"));
+    QTest::keyClick(tree, Qt::Key_Tab);
+    EXPECT_EQ(enfocado(), QStringLiteral("buscar_cliente_button"));
+}
+
+TEST_F(Mostrador, ShortcutsReachTheirButtons)
+{
+    struct Caso {
+        const char* que;
+        const char* desde;
+        int tecla;
+        Qt::KeyboardModifiers modificadores;
+        Mostrado caja;
+    };
+    const Caso casos[] = {
+        {"Ctrl+S saves",
+         "nombre_entry",
+         Qt::Key_S,
+         Qt::ControlModifier,
+         {Tipo::advertencia, "Error", "Los campos Nombre, Producto y Marca son obligatorios"}},
+        {"Ctrl+P prints",
+         "nombre_entry",
+         Qt::Key_P,
+         Qt::ControlModifier,
+         {Tipo::advertencia, "Advertencia", "No se ha seleccionado ningún elemento."}},
+        {"Supr in the list deletes",
+         "tree",
+         Qt::Key_Delete,
+         Qt::NoModifier,
+         {Tipo::advertencia, "Advertencia", "Selecciona un registro para eliminar."}},
+    };
+    for (const Caso& caso : casos) {
+        guion.olvidar();
+        QWidget* desde = widget<QWidget>(caso.desde);
+        desde->setFocus();
+        QTest::keyClick(desde, static_cast<Qt::Key>(caso.tecla), caso.modificadores);
+        EXPECT_EQ(guion.mostrados(), std::vector{caso.caja}) << caso.que;
+    }
+
+    // Supr in a field is the field's own key.
+    guion.olvidar();
+    nombre_entry->setText(QStringLiteral("Ana"));
+    nombre_entry->setFocus();
+    nombre_entry->setCursorPosition(0);
+    QTest::keyClick(nombre_entry, Qt::Key_Delete);
+    EXPECT_TRUE(guion.mostrados().empty());
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("na"));
+
+    QTest::keyClick(nombre_entry, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(nombre_entry->text(), QString()) << "Ctrl+N empties the form";
+
+    for (auto* boton : {boton_guardar, boton_nuevo, boton_editar, boton_eliminar})
+        EXPECT_TRUE(boton->toolTip().contains(QStringLiteral("Ctrl+")) ||
+                    boton->toolTip().contains(QStringLiteral("Supr")))
+            << boton->objectName().toStdString();
+}
+
+TEST_F(Mostrador, AfterTheRequiredFieldWarningTheFocusIsOnTheFirstEmptyOne)
+{
+    nombre_entry->setText(QStringLiteral("Ana"));
+    QTest::keyClick(nombre_entry, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(enfocado(), QStringLiteral("producto_entry"));
+}
+
+TEST_F(Mostrador, TheCalendarAndTheStatusesAnswerTheKeyboard)
+{
+    for (const int tecla : {int(Qt::Key_F4), int(Qt::Key_Down)}) {
+        fecha_entry->editor()->setFocus();
+        QTest::keyClick(fecha_entry->editor(), static_cast<Qt::Key>(tecla),
+                        tecla == Qt::Key_Down ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_TRUE(fecha_entry->calendario()->isVisible()) << tecla;
+        fecha_entry->calendario()->parentWidget()->hide();
+    }
+
+    auto* lista = estado_combobox->lineEdit();
+    lista->setFocus();
+    const std::pair<Qt::Key, const char*> saltos[] = {
+        {Qt::Key_R, "REVISADO"}, {Qt::Key_R, "REPARADO"}, {Qt::Key_E, "ENTREGADO"}, {Qt::Key_R, "REVISADO"}};
+    for (const auto& [tecla, esperado] : saltos) {
+        QTest::keyClick(lista, tecla);
+        EXPECT_EQ(estado_combobox->currentText(), QString::fromLatin1(esperado));
+    }
+}
+
+// The state line always says what "Guardar" will do.
+TEST_F(Mostrador, TheStateLineFollowsChoosingEditingSearchingAndSaving)
+{
+    EXPECT_EQ(estado(), QStringLiteral("Nueva orden"));
+    elegir_fila(1);
+    EXPECT_EQ(estado(), QStringLiteral("Orden #2"));
+    nombre_entry->setText(QStringLiteral("Beto Ruiz"));
+    EXPECT_EQ(estado(), QStringLiteral("Orden #2 · cambios sin guardar"));
+    nombre_entry->setText(QStringLiteral("Beto"));
+    EXPECT_EQ(estado(), QStringLiteral("Orden #2"));
+
+    guion.responder(std::optional<QString>("Ana"));
+    escritorio->buscar_cliente();
+    EXPECT_EQ(estado(), QStringLiteral("Nueva orden · con los datos de #2"));
+    boton_guardar->click();
+    EXPECT_EQ(estado(), QStringLiteral("Nueva orden"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #4 guardada"));
+
+    elegir_fila(0);
+    boton_guardar->click();
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 actualizada"));
+    elegir_fila(0);
+    guion.responder(true);
+    boton_eliminar->click();
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 eliminada"));
+    elegir_fila(0);
+    boton_editar->click();
+    EXPECT_EQ(mensaje(), QStringLiteral("PDF generado: orden_2.pdf"));
+}
+
+TEST_F(Mostrador, ChoosingAnotherRowSaysWhatItDroppedAndCtrlZBringsItBack)
+{
+    elegir_fila(0);
+    nombre_entry->setText(QStringLiteral("Ana María"));
+    monto_entry->setText(QStringLiteral("99"));
+    tree->setFocus();
+    cambiar_a_fila(2);
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("Carla"));
+    EXPECT_EQ(mensaje(),
+              QStringLiteral("Se descartaron los cambios sin guardar de la orden #1; Ctrl+Z los recupera."));
+
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(escritorio->fila_elegida(), 0);
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("Ana María"));
+    EXPECT_EQ(monto_entry->text(), QStringLiteral("99"));
+    EXPECT_EQ(estado(), QStringLiteral("Orden #1 · cambios sin guardar"));
+
+    // Typing for a new order, then choosing a row: brought back with nothing chosen.
+    boton_nuevo->click();
+    nombre_entry->setText(QStringLiteral("Dora"));
+    cambiar_a_fila(1);
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(escritorio->fila_elegida());
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("Dora"));
+    EXPECT_EQ(estado(), QStringLiteral("Nueva orden"));
+
+    // Only until the next action.
+    elegir_fila(1);
+    boton_editar->click();
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(nombre_entry->text(), QStringLiteral("Beto"));
+}
+
+TEST_F(Mostrador, AmountsThatWillNotCountAreSaidAndStoredAsTyped)
+{
+    struct Caso {
+        const char* escrito;
+        std::string guardado;
+        QString aviso; // while typed; empty for none
+    };
+    const Caso casos[] = {
+        {"150", "real:150.0", ""},
+        {"12.50", "real:12.5", ""},
+        {"", "text:", ""},
+        {"12,50", "text:12,50",
+         "El monto «12,50» no es un número: se guardará como texto y el total no lo sumará. Escriba 12.50"},
+        {"1.250,00", "text:1.250,00",
+         "El monto «1.250,00» no es un número: se guardará como texto y el total no lo sumará. Escriba "
+         "1250.00"},
+        {"１５０", "text:１５０",
+         "El monto «１５０» no es un número: se guardará como texto y el total no lo sumará. Escriba 150"},
+        {"doce", "text:doce",
+         "El monto «doce» no es un número: se guardará como texto y el total no lo sumará. Escriba solo "
+         "cifras, con un punto para los decimales (como 12.50)"},
+        {"1e309", "real:Inf",
+         "El monto «1e309» es demasiado grande: se guardará como infinito y el total no tendrá sentido. "
+         "Escriba "
+         "solo cifras, con un punto para los decimales (como 12.50)"},
+    };
+    std::int64_t id = 3;
+    for (const Caso& caso : casos) {
+        boton_nuevo->click();
+        nombre_entry->setText(QStringLiteral("Zoe"));
+        producto_entry->setText(QStringLiteral("Radio"));
+        marca_entry->setText(QStringLiteral("Sony"));
+        monto_entry->setText(QString::fromUtf8(caso.escrito));
+        EXPECT_EQ(mensaje(), caso.aviso) << caso.escrito;
+        EXPECT_EQ(monto_entry->property("invalido").toBool(), !caso.aviso.isEmpty()) << caso.escrito;
+        boton_guardar->click();
+        ++id;
+        EXPECT_EQ(guardado("monto", id), caso.guardado) << caso.escrito;
+        const QString hecho = QStringLiteral("Orden #%1 guardada").arg(id);
+        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : hecho + QStringLiteral(". ") + caso.aviso);
+    }
+}
+
+TEST_F(Mostrador, ADateMustBeARealOneUnlessItIsTheStoredTextLeftAlone)
+{
+    const Mostrado aviso{Tipo::advertencia, "Error", "Fecha Recibido: escriba una fecha como 2026-02-28"};
+    struct Caso {
+        const char* fecha;
+        bool guarda;
+    };
+    const Caso casos[] = {
+        {"2026-02-28", true}, {"", true},      {"2024-02-29", true}, {"2026-02-31", false},
+        {"31/02/26", false},  {"ayer", false}, {"2026-2-28", false}, {" 2026-02-28", false}};
+    for (const Caso& caso : casos) {
+        boton_nuevo->click();
+        guion.olvidar();
+        nombre_entry->setText(QStringLiteral("Zoe"));
+        producto_entry->setText(QStringLiteral("Radio"));
+        marca_entry->setText(QStringLiteral("Sony"));
+        fecha_entry->setText(QString::fromUtf8(caso.fecha));
+        boton_guardar->click();
+        if (caso.guarda) {
+            EXPECT_EQ(guion.mostrados().size(), 1u) << caso.fecha;
+        } else {
+            EXPECT_EQ(guion.mostrados(), std::vector{aviso}) << caso.fecha;
+            EXPECT_EQ(enfocado(), QStringLiteral("fecha_entry")) << caso.fecha;
+        }
+    }
+
+    // A stored odd date, chosen and saved untouched, goes back as it was.
+    store::Conexion("midata.db").escribir("UPDATE registros SET fecha = '30/11/2026' WHERE id = 1");
+    escritorio->cargar_registros();
+    guion.olvidar();
+    elegir_fila(0);
+    boton_guardar->click();
+    EXPECT_EQ(guion.mostrados().size(), 1u);
+    EXPECT_EQ(guardado("fecha", 1), "text:30/11/2026");
+}
+
+TEST_F(Mostrador, AChosenRowShowsEveryFieldFromItsStart)
+{
+    store::Conexion("midata.db")
+        .escribir("UPDATE registros SET falla = '" + std::string(300, 'f') + "' WHERE id = 1");
+    escritorio->cargar_registros();
+    elegir_fila(0);
+    EXPECT_EQ(falla_entry->cursorPosition(), 0);
+    EXPECT_EQ(nombre_entry->cursorPosition(), 0);
+    EXPECT_EQ(widget<QLabel>("orden_actual_label")->text(), QStringLiteral("Orden #1"));
+    // Each label is tied to its field, for a screen reader.
+    for (QLabel* etiqueta : escritorio->frame_campos_izquierda->findChildren<QLabel*>())
+        EXPECT_NE(etiqueta->buddy(), nullptr) << etiqueta->text().toStdString();
+    EXPECT_EQ(nombre_entry->accessibleName(), QStringLiteral("Nombre Cliente"));
+    EXPECT_FALSE(tree->accessibleName().isEmpty());
+}
