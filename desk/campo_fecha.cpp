@@ -14,8 +14,7 @@
 #include <limits>
 
 CampoFecha::CampoFecha(QWidget* padre)
-    : QWidget(padre), editor_(new QLineEdit(this)), boton_(new QToolButton(this)), menu_(new QMenu(this)),
-      calendario_(new QCalendarWidget(menu_))
+    : QWidget(padre), editor_(new QLineEdit(this)), boton_(new QToolButton(this))
 {
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -30,31 +29,7 @@ CampoFecha::CampoFecha(QWidget* padre)
     boton_->setArrowType(Qt::DownArrow);
     boton_->setFocusPolicy(Qt::NoFocus);
 
-    calendario_->setObjectName(QStringLiteral("calendario"));
-    calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
-    calendario_->setFirstDayOfWeek(Qt::Monday);
-    calendario_->setGridVisible(false);
-    calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // White on blue throughout: the default red weekends and grey day names do not read on blue.
-    QTextCharFormat blanco;
-    blanco.setForeground(Qt::white);
-    blanco.setBackground(QColor(QStringLiteral("blue")));
-    calendario_->setHeaderTextFormat(blanco);
-    for (const Qt::DayOfWeek dia : {Qt::Saturday, Qt::Sunday})
-        calendario_->setWeekdayTextFormat(dia, blanco);
-    auto* accion = new QWidgetAction(menu_);
-    accion->setDefaultWidget(calendario_);
-    menu_->addAction(accion);
-
     connect(boton_, &QToolButton::clicked, this, [this] { abrir_calendario(); });
-    connect(calendario_, &QCalendarWidget::clicked, this, [this](QDate fecha) {
-        setDate(fecha);
-        menu_->hide();
-    });
-    connect(calendario_, &QCalendarWidget::activated, this, [this](QDate fecha) {
-        setDate(fecha);
-        menu_->hide();
-    });
     setFocusProxy(editor_);
     editor_->installEventFilter(this);
 }
@@ -98,8 +73,43 @@ QDate CampoFecha::date() const
     return QDate::fromString(editor_->text(), QString::fromLatin1(patron));
 }
 
+// Made on first use: a calendar takes longer to build than the rest of the form together, and most
+// starts of the program never open it.
+void CampoFecha::crear_calendario()
+{
+    if (calendario_)
+        return;
+    menu_ = new QMenu(this);
+    calendario_ = new QCalendarWidget(menu_);
+    calendario_->setObjectName(QStringLiteral("calendario"));
+    calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    calendario_->setFirstDayOfWeek(Qt::Monday);
+    calendario_->setGridVisible(false);
+    calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // White on blue throughout: the default red weekends and grey day names do not read on blue.
+    QTextCharFormat blanco;
+    blanco.setForeground(Qt::white);
+    blanco.setBackground(QColor(QStringLiteral("blue")));
+    calendario_->setHeaderTextFormat(blanco);
+    for (const Qt::DayOfWeek dia : {Qt::Saturday, Qt::Sunday})
+        calendario_->setWeekdayTextFormat(dia, blanco);
+    auto* accion = new QWidgetAction(menu_);
+    accion->setDefaultWidget(calendario_);
+    menu_->addAction(accion);
+
+    connect(calendario_, &QCalendarWidget::clicked, this, [this](QDate fecha) {
+        setDate(fecha);
+        menu_->hide();
+    });
+    connect(calendario_, &QCalendarWidget::activated, this, [this](QDate fecha) {
+        setDate(fecha);
+        menu_->hide();
+    });
+}
+
 void CampoFecha::abrir_calendario()
 {
+    crear_calendario();
     const QDate mostrada = date();
     calendario_->setSelectedDate(mostrada.isValid() ? mostrada : fecha_por_defecto_);
     menu_->popup(mapToGlobal(QPoint(0, height())));

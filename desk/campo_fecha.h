@@ -29,15 +29,18 @@ public:
     void establecer_fecha_por_defecto(const QDate& fecha) { fecha_por_defecto_ = fecha; }
 
     QLineEdit* editor() const { return editor_; }
+    // The drop-down calendar; made the first time it opens, so none before.
     QCalendarWidget* calendario() const { return calendario_; }
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void crear_calendario();
+
     QLineEdit* editor_;
     QToolButton* boton_;
-    QMenu* menu_;
-    QCalendarWidget* calendario_;
+    QMenu* menu_ = nullptr;
+    QCalendarWidget* calendario_ = nullptr;
     QDate fecha_por_defecto_ = QDate::currentDate();
 };
