@@ -109,6 +109,10 @@ public:
 
     QLabel* mensaje_label = nullptr;
 
+    // The list's own: sorting by a heading (in the model), finding an order.
+    // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
+    void mostrar_orden(std::int64_t id);
+
 private:
     void crear_ventana();
     void crear_frames();
