@@ -6,10 +6,13 @@
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
+#include "store/columnas.h"
 #include "store/esquema.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,20 @@ struct Tamano {
     int vueltas; // few: two cores, and the whole run should stay within minutes
 };
 constexpr Tamano tamanos[] = {{cien_mil, "100k", 10}, {un_millon, "1M", 3}};
+
+// The sorts timed at a million orders: the columns with the most distinct texts, dates, amounts, Ids.
+struct Orden {
+    const char* nombre;
+    int columna;
+    Qt::SortOrder sentido;
+};
+constexpr Orden ordenes[] = {
+    {"orden/nombre/1M", store::Nombre, Qt::AscendingOrder},
+    {"orden/marca/1M", store::Marca, Qt::AscendingOrder},
+    {"orden/fecha_bajando/1M", store::Fecha, Qt::DescendingOrder},
+    {"orden/monto/1M", store::Monto, Qt::AscendingOrder},
+    {"orden/id_bajando/1M", store::Id, Qt::DescendingOrder},
+};
 
 std::map<std::size_t, std::filesystem::path> carpetas;
 std::optional<std::size_t> escritorio_abierto;
@@ -71,6 +88,23 @@ void medir_recarga_y_pintado(benchmark::State& estado, std::size_t cantidad)
         escritorio->cargar_registros();
         bases::asentar_ventana(*escritorio);
     }
+}
+
+// A click on a heading: the sort, then the view laying out and painting the rows in their new order.
+// Each run starts from the store's order, as after a reload.
+void medir_orden(benchmark::State& estado, std::size_t cantidad, int columna, Qt::SortOrder orden)
+{
+    abrir_escritorio(cantidad);
+    QHeaderView* encabezado = escritorio->tree->horizontalHeader();
+    for (auto _ : estado) {
+        escritorio->tree->sortByColumn(columna, orden);
+        bases::asentar_ventana(*escritorio);
+        estado.PauseTiming();
+        encabezado->setSortIndicator(-1, Qt::AscendingOrder);
+        bases::asentar_ventana(*escritorio);
+        estado.ResumeTiming();
+    }
+    estado.counters["filas"] = escritorio->modelo->rowCount();
 }
 
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
@@ -140,6 +174,10 @@ void registrar()
                                  store::sql::contiene(store::sql::por_nombre, "ana"))
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    for (const Orden& o : ordenes)
+        benchmark::RegisterBenchmark(o.nombre, medir_orden, un_millon, o.columna, o.sentido)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
 }
 
 void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::Cifras& memoria)
@@ -162,6 +200,15 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
         std::printf("1M    SQLite solo (paso y lectura del listado, sin copiar) %.1f ms CPU = %.0f %% de la "
                     "recarga\n",
                     solo->second.cpu, 100.0 * solo->second.cpu / recarga->second.cpu);
+    if (const auto recarga = ms.find("recarga_y_pintado/1M"); recarga != ms.end()) {
+        std::printf(
+            "\n== bruvela: ordenar 1M por una columna (y pintar) frente a recargar y pintar, ms real ==\n");
+        std::printf("recarga y pintado                 %7.1f\n", recarga->second.real);
+        for (const Orden& o : ordenes)
+            if (const auto medida = ms.find(o.nombre); medida != ms.end())
+                std::printf("%-33s %7.1f   orden/recarga %.2f  (meta <= 1.00)\n", o.nombre,
+                            medida->second.real, medida->second.real / recarga->second.real);
+    }
     if (memoria.empty())
         return;
     constexpr double mib = 1024.0;
@@ -179,6 +226,8 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
                 pico("pico_mostrada_kib"), pico("pico_mostrada_kib") / archivo);
     std::printf("pico VmHWM, tras recargar                  %7.1f   pico/archivo %.2f  (meta < 1.50)\n",
                 pico("pico_recargada_kib"), pico("pico_recargada_kib") / archivo);
+    std::printf("pico VmHWM, tras ordenar (nombre, marca, monto) %5.1f   pico/archivo %.2f  (meta < 1.50)\n",
+                pico("pico_ordenada_kib"), pico("pico_ordenada_kib") / archivo);
     std::printf("RSS al final: anónima %.1f, de bibliotecas %.1f\n", pico("anonima_kib"),
                 pico("archivos_kib"));
 }

@@ -7,8 +7,10 @@
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
+#include "store/columnas.h"
 #include "store/esquema.h"
 
+#include <QTableView>
 #include <QWidget>
 
 #include <spawn.h>
@@ -78,6 +80,11 @@ int medir(const std::filesystem::path& base)
     escritorio->cargar_registros();
     bases::asentar_ventana(*escritorio);
     imprimir("pico_recargada_kib", leer_estado("VmHWM"));
+    for (const int columna : {store::Nombre, store::Marca, store::Monto}) {
+        escritorio->tree->sortByColumn(columna, Qt::AscendingOrder);
+        bases::asentar_ventana(*escritorio);
+    }
+    imprimir("pico_ordenada_kib", leer_estado("VmHWM"));
     imprimir("rss_kib", leer_estado("VmRSS"));
     imprimir("anonima_kib", leer_estado("RssAnon"));
     imprimir("archivos_kib", leer_estado("RssFile"));

@@ -18,6 +18,8 @@ public:
         const std::uint64_t inicio = numero == 0 ? 0 : fines_[numero - 1];
         return std::string_view(datos_).substr(inicio, fines_[numero] - inicio);
     }
+    std::uint32_t cantidad() const { return static_cast<std::uint32_t>(fines_.size()); }
+    std::size_t bytes() const { return datos_.size(); }
     // Forgets every text but keeps the memory, so the next load of a similar list allocates nothing.
     void limpiar();
 

@@ -155,13 +155,3 @@ void Escritorio::imprimir_registro()
             mostrar_mensaje(hecho + QStringLiteral("; no se pudo abrir el visor"), Aviso::error);
     }
 }
-
-void Escritorio::mostrar_orden(std::int64_t id)
-{
-    // Brought into view, not chosen: after a save nothing is chosen.
-    for (int fila = 0; fila < modelo->rowCount(); ++fila)
-        if (modelo->id(fila) == id) {
-            tree->scrollTo(modelo->index(fila, 0));
-            return;
-        }
-}

@@ -77,8 +77,6 @@ public:
     void guardar_o_actualizar_registro();
     void eliminar_registro();
     void imprimir_registro();
-    // Scrolls the list to an order without choosing it.
-    void mostrar_orden(std::int64_t id);
 
     QLabel* label_bg = nullptr;
     QFrame* frame_principal = nullptr;
@@ -116,6 +114,10 @@ public:
     void actualizar_estado();
     // Brings back the edits that choosing another row dropped, and the choice they belonged to.
     void recuperar_descartados();
+
+    // The list's own: sorting by a heading (in the model), finding an order.
+    // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
+    void mostrar_orden(std::int64_t id);
 
 private:
     void crear_ventana();

@@ -66,17 +66,13 @@ void Escritorio::recuperar_descartados()
     descartados_.reset();
     const QSignalBlocker sin_aviso(tree->selectionModel());
     tree->selectionModel()->clearSelection();
-    if (recuperados.elegida) {
-        for (int fila = 0; fila < modelo->rowCount(); ++fila)
-            if (modelo->id(fila) == recuperados.origen->id) {
-                tree->selectionModel()->select(modelo->index(fila, 0), QItemSelectionModel::ClearAndSelect |
-                                                                           QItemSelectionModel::Rows);
-                tree->selectionModel()->setCurrentIndex(modelo->index(fila, 0),
-                                                        QItemSelectionModel::NoUpdate);
-                tree->scrollTo(modelo->index(fila, 0));
-                break;
-            }
-    }
+    if (recuperados.elegida)
+        if (const auto fila = modelo->fila_de_id(recuperados.origen->id)) {
+            const QModelIndex indice = modelo->index(*fila, 0);
+            tree->selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tree->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+            tree->scrollTo(indice);
+        }
     cargado_ = recuperados.origen;
     for (int i = 0; i < store::columnas_valores; ++i)
         poner_texto(store::orden_valores[static_cast<std::size_t>(i)], recuperados.textos[i]);

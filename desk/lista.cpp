@@ -8,6 +8,7 @@
 #include "store/conexion.h"
 #include "store/numeros.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -34,6 +37,34 @@ protected:
         QStyledItemDelegate::initStyleOption(opcion, indice);
         opcion->state &= ~QStyle::State_HasFocus;
     }
+};
+
+// The list takes whatever the window gains over its first size, so that a wider window shows wider
+// columns and a taller one more rows; at the first size, or smaller, it keeps its own.
+class AjusteLista : public QObject {
+public:
+    AjusteLista(QWidget* ventana, QTableView* lista)
+        : QObject(lista), base_ventana_(ventana->size()),
+          base_lista_(lista->width(), lista->sizeHint().height()), lista_(lista)
+    {
+        lista->setFixedSize(base_lista_);
+        ventana->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize && objeto->isWidgetType()) {
+            const QSize nuevo = static_cast<QResizeEvent*>(evento)->size();
+            lista_->setFixedSize(base_lista_ + (nuevo - base_ventana_).expandedTo(QSize(0, 0)));
+        }
+        return false;
+    }
+
+private:
+    QSize base_ventana_;
+    QSize base_lista_;
+    QTableView* lista_;
 };
 
 QGridLayout* rejilla_de(QFrame* frame)
@@ -107,7 +138,6 @@ void Escritorio::crear_lista()
     tree->setShowGrid(false);
     tree->setWordWrap(false);
     tree->setCornerButtonEnabled(false);
-    tree->setSortingEnabled(false);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -119,25 +149,51 @@ void Escritorio::crear_lista()
     filas->setSectionResizeMode(QHeaderView::Fixed);
     filas->setDefaultSectionSize(tree->fontMetrics().height() + 4);
     QHeaderView* encabezado = tree->horizontalHeader();
-    encabezado->setSectionsClickable(false);
     encabezado->setSectionsMovable(false);
     encabezado->setHighlightSections(false);
     encabezado->setStretchLastSection(false);
     encabezado->setDefaultAlignment(Qt::AlignCenter);
     encabezado->setMinimumSectionSize(20);
     for (int columna = 0; columna < store::columnas_registro; ++columna) {
-        encabezado->setSectionResizeMode(columna, QHeaderView::Fixed);
+        encabezado->setSectionResizeMode(columna, QHeaderView::Interactive);
         tree->setColumnWidth(columna, 100);
     }
+    // A click on a heading sorts by it, a second one the other way round, a third one returns to the
+    // store's order; so does every reload.
+    encabezado->setSortIndicatorClearable(true);
+    encabezado->setSortIndicator(-1, Qt::AscendingOrder);
+    tree->setSortingEnabled(true);
+    // The view would sort unguarded; the sort runs as an action instead, like every other one.
+    QObject::disconnect(encabezado, &QHeaderView::sortIndicatorChanged, tree, nullptr);
+    QObject::connect(encabezado, &QHeaderView::sortIndicatorChanged, ventana_.get(),
+                     [this](int columna, Qt::SortOrder orden) {
+                         ejecutar("ordenar", QStringLiteral("No se ordenó la lista"), [&] {
+                             modelo->sort(columna, orden);
+                             if (const auto fila = fila_elegida())
+                                 tree->scrollTo(modelo->index(*fila, 0));
+                         });
+                     });
     tree->setFixedWidth(100 * store::columnas_registro + 2 * tree->frameWidth() +
                         tree->verticalScrollBar()->sizeHint().width());
+    new AjusteLista(ventana_.get(), tree);
     marco->addWidget(tree, 0, 0);
+}
+
+void Escritorio::mostrar_orden(std::int64_t id)
+{
+    if (const auto fila = modelo->fila_de_id(id))
+        tree->scrollTo(modelo->index(*fila, 0));
 }
 
 void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
 {
     modelo->vaciar();
     elegida_.reset();
+    {
+        // Emptied, the list is in the store's order already; only the heading's arrow is left to clear.
+        const QSignalBlocker sin_avisos(tree->horizontalHeader());
+        tree->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     {
         store::Conexion conexion(archivo_datos_);
         modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);

@@ -1,10 +1,15 @@
 #include "modelo_registros.h"
+#include "plegado.h"
 
 #include "store/numeros.h"
+#include "store/suma.h"
+
+#include <QColor>
 
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <system_error>
 
 namespace {
@@ -35,6 +40,32 @@ QString texto_utf8(std::string_view utf8)
 }
 
 constexpr qsizetype largo_maximo_celda = 500;
+constexpr qsizetype largo_maximo_aviso = 2000;
+
+QString recortar(const QString& texto, qsizetype largo)
+{
+    return texto.size() > largo ? texto.left(largo) + QChar(0x2026) : texto;
+}
+
+// The number an amount typed as text most likely meant, written so that it is stored as one:
+// "12,50" and "$ 12,50" mean 12.50, "1,500.00" means 1500.00. None when it is not clear.
+std::optional<std::string> sugerir_numero(std::string_view texto)
+{
+    std::string limpio;
+    for (const char c : texto)
+        if (c != ' ' && c != '$')
+            limpio += c;
+    static const std::regex coma_decimal(R"(-?\d+,\d{1,2})");
+    static const std::regex miles(R"(-?\d{1,3}(,\d{3})+(\.\d+)?)");
+    static const std::regex numero(R"(-?\d+(\.\d+)?)");
+    if (std::regex_match(limpio, coma_decimal))
+        limpio[limpio.find(',')] = '.';
+    else if (std::regex_match(limpio, miles))
+        std::erase(limpio, ',');
+    else if (!std::regex_match(limpio, numero))
+        return std::nullopt;
+    return limpio;
+}
 
 } // namespace
 
@@ -52,16 +83,26 @@ QVariant ModeloRegistros::data(const QModelIndex& indice, int rol) const
 {
     if (!indice.isValid())
         return {};
-    if (rol == Qt::DisplayRole) {
+    switch (rol) {
+    case Qt::DisplayRole:
         // A cell shows a dozen letters; eliding a stored megabyte on every paint would freeze the list.
-        QString celda = texto(indice.row(), indice.column());
-        if (celda.size() > largo_maximo_celda)
-            celda = celda.left(largo_maximo_celda) + QChar(0x2026);
-        return celda;
+        return recortar(texto(indice.row(), indice.column()), largo_maximo_celda);
+    case Qt::ToolTipRole: {
+        if (indice.column() == store::Monto && monto_es_texto(indice.row()))
+            return explicar_monto_texto(guardada(indice.row()));
+        // The whole text of a cell too narrow for it; a tooltip of a megabyte would be no use.
+        QString celda = recortar(texto(indice.row(), indice.column()), largo_maximo_aviso);
+        return celda.isEmpty() ? QVariant() : QVariant(celda);
     }
-    if (rol == Qt::TextAlignmentRole)
+    case Qt::ForegroundRole:
+        if (indice.column() == store::Monto && monto_es_texto(indice.row()))
+            return QColor(0xc6, 0x28, 0x28);
+        return {};
+    case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    return {};
+    default:
+        return {};
+    }
 }
 
 QVariant ModeloRegistros::headerData(int seccion, Qt::Orientation orientacion, int rol) const
@@ -82,10 +123,15 @@ Qt::ItemFlags ModeloRegistros::flags(const QModelIndex& indice) const
 
 QString ModeloRegistros::texto(int fila, int columna) const
 {
-    const auto f = static_cast<std::size_t>(fila);
+    return texto_guardado(guardada(fila), columna);
+}
+
+QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) const
+{
+    const std::size_t f = guardada;
     std::string_view valor;
     if (columna == store::Id) {
-        return QString::number(id(fila));
+        return QString::number(id_guardado(guardada));
     } else if (columna == store::Monto) {
         const double monto = montos_[f];
         if (!std::isnan(monto))
@@ -107,10 +153,93 @@ void ModeloRegistros::limpiar()
     ids_.clear();
     montos_.clear();
     montos_texto_.limpiar();
+    valores_montos_texto_.clear();
     for (auto& columna : celdas_)
         columna.clear();
     for (auto& columna : textos_)
         columna.limpiar();
+    for (auto& columna : plegados_)
+        columna.clear();
+    orden_.clear();
+}
+
+void ModeloRegistros::plegar_textos()
+{
+    for (std::size_t c = 0; c < textos_.size(); ++c) {
+        std::string& plegados = plegados_[c];
+        const TextosUnicos& textos = textos_[c];
+        // Folding mostly shortens a text (an accented letter takes two bytes, its plain one one).
+        plegados.reserve(textos.bytes() + textos.cantidad() + 16);
+        for (std::uint32_t numero = 0; numero < textos.cantidad(); ++numero) {
+            plegar(textos.texto(numero), plegados);
+            plegados.push_back('\0');
+        }
+    }
+}
+
+std::optional<int> ModeloRegistros::fila_de_id(std::int64_t id) const
+{
+    const auto buscado = static_cast<std::uint64_t>(id);
+    const std::size_t filas = montos_.size();
+    std::size_t guardada = 0;
+    while (guardada < filas && ids_[guardada] != buscado)
+        ++guardada;
+    if (guardada == filas)
+        return std::nullopt;
+    const int fila = filas_de({static_cast<std::uint32_t>(guardada)}).front();
+    return fila < 0 ? std::nullopt : std::optional<int>(fila);
+}
+
+std::optional<std::uint32_t> ModeloRegistros::numero_monto_texto(std::uint32_t guardada) const
+{
+    const double monto = montos_[guardada];
+    if (!std::isnan(monto))
+        return std::nullopt;
+    const std::uint64_t marca = carga_nan(monto);
+    if (marca == monto_nulo)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(marca);
+}
+
+bool ModeloRegistros::monto_es_texto(int fila) const
+{
+    const auto numero = numero_monto_texto(guardada(fila));
+    return numero && !montos_texto_.texto(*numero).empty();
+}
+
+const store::Valor& ModeloRegistros::valor_monto_texto(std::uint32_t numero) const
+{
+    if (valores_montos_texto_.empty() && montos_texto_.cantidad() > 0) {
+        std::vector<std::string_view> textos;
+        textos.reserve(montos_texto_.cantidad());
+        for (std::uint32_t n = 0; n < montos_texto_.cantidad(); ++n)
+            textos.push_back(montos_texto_.texto(n));
+        valores_montos_texto_ = store::valores_en_suma(textos);
+    }
+    return valores_montos_texto_[numero];
+}
+
+QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
+{
+    const std::uint32_t numero = *numero_monto_texto(guardada);
+    const std::string_view texto = montos_texto_.texto(numero);
+    const store::Valor& sumado = valor_monto_texto(numero);
+    double parte = 0.0;
+    if (const auto* real = std::get_if<double>(&sumado))
+        parte = *real;
+    else if (const auto* entero = std::get_if<std::int64_t>(&sumado))
+        parte = static_cast<double>(*entero);
+    QString aviso =
+        QStringLiteral("Monto guardado como texto («%1»): ").arg(recortar(texto_utf8(texto), 100));
+    aviso += parte == 0.0 ? QStringLiteral("el total no lo suma.")
+                          : QStringLiteral("el total suma solo %1.")
+                                .arg(QString::fromStdString(store::texto_numero(parte)));
+    if (const auto numero_sugerido = sugerir_numero(texto))
+        aviso +=
+            QStringLiteral(" Escriba %1 y guarde la orden.").arg(QString::fromStdString(*numero_sugerido));
+    else
+        aviso += QStringLiteral(" Escriba solo el número, con punto para los decimales, y guarde la orden.");
+    return aviso;
 }
 
 void ModeloRegistros::reservar(const std::filesystem::path& archivo)
@@ -157,6 +286,7 @@ void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql,
         limpiar();
         reservar(conexion.archivo());
         conexion.recorrer_registros(sql, parametros, [this](const store::Fila& fila) { agregar(fila); });
+        plegar_textos();
     } catch (...) {
         limpiar();
         endResetModel();

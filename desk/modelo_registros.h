@@ -11,11 +11,17 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The listed work orders, kept compactly so that a million of them stay cheap: each column's distinct
 // texts once, as UTF-8, with a narrow number per cell; Ids and amounts in plain arrays. A cell's
 // QString is made only when the view asks for it, which is for the rows being painted.
+//
+// Rows are numbered as the view shows them. Sorted, the view walks a permutation of the stored rows
+// (32 bits a row) instead of moving them; a sort proxy model would keep far more per row.
 class ModeloRegistros : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -25,25 +31,53 @@ public:
     QVariant data(const QModelIndex& indice, int rol = Qt::DisplayRole) const override;
     QVariant headerData(int seccion, Qt::Orientation orientacion, int rol = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
+    // By one column, numbers by value; -1 returns to the store's order. The chosen rows stay chosen.
+    void sort(int columna, Qt::SortOrder orden = Qt::AscendingOrder) override;
 
     // Removes every row.
     void vaciar();
     // Replaces the rows with those of a listing query; on failure the list is left empty.
     void cargar(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros);
 
-    std::int64_t id(int fila) const
-    {
-        return static_cast<std::int64_t>(ids_[static_cast<std::size_t>(fila)]);
-    }
+    std::int64_t id(int fila) const { return id_guardado(guardada(fila)); }
     // A cell as the list shows it.
     QString texto(int fila, int columna) const;
+    // The row that shows the order with this Id; none when it is not listed.
+    std::optional<int> fila_de_id(std::int64_t id) const;
+    // An amount kept as text that is not empty: the total adds only the number it starts with.
+    bool monto_es_texto(int fila) const;
 
 private:
     static constexpr int columnas_texto = store::Estado - store::Nombre + 1;
 
+    std::uint32_t guardada(int fila) const
+    {
+        return orden_.empty() ? static_cast<std::uint32_t>(fila) : orden_[static_cast<std::size_t>(fila)];
+    }
+    std::int64_t id_guardado(std::uint32_t guardada) const
+    {
+        return static_cast<std::int64_t>(ids_[guardada]);
+    }
+    QString texto_guardado(std::uint32_t guardada, int columna) const;
+    QString explicar_monto_texto(std::uint32_t guardada) const;
+    // The number among montos_texto_ of an amount kept as text; none for a number or null.
+    std::optional<std::uint32_t> numero_monto_texto(std::uint32_t guardada) const;
     void agregar(const store::Fila& fila);
     void reservar(const std::filesystem::path& archivo);
     void limpiar();
+    void plegar_textos();
+
+    // Sorting (modelo_orden.cpp): each gives the stored rows in the new order.
+    std::vector<std::uint32_t> ordenar_ids(bool descendente) const;
+    std::vector<std::uint32_t> ordenar_textos(int columna, bool descendente) const;
+    std::vector<std::uint32_t> ordenar_montos(bool descendente) const;
+    // Runs `cambiar`, which changes which stored rows show and in what order, and keeps every
+    // persistent index (the selection, the current row) on its order, or drops it if no longer shown.
+    void cambiar_vista(const std::function<void()>& cambiar);
+    // The view row of each stored row; -1 for one not shown.
+    std::vector<int> filas_de(const std::vector<std::uint32_t>& guardadas) const;
+    // What SUM adds for the n-th text amount, computed the first time it is wanted after a load.
+    const store::Valor& valor_monto_texto(std::uint32_t numero) const;
 
     EnterosCompactos ids_;
     std::array<EnterosCompactos, columnas_texto> celdas_; // per column, each row's text number
@@ -52,4 +86,9 @@ private:
     // SQLite never returns NaN for a stored number, it stores NULL instead.
     std::vector<double> montos_;
     TextosUnicos montos_texto_;
+    mutable std::vector<store::Valor> valores_montos_texto_;
+    // Per text column, each distinct text folded (plegado.h) and ended by a NUL, in number order:
+    // what sorting and searching compare, folded once per load.
+    std::array<std::string, columnas_texto> plegados_;
+    std::vector<std::uint32_t> orden_; // the stored row of each view row while sorted
 };

@@ -2,13 +2,16 @@
 #include "generador.h"
 
 #include "desk/modelo_registros.h"
+#include "desk/plegado.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -75,7 +78,47 @@ TEST(ModeloRegistros, KeepsQtsModelContract)
                                store::sql::contiene(store::sql::por_estado, "nada así")}) {
         store::Conexion conexion("midata.db");
         modelo.cargar(conexion, filtro.consulta.listado, filtro.parametros);
+        for (int columna = -1; columna < store::columnas_registro; ++columna)
+            for (const auto orden : {Qt::AscendingOrder, Qt::DescendingOrder})
+                modelo.sort(columna, orden);
     }
     modelo.vaciar();
     EXPECT_EQ(modelo.rowCount(), 0);
+    modelo.sort(store::Nombre);
+}
+
+// Enough names and brands that most are distinct and share long beginnings ("María José Núñez ..."),
+// the case where sorting goes eight bytes at a time.
+TEST(ModeloRegistros, SortsALargeListByFoldedTextThenStoredTextThenStoreOrder)
+{
+    DirectorioTemporal directorio;
+    generador::generar_base_datos(store::sql::nombre_base_datos, 140000, 11);
+    ModeloRegistros modelo;
+    store::Conexion conexion("midata.db");
+    modelo.cargar(conexion, store::sql::todos.listado, {});
+    for (const int columna : {store::Nombre, store::Marca, store::Falla}) {
+        for (const auto orden : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            modelo.sort(columna, orden);
+            const bool bajando = orden == Qt::DescendingOrder;
+            std::set<std::int64_t> vistos;
+            std::tuple<bool, std::string, std::string> anterior;
+            for (int fila = 0; fila < modelo.rowCount(); ++fila) {
+                const std::string texto = modelo.texto(fila, columna).toStdString();
+                std::tuple<bool, std::string, std::string> clave{texto.empty(), plegar(texto), texto};
+                if (fila > 0) {
+                    const bool en_orden = std::get<0>(clave) != std::get<0>(anterior) ? std::get<0>(clave)
+                                          : bajando                                   ? clave <= anterior
+                                                                                      : anterior <= clave;
+                    ASSERT_TRUE(en_orden) << "column " << columna << ", row " << fila << ": " << texto;
+                    if (clave == anterior) {
+                        ASSERT_LT(modelo.id(fila - 1), modelo.id(fila))
+                            << "equal texts keep the store's order";
+                    }
+                }
+                vistos.insert(modelo.id(fila));
+                anterior = std::move(clave);
+            }
+            EXPECT_EQ(vistos.size(), 140000u);
+        }
+    }
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Texts folded for searching and sorting: lower case, without accents or other marks, any letter of
+// any alphabet ("Ñandú" and "NANDU" both fold to "nandu", "Ωμέγα" to "ωμεγα"), compatibility forms
+// spelt out ("½" becomes "1⁄2", a no-break space a space). Folding goes one character at a time, so
+// a folded word is found inside a folded text exactly when the user would expect it.
+//
+// UTF-8 in, UTF-8 out; bytes that are not UTF-8 pass unchanged, and a NUL becomes a space so that
+// folded texts can be kept one after another, each ended by a NUL. Only the GUI thread may fold.
+void plegar(std::string_view texto, std::string& destino);
+
+inline std::string plegar(std::string_view texto)
+{
+    std::string destino;
+    plegar(texto, destino);
+    return destino;
+}

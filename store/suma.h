@@ -1,0 +1,42 @@
+#pragma once
+
+#include "registro.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+// SQLite's SUM, fed the values of the rows it would visit in the order it visits them, with the
+// same result to the last bit: integers added exactly until one overflows, reals with the
+// compensated summation SQLite has used since 3.43 (a plain running sum before), whichever the
+// linked library does. A total of some of the listed orders is then the one the statement would give.
+class Suma {
+public:
+    Suma();
+
+    void agregar_real(double valor);
+    void agregar_entero(std::int64_t valor);
+    // NULL when nothing was added, as SUM gives; an integer overflow throws, as SUM fails.
+    Valor resultado() const;
+
+private:
+    void iniciar_compensada(std::int64_t entero);
+    void paso_compensado(double valor);
+    void paso_compensado_entero(std::int64_t valor);
+
+    bool compensada_;
+    double real_ = 0.0;
+    double error_ = 0.0;
+    std::int64_t entero_ = 0;
+    std::int64_t cantidad_ = 0;
+    bool aproximada_ = false;
+    bool desbordada_ = false;
+};
+
+// What SUM adds for each of these stored texts: the number SQLite reads at its start (a real; 0 when
+// it starts with none), or an integer when the whole text is one. One SQLite step each.
+std::vector<Valor> valores_en_suma(const std::vector<std::string_view>& textos);
+
+} // namespace store
