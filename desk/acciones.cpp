@@ -113,6 +113,6 @@ void Escritorio::imprimir_registro()
     for (const store::Registro& registro : registros) {
         // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
         leer_logo();
-        crear_pdf_orden(registro, condiciones);
+        crear_pdf_orden(registro, datos_taller_para_imprimir());
     }
 }

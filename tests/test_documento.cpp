@@ -238,9 +238,9 @@ TEST_F(OrdenPrueba, ImprimirOtraVezReemplazaLaHoja)
 TEST_F(OrdenPrueba, UnaListaLargaDeCondicionesSigueEnOtraPagina)
 {
     Orden orden;
-    orden.lista_condiciones.clear();
+    orden.taller.condiciones.clear();
     for (int i = 1; i <= 60; ++i)
-        orden.lista_condiciones.push_back("condición " + std::to_string(i));
+        orden.taller.condiciones.push_back("condición " + std::to_string(i));
     imprimir(orden);
 
     const PdfLeido pdf("orden_12.pdf");
