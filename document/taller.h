@@ -12,6 +12,8 @@ struct DatosTaller {
     // Printed in this order; blank ones are left out.
     std::array<std::string, 3> lineas;
     std::vector<std::string> condiciones;
+
+    bool operator==(const DatosTaller&) const = default;
 };
 
 // What prints while the workshop has not given its own: the sample name and conditions, no lines.
