@@ -101,9 +101,11 @@ void DialogoTaller::crear_campos(const DatosTaller& datos)
     auto* formulario = new QFormLayout(campos);
     formulario->setContentsMargins(0, 0, 0, 0);
 
-    nombre_ = new QLineEdit(a_qstring(datos.nombre), campos);
+    // The sample name shows as the field's hint, so that typing the workshop's own starts afresh.
+    const std::string de_ejemplo = datos_de_ejemplo().nombre;
+    nombre_ = new QLineEdit(datos.nombre == de_ejemplo ? QString() : a_qstring(datos.nombre), campos);
     nombre_->setObjectName(QStringLiteral("nombre_taller"));
-    nombre_->setPlaceholderText(a_qstring(datos_de_ejemplo().nombre));
+    nombre_->setPlaceholderText(a_qstring(de_ejemplo));
     formulario->addRow(QStringLiteral("&Nombre:"), nombre_);
     connect(nombre_, &QLineEdit::textChanged, this, &DialogoTaller::actualizar_muestra);
 

@@ -10,6 +10,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -47,6 +49,29 @@ QStringList ordenar_claves(QStringList claves)
     return claves;
 }
 
+// QSettings keeps what it read of a file and reads it again only once it changes, so it reports a
+// damaged file only the first time. The verdict is kept here for as long as the file stays the same.
+struct Veredicto {
+    std::uintmax_t tamano;
+    fs::file_time_type hora;
+};
+std::map<fs::path, Veredicto> danados;
+
+bool sigue_danado(const fs::path& archivo)
+{
+    std::error_code error;
+    const auto guardado = danados.find(fs::absolute(archivo, error));
+    return guardado != danados.end() && guardado->second.tamano == fs::file_size(archivo, error) &&
+           guardado->second.hora == fs::last_write_time(archivo, error);
+}
+
+void recordar_danado(const fs::path& archivo)
+{
+    std::error_code error;
+    danados[fs::absolute(archivo, error)] = {fs::file_size(archivo, error),
+                                             fs::last_write_time(archivo, error)};
+}
+
 } // namespace
 
 DatosTaller datos_de_ejemplo()
@@ -68,6 +93,8 @@ LecturaTaller leer_datos_taller(const fs::path& archivo)
     if (error || estado.type() != fs::file_type::regular)
         return {LecturaTaller::Estado::ilegible, datos_de_ejemplo()};
 
+    if (sigue_danado(archivo))
+        return {LecturaTaller::Estado::danado, datos_de_ejemplo()};
     QSettings ajustes(a_qstring(archivo), QSettings::IniFormat);
     // QSettings reads the file at its first question.
     ajustes.childGroups();
@@ -77,6 +104,7 @@ LecturaTaller leer_datos_taller(const fs::path& archivo)
     case QSettings::AccessError:
         return {LecturaTaller::Estado::ilegible, datos_de_ejemplo()};
     case QSettings::FormatError:
+        recordar_danado(archivo);
         return {LecturaTaller::Estado::danado, datos_de_ejemplo()};
     }
 
