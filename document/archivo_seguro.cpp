@@ -61,7 +61,11 @@ bool volcar_a_disco(std::FILE* archivo)
 // A write of `destino` goes through a hidden file beside it named this, 8 hexadecimal digits and ".tmp".
 std::string formar_prefijo_temporal(const fs::path& destino)
 {
-    return "." + destino.filename().string() + ".";
+    // Appended rather than added up: GCC 12 at -O3 takes the sum for an overlapping copy (-Wrestrict).
+    std::string prefijo = ".";
+    prefijo += destino.filename().string();
+    prefijo += '.';
+    return prefijo;
 }
 
 constexpr std::string_view sufijo_temporal = ".tmp";
