@@ -1,3 +1,4 @@
+#include "desk/carpeta_documentos.h"
 #include "desk/escritorio.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
     QApplication aplicacion(argc, argv);
     std::unique_ptr<Escritorio> escritorio;
     try {
+        // The menu entry starts the program so; from a terminal it works in the current directory.
+        if (QApplication::arguments().contains(QStringLiteral("--documentos")))
+            entrar_en_carpeta_documentos();
         preparar_aplicacion();
         escritorio = std::make_unique<Escritorio>();
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -147,11 +148,15 @@ void Escritorio::imprimir_registro()
     for (const store::Registro& registro : registros) {
         // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
         leer_logo();
-        const bool visor = crear_pdf_orden(registro, condiciones);
-        const QString hecho = QStringLiteral("PDF generado: orden_%1.pdf").arg(registro.id);
-        if (visor)
-            mostrar_mensaje(hecho, Aviso::nota);
-        else
-            mostrar_mensaje(hecho + QStringLiteral("; no se pudo abrir el visor"), Aviso::error);
+        const DatosTaller taller = datos_taller_para_imprimir();
+        // A damaged taller.ini has been said already; the result of printing goes before it.
+        const QString aviso_taller = mensaje_label->text();
+        const bool visor = crear_pdf_orden(registro, taller);
+        QString hecho = QStringLiteral("PDF generado: orden_%1.pdf").arg(registro.id);
+        if (!visor)
+            hecho += QStringLiteral("; no se pudo abrir el visor");
+        if (!aviso_taller.isEmpty())
+            hecho += QStringLiteral(". ") + aviso_taller;
+        mostrar_mensaje(hecho, visor && aviso_taller.isEmpty() ? Aviso::nota : Aviso::error);
     }
 }

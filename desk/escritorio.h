@@ -21,10 +21,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QToolButton;
 class QWidget;
 
 class CampoFecha;
 class ModeloRegistros;
+struct DatosTaller;
 
 // Before the first desk: the locale, Qt's own texts in Spanish, the appearance and the folder of the
 // shipped pictures. Once per process.
@@ -118,6 +120,14 @@ public:
     // The list's own: sorting by a heading (in the model), finding an order.
     // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
     void mostrar_orden(std::int64_t id);
+
+    // The workshop's details, kept in taller.ini beside the database (taller.cpp). The dialog that
+    // edits them opens from the small button in the frame's corner or with Ctrl+,.
+    void crear_acceso_taller();
+    void abrir_datos_taller();
+    // The details to print: from a damaged or unreadable file the sample ones, said on the message line.
+    DatosTaller datos_taller_para_imprimir();
+    QToolButton* boton_taller = nullptr;
 
 private:
     void crear_ventana();

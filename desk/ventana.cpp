@@ -101,6 +101,7 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     crear_botones();
     crear_mensaje();
     preparar_teclado();
+    crear_acceso_taller();
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, ventana_.get(), [this] {
         ejecutar(
             "selección", QStringLiteral("No se pudo mostrar la orden elegida"),

@@ -1,64 +1,27 @@
 #include "escritor_pdf.h"
 
+#include "archivo_seguro.h"
 #include "texto_pdf.h"
 
 #include "comun/fallo.h"
 
+#include <QDateTime>
 #include <fmt/format.h>
 #include <hpdf.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr double puntos_por_mm = 72.0 / 25.4;
-constexpr double limite_derecho = EscritorPdf::ancho_pagina - EscritorPdf::margen;
-constexpr char puntos_suspensivos = '\x85'; // "…" in CP1252
-// libharu measures at most HPDF_LIMIT_MAX_STRING_LEN bytes at a time; one is kept for the "…". The
-// narrowest glyph of the standard fonts (Times' quote, 180/1000 of the size) is wide enough that fewer
-// fit the widest line at any size above a tenth of a point: what lies past them could never show.
-constexpr std::size_t bytes_medibles = HPDF_LIMIT_MAX_STRING_LEN - 1;
-
-struct FuenteEstandar {
-    std::string_view familia;
-    std::string_view estilo;
-    const char* nombre;
-};
-
-constexpr std::array<FuenteEstandar, 12> fuentes_estandar{{
-    {"Courier", "", "Courier"},
-    {"Courier", "B", "Courier-Bold"},
-    {"Courier", "I", "Courier-Oblique"},
-    {"Courier", "BI", "Courier-BoldOblique"},
-    {"Helvetica", "", "Helvetica"},
-    {"Helvetica", "B", "Helvetica-Bold"},
-    {"Helvetica", "I", "Helvetica-Oblique"},
-    {"Helvetica", "BI", "Helvetica-BoldOblique"},
-    {"Times", "", "Times-Roman"},
-    {"Times", "B", "Times-Bold"},
-    {"Times", "I", "Times-Italic"},
-    {"Times", "BI", "Times-BoldItalic"},
-}};
 
 // libharu keeps its error until reset and fails every later call; the handler only records it, and
 // the caller throws once the call has returned. Unwinding through libharu's C frames is never safe.
@@ -67,23 +30,6 @@ void HPDF_STDCALL registrar_error(HPDF_STATUS codigo, HPDF_STATUS detalle, void*
     auto* registro = static_cast<EscritorPdf::ErrorRegistrado*>(destino);
     if (registro->codigo == 0)
         *registro = {codigo, detalle};
-}
-
-std::error_code tomar_error_sistema()
-{
-    return {errno, std::generic_category()};
-}
-
-// A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
-Causa clasificar_error_escritura(const std::error_code& error)
-{
-    if (error == std::errc::no_space_on_device)
-        return Causa::disco_lleno;
-#ifdef EDQUOT
-    if (error == std::error_condition(EDQUOT, std::generic_category()))
-        return Causa::disco_lleno;
-#endif
-    return Causa::archivo_no_escribible;
 }
 
 std::vector<unsigned char> leer_archivo(const fs::path& archivo)
@@ -110,101 +56,6 @@ bool es_jpeg_completo(const std::vector<unsigned char>& bytes)
            bytes[fin - 1] == 0xD9;
 }
 
-std::FILE* crear_archivo_nuevo(const fs::path& archivo)
-{
-#ifdef _WIN32
-    return _wfopen(archivo.c_str(), L"wbx");
-#else
-    return std::fopen(archivo.c_str(), "wbx");
-#endif
-}
-
-bool volcar_a_disco(std::FILE* archivo)
-{
-#ifdef _WIN32
-    return _commit(_fileno(archivo)) == 0;
-#else
-    return fsync(fileno(archivo)) == 0;
-#endif
-}
-
-// A write of `destino` goes through a hidden file beside it named this, 8 hexadecimal digits and ".tmp".
-std::string formar_prefijo_temporal(const fs::path& destino)
-{
-    return "." + destino.filename().string() + ".";
-}
-
-constexpr std::string_view sufijo_temporal = ".tmp";
-constexpr std::size_t cifras_temporal = 8;
-
-bool es_temporal_de(const std::string& nombre, const std::string& prefijo)
-{
-    if (nombre.size() != prefijo.size() + cifras_temporal + sufijo_temporal.size() ||
-        !nombre.starts_with(prefijo) || !nombre.ends_with(sufijo_temporal))
-        return false;
-    const std::string_view cifras = std::string_view(nombre).substr(prefijo.size(), cifras_temporal);
-    return std::all_of(cifras.begin(), cifras.end(),
-                       [](char cifra) { return std::isxdigit(static_cast<unsigned char>(cifra)) != 0; });
-}
-
-// A write killed before its rename leaves its temporary behind; the next write of the same file
-// clears them. Nothing else is touched, and a temporary that cannot be removed does not stop the write.
-void quitar_temporales_abandonados(const fs::path& carpeta, const fs::path& destino)
-{
-    const std::string prefijo = formar_prefijo_temporal(destino);
-    std::error_code error;
-    for (fs::directory_iterator entrada(carpeta, error), fin; !error && entrada != fin;
-         entrada.increment(error)) {
-        if (es_temporal_de(entrada->path().filename().string(), prefijo) &&
-            entrada->symlink_status(error).type() == fs::file_type::regular) {
-            std::error_code ignorado;
-            fs::remove(entrada->path(), ignorado);
-        }
-        error.clear();
-    }
-}
-
-// The destination is only ever replaced by a rename of a complete file in the same folder, which
-// the system does in one step: a failure at any point leaves the old file as it was.
-void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned char>& bytes)
-{
-    const fs::path carpeta = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
-    quitar_temporales_abandonados(carpeta, destino);
-    std::random_device azar;
-    fs::path temporal;
-    std::FILE* archivo = nullptr;
-    for (int intento = 0; archivo == nullptr; ++intento) {
-        temporal =
-            carpeta / fmt::format("{}{:08x}{}", formar_prefijo_temporal(destino), azar(), sufijo_temporal);
-        archivo = crear_archivo_nuevo(temporal);
-        if (archivo == nullptr && (errno != EEXIST || intento == 8)) {
-            const std::error_code error = tomar_error_sistema();
-            throw Fallo(clasificar_error_escritura(error),
-                        fmt::format("no se pudo escribir {}: no se pudo crear {}: {}", destino.string(),
-                                    temporal.filename().string(), error.message()));
-        }
-    }
-
-    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size();
-    escrito = escrito && std::fflush(archivo) == 0 && volcar_a_disco(archivo);
-    std::error_code error;
-    if (!escrito)
-        error = tomar_error_sistema();
-    if (std::fclose(archivo) != 0 && escrito) {
-        escrito = false;
-        error = tomar_error_sistema();
-    }
-    if (escrito) {
-        fs::rename(temporal, destino, error);
-        if (!error)
-            return;
-    }
-    std::error_code ignorado;
-    fs::remove(temporal, ignorado);
-    throw Fallo(clasificar_error_escritura(error),
-                fmt::format("no se pudo escribir {}: {}", destino.string(), error.message()));
-}
-
 } // namespace
 
 void EscritorPdf::LiberarDocumento::operator()(_HPDF_Doc_Rec* documento) const
@@ -218,6 +69,10 @@ EscritorPdf::EscritorPdf() : documento_(HPDF_New(registrar_error, &error_))
         throw std::runtime_error("libharu no pudo crear el documento");
     HPDF_SetCompressionMode(documento_.get(), HPDF_COMP_ALL);
     comprobar("HPDF_SetCompressionMode");
+    // Only makes the UTF-8 encoder known: nothing of it reaches the file unless a font or a property
+    // uses it.
+    HPDF_UseUTFEncodings(documento_.get());
+    comprobar("HPDF_UseUTFEncodings");
 }
 
 EscritorPdf::~EscritorPdf() = default;
@@ -267,20 +122,36 @@ void EscritorPdf::agregar_pagina()
     estilo_ = anterior;
 }
 
-void EscritorPdf::establecer_fuente(std::string_view familia, std::string_view estilo, double tamano)
+void EscritorPdf::establecer_propiedades(std::string_view titulo, std::string_view autor,
+                                         std::string_view creador)
 {
-    const auto elegida =
-        std::find_if(fuentes_estandar.begin(), fuentes_estandar.end(), [&](const auto& fuente) {
-            return fuente.familia == familia && fuente.estilo == estilo;
-        });
-    if (elegida == fuentes_estandar.end())
-        throw std::invalid_argument(fmt::format("fuente desconocida: {} {}", familia, estilo));
-    if (!(tamano > 0))
-        throw std::invalid_argument(fmt::format("tamaño de fuente no válido: {}", tamano));
-    // Not embedded: every PDF reader has the standard fonts.
-    estilo_.fuente = HPDF_GetFont(documento_.get(), elegida->nombre, "WinAnsiEncoding");
-    comprobar("HPDF_GetFont");
-    estilo_.tamano = tamano;
+    // Through the UTF-8 encoder libharu writes each text as UTF-16, so that a name in any script
+    // reads back as typed.
+    HPDF_SetCurrentEncoder(documento_.get(), "UTF-8");
+    comprobar("HPDF_SetCurrentEncoder");
+    const std::pair<HPDF_InfoType, std::string_view> propiedades[] = {
+        {HPDF_INFO_TITLE, titulo}, {HPDF_INFO_AUTHOR, autor}, {HPDF_INFO_CREATOR, creador}};
+    for (const auto& [tipo, valor] : propiedades) {
+        HPDF_SetInfoAttr(documento_.get(), tipo, preparar_propiedad(valor).c_str());
+        comprobar("HPDF_SetInfoAttr");
+    }
+
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const QDate dia = ahora.date();
+    const QTime hora = ahora.time();
+    const int desfase = ahora.offsetFromUtc() / 60; // minutes east of UTC
+    HPDF_Date fecha{};
+    fecha.year = dia.year();
+    fecha.month = dia.month();
+    fecha.day = dia.day();
+    fecha.hour = hora.hour();
+    fecha.minutes = hora.minute();
+    fecha.seconds = hora.second();
+    fecha.ind = desfase == 0 ? 'Z' : desfase > 0 ? '+' : '-';
+    fecha.off_hour = std::abs(desfase) / 60;
+    fecha.off_minutes = std::abs(desfase) % 60;
+    HPDF_SetInfoDateAttr(documento_.get(), HPDF_INFO_CREATION_DATE, fecha);
+    comprobar("HPDF_SetInfoDateAttr");
 }
 
 void EscritorPdf::establecer_color_relleno(int rojo, int verde, int azul)
@@ -291,70 +162,6 @@ void EscritorPdf::establecer_color_relleno(int rojo, int verde, int azul)
     estilo_.rojo = rojo / 255.0;
     estilo_.verde = verde / 255.0;
     estilo_.azul = azul / 255.0;
-}
-
-double EscritorPdf::ancho_texto(const std::string& bytes, double tamano)
-{
-    const HPDF_TextWidth medida =
-        HPDF_Font_TextWidth(estilo_.fuente, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
-                            static_cast<HPDF_UINT>(bytes.size()));
-    comprobar("HPDF_Font_TextWidth");
-    return medida.width * tamano / 1000.0 / puntos_por_mm;
-}
-
-void EscritorPdf::escribir_texto(double x, double linea_base, double tamano, const std::string& bytes)
-{
-    HPDF_Page_SetRGBFill(pagina_, 0, 0, 0);
-    HPDF_Page_BeginText(pagina_);
-    HPDF_Page_SetFontAndSize(pagina_, estilo_.fuente, static_cast<HPDF_REAL>(tamano));
-    HPDF_Page_TextOut(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
-                      static_cast<HPDF_REAL>((alto_pagina - linea_base) * puntos_por_mm), bytes.c_str());
-    HPDF_Page_EndText(pagina_);
-    comprobar("HPDF_Page_TextOut");
-}
-
-EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string bytes, double ancho, int linea,
-                                                      std::string_view alineacion)
-{
-    // A value cut here is cut with "…" below, whatever it measures.
-    const bool recortado = bytes.size() > bytes_medibles;
-    if (recortado)
-        bytes.resize(bytes_medibles);
-
-    const double ancho_natural = ancho_texto(bytes, estilo_.tamano);
-    if (!recortado && alineacion == "C" && ancho_natural + 2 * relleno_celda <= ancho)
-        return {std::move(bytes), estilo_.tamano, x_ + (ancho - ancho_natural) / 2};
-
-    const double inicio = x_ + relleno_celda;
-    // The next cell on the row has its own padding, so a text may reach this cell's edge; the last
-    // one on a row keeps the padding before the margin.
-    const double fin = linea == 0 ? std::min(x_ + ancho, limite_derecho) : limite_derecho - relleno_celda;
-    const double espacio = fin - inicio;
-    if (!recortado && ancho_natural <= espacio)
-        return {std::move(bytes), estilo_.tamano, inicio};
-
-    const double tamano =
-        std::max(estilo_.tamano * espacio / ancho_natural, estilo_.tamano * reduccion_minima);
-    if (!recortado && ancho_texto(bytes, tamano) <= espacio)
-        return {std::move(bytes), tamano, inicio};
-
-    // A width only grows with the length, so the longest start that fits with its "…" is found by
-    // halving, however long the value.
-    std::size_t cabe = 0;
-    std::size_t no_cabe = recortado ? bytes.size() + 1 : bytes.size();
-    while (no_cabe - cabe > 1) {
-        const std::size_t medio = (cabe + no_cabe) / 2;
-        if (ancho_texto(bytes.substr(0, medio) + puntos_suspensivos, tamano) <= espacio)
-            cabe = medio;
-        else
-            no_cabe = medio;
-    }
-    bytes.resize(cabe);
-    while (!bytes.empty() && bytes.back() == ' ')
-        bytes.pop_back();
-    if (ancho_texto(bytes + puntos_suspensivos, tamano) <= espacio)
-        bytes += puntos_suspensivos;
-    return {std::move(bytes), tamano, inicio};
 }
 
 void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int borde, int linea,
@@ -388,13 +195,14 @@ void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int b
     if (!texto.empty()) {
         if (estilo_.fuente == nullptr)
             throw std::logic_error("celda: no se eligió ninguna fuente");
-        const TextoColocado colocado = colocar_texto(convertir_a_cp1252(texto), ancho, linea, alineacion);
-        // Capitals centred on the box's middle line, which is what the eye reads as centred.
+        const TextoColocado colocado = colocar_texto(texto, ancho, linea, alineacion);
+        // Capitals centred on the box's middle line, which is what the eye reads as centred; a
+        // fallback font's letters stand on the same baseline.
         const double mitad_mayusculas =
             HPDF_Font_GetCapHeight(estilo_.fuente) * colocado.tamano / 2000.0 / puntos_por_mm;
-        if (!colocado.bytes.empty())
+        if (!colocado.tramos.empty())
             escribir_texto(colocado.inicio, y_ + alto / 2 + mitad_mayusculas, colocado.tamano,
-                           colocado.bytes);
+                           colocado.tramos);
     }
 
     if (linea == 0) {

@@ -7,14 +7,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// libharu's handle types, declared as hpdf.h declares them, so that only escritor_pdf.cpp includes it.
+// libharu's handle types, declared as hpdf.h declares them, so that only the writer's sources include it.
 struct _HPDF_Doc_Rec;
 struct _HPDF_Dict_Rec;
+struct _HPDF_FontDef_Rec;
+
+struct Letra;
 
 // A small writer over libharu for an A4 portrait document measured in millimetres from the page's
 // top-left corner, with 10 mm margins left, top and right. The text goes through the standard
-// fonts in WinAnsi encoding; strings are UTF-8 and are converted on the way in.
+// fonts in WinAnsi encoding; strings are UTF-8 and are converted on the way in. A letter WinAnsi lacks
+// prints, at the same size and on the same baseline, in a TrueType fallback font (DejaVu Sans Mono for
+// Courier) where that font has it: the font is embedded, only the glyphs used, and only in a document
+// that prints such a letter. Anything else prints as texto_pdf.h says.
 //
 // Every libharu failure becomes a Fallo (a std::runtime_error), thrown right after the call that
 // failed and naming libharu's error code; libharu's sticky error is reset, so that a later failure
@@ -52,6 +59,9 @@ public:
     // family "Courier", "Helvetica" or "Times"; style "", "B", "I" or "BI"; size in points.
     void establecer_fuente(std::string_view familia, std::string_view estilo, double tamano);
     void establecer_color_relleno(int rojo, int verde, int azul);
+
+    // The document's properties a viewer shows; the creation date is now, in local time.
+    void establecer_propiedades(std::string_view titulo, std::string_view autor, std::string_view creador);
 
     // A box at the current position: width 0 reaches the right margin; border 1 draws its frame;
     // line 0 leaves the position at the box's right edge, line 1 at the left margin one box lower;
@@ -91,27 +101,48 @@ private:
     struct LiberarDocumento {
         void operator()(_HPDF_Doc_Rec* documento) const;
     };
+    static constexpr double puntos_por_mm = 72.0 / 25.4;
+    static constexpr double limite_derecho = ancho_pagina - margen;
 
     void comprobar(std::string_view operacion, Causa causa = Causa::desconocida);
     Manejador pagina_abierta(std::string_view operacion) const;
     void cerrar_pagina();
-    double ancho_texto(const std::string& bytes, double tamano);
-    struct TextoColocado {
+
+    // A run of letters in one font.
+    struct Tramo {
+        Manejador fuente;
         std::string bytes;
+    };
+    struct TextoColocado {
+        std::vector<Tramo> tramos;
         double tamano;
         double inicio;
     };
-    TextoColocado colocar_texto(std::string bytes, double ancho, int linea, std::string_view alineacion);
-    void escribir_texto(double x, double linea_base, double tamano, const std::string& bytes);
+    TextoColocado colocar_texto(std::string_view texto, double ancho, int linea, std::string_view alineacion);
+    std::vector<Tramo> formar_tramos(const std::vector<Letra>& letras, std::size_t cuantas, bool suspensivos);
+    unsigned long medir(const Letra& letra);
+    void escribir_texto(double x, double linea_base, double tamano, const std::vector<Tramo>& tramos);
     Manejador cargar_imagen(const std::filesystem::path& archivo);
+
+    // A TrueType font that stands in for a standard one, read at the first letter it may have to show.
+    struct Respaldo {
+        const char* nombre = nullptr; // libharu's; none when the file could not be read
+        _HPDF_FontDef_Rec* definicion = nullptr;
+        Manejador fuente = nullptr; // made at the first letter it shows: only then is it embedded
+    };
+    Respaldo* cargar_respaldo();
+    bool tiene_en_respaldo(char32_t codigo);
+    Manejador fuente_de(const Letra& letra);
 
     // Declared before the document: libharu's error handler writes here until the document is freed.
     ErrorRegistrado error_;
     std::unique_ptr<_HPDF_Doc_Rec, LiberarDocumento> documento_;
     Manejador pagina_ = nullptr;
     std::map<std::filesystem::path, Manejador> imagenes_;
+    std::map<std::string, Respaldo> respaldos_; // by file
     struct Estilo {
         Manejador fuente = nullptr;
+        const char* archivo_respaldo = nullptr; // none for a font without a fallback
         double tamano = 12.0;
         double rojo = 0.0, verde = 0.0, azul = 0.0;
     };

@@ -38,9 +38,10 @@ void anunciar(const std::string& archivo)
 
 } // namespace
 
-bool crear_pdf_orden(const store::Registro& orden, const std::vector<std::string>& lista_condiciones)
+bool crear_pdf_orden(const store::Registro& orden, const DatosTaller& taller)
 {
-    PDF pdf;
+    PDF pdf(taller);
+    pdf.establecer_propiedades(fmt::format("Orden {}", orden.id), taller.nombre, "Bruvela");
     pdf.agregar_pagina();
     pdf.establecer_fuente("Courier", "", 12);
     pdf.establecer_color_relleno(230, 230, 230);
@@ -70,9 +71,9 @@ bool crear_pdf_orden(const store::Registro& orden, const std::vector<std::string
     pdf.salto_linea(5);
 
     pdf.celda(0, alto_fila, "Condiciones:", 0, 1);
-    for (std::size_t i = 0; i < lista_condiciones.size(); ++i) {
+    for (std::size_t i = 0; i < taller.condiciones.size(); ++i) {
         reservar_fila(pdf);
-        pdf.celda(0, alto_fila, fmt::format("{}.- {}", i + 1, lista_condiciones[i]), 0, 1);
+        pdf.celda(0, alto_fila, fmt::format("{}.- {}", i + 1, taller.condiciones[i]), 0, 1);
     }
     pdf.salto_linea(10);
     reservar_fila(pdf);

@@ -7,11 +7,21 @@
 
 #include <string>
 
+PDF::PDF(const DatosTaller& taller) : nombre_(taller.nombre)
+{
+    for (const std::string& linea : taller.lineas)
+        if (linea.find_first_not_of(" \t") != std::string::npos)
+            lineas_.push_back(linea);
+}
+
 void PDF::header()
 {
     imagen(recursos::get_path("imagenes/logo.jpg"), 10, 10, 22);
     establecer_fuente("Courier", "B", 22);
-    celda(0, 10, "Nombre de la Empresa", 0, 1, "C");
+    celda(0, 10, nombre_, 0, 1, "C");
+    establecer_fuente("Courier", "", 10);
+    for (const std::string& linea : lineas_)
+        celda(0, alto_linea_taller, linea, 0, 1, "C");
     establecer_fuente("Courier", "B", 12);
     const std::string hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
     celda(0, 10, "Fecha: " + hoy, 0, 1, "C");

@@ -103,46 +103,122 @@ bool byte_directo(char32_t codigo, std::string& salida)
         salida += static_cast<char>(extra->second);
         return true;
     }
-    const auto parecido = std::find_if(parecidos.begin(), parecidos.end(),
-                                       [codigo](const auto& par) { return par.first == codigo; });
-    if (parecido != parecidos.end()) {
-        salida += parecido->second;
-        return true;
-    }
     return false;
 }
 
-void agregar(char32_t codigo, std::string& salida)
+// The plain letter of one that no decomposition reduces, or nothing.
+bool byte_parecido(char32_t codigo, std::string& salida)
 {
-    if (byte_directo(codigo, salida) || es_invisible(codigo))
-        return;
+    const auto parecido = std::find_if(parecidos.begin(), parecidos.end(),
+                                       [codigo](const auto& par) { return par.first == codigo; });
+    if (parecido == parecidos.end())
+        return false;
+    salida += parecido->second;
+    return true;
+}
+
+// Arabic and Hebrew letters run right to left and change shape with their neighbours, which a line
+// set letter after letter cannot show: they stay out of the fallback font.
+bool se_escribe_de_izquierda_a_derecha(char32_t codigo)
+{
+    if (codigo == reemplazo)
+        return false;
+    switch (QChar::direction(codigo)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The CP1252 stand-in for a character neither font shows: its plain letters, or one "?".
+std::string sustituir(char32_t codigo)
+{
+    std::string parecido;
+    if (byte_parecido(codigo, parecido))
+        return parecido;
     // The compatibility decomposition takes a letter to its base letter and marks ("ő" -> "o" + ˝),
     // a ligature to its letters, a wide or styled form to the plain one.
     const QString descompuesto = QString::fromUcs4(&codigo, 1).normalized(QString::NormalizationForm_KD);
     std::string partes;
-    bool completo = descompuesto.size() > 0;
-    for (const char32_t parte : descompuesto.toUcs4()) {
-        if (parte == codigo || !(byte_directo(parte, partes) || es_invisible(parte))) {
-            completo = false;
-            break;
-        }
-    }
+    for (const char32_t parte : descompuesto.toUcs4())
+        if (parte == codigo ||
+            !(byte_directo(parte, partes) || byte_parecido(parte, partes) || es_invisible(parte)))
+            return std::string(1, desconocido);
     // One unknown character is one "?", however many pieces it decomposes into.
-    salida += completo && !partes.empty() ? partes : std::string(1, desconocido);
+    return partes.empty() ? std::string(1, desconocido) : partes;
+}
+
+std::string codificar_utf8(char32_t codigo)
+{
+    std::string salida;
+    if (codigo < 0x80) {
+        salida += static_cast<char>(codigo);
+    } else if (codigo < 0x800) {
+        salida += static_cast<char>(0xC0 | (codigo >> 6));
+        salida += static_cast<char>(0x80 | (codigo & 0x3F));
+    } else if (codigo < 0x10000) {
+        salida += static_cast<char>(0xE0 | (codigo >> 12));
+        salida += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
+        salida += static_cast<char>(0x80 | (codigo & 0x3F));
+    } else {
+        salida += static_cast<char>(0xF0 | (codigo >> 18));
+        salida += static_cast<char>(0x80 | ((codigo >> 12) & 0x3F));
+        salida += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
+        salida += static_cast<char>(0x80 | (codigo & 0x3F));
+    }
+    return salida;
 }
 
 } // namespace
 
-std::string convertir_a_cp1252(std::string_view utf8)
+TextoSeparado separar_letras(std::string_view utf8, const std::function<bool(char32_t)>& en_respaldo,
+                             std::size_t maximo)
 {
     const std::u32string decodificado = decodificar_utf8(utf8);
     // Composed first, so that an "e" followed by a combining acute prints as the "é" CP1252 has.
     const QString compuesto =
         QString::fromUcs4(decodificado.data(), static_cast<qsizetype>(decodificado.size()))
             .normalized(QString::NormalizationForm_C);
+    TextoSeparado texto;
+    for (const char32_t codigo : compuesto.toUcs4()) {
+        if (texto.letras.size() == maximo) {
+            texto.recortado = true;
+            break;
+        }
+        Letra letra;
+        // A dash or a quote keeps Courier's own look-alike, which spares embedding a font for it.
+        if (byte_directo(codigo, letra.bytes) ||
+            (!QChar::isLetter(codigo) && byte_parecido(codigo, letra.bytes)))
+            texto.letras.push_back(std::move(letra));
+        else if (es_invisible(codigo))
+            continue;
+        else if (en_respaldo && se_escribe_de_izquierda_a_derecha(codigo) && en_respaldo(codigo))
+            texto.letras.push_back({codificar_utf8(codigo), true});
+        else
+            texto.letras.push_back({sustituir(codigo), false});
+    }
+    return texto;
+}
+
+std::string convertir_a_cp1252(std::string_view utf8)
+{
     std::string salida;
     salida.reserve(utf8.size());
-    for (const char32_t codigo : compuesto.toUcs4())
-        agregar(codigo, salida);
+    for (const Letra& letra : separar_letras(utf8, {}).letras)
+        salida += letra.bytes;
+    return salida;
+}
+
+std::string preparar_propiedad(std::string_view utf8)
+{
+    std::string salida;
+    for (const char32_t codigo : decodificar_utf8(utf8))
+        salida +=
+            codigo == reemplazo || codigo > 0xFFFF ? std::string(1, desconocido) : codificar_utf8(codigo);
     return salida;
 }

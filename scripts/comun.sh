@@ -10,6 +10,7 @@ paquetes=(
     libsqlitecpp-dev libsqlite3-dev libturbojpeg0-dev libzimg-dev libhpdf-dev libfmt-dev
     libgtest-dev libbenchmark-dev fonts-liberation2
     xvfb xauth xdotool x11-utils poppler-utils libpoppler-cpp-dev sqlite3 fonts-dejavu-core
+    desktop-file-utils appstream dpkg-dev file
 )
 
 # Extra arguments are packages wanted on top of the list above (the benchmarks' Pillow).

@@ -121,7 +121,7 @@ struct Orden {
     std::string falla = "No enciende";
     std::string reparacion = "Cambio de motor";
     Monto monto = 150.0;
-    std::vector<std::string> lista_condiciones = condiciones;
+    DatosTaller taller = datos_de_ejemplo();
 };
 
 // Whether the viewer could be started.
@@ -136,7 +136,7 @@ inline bool imprimir(const Orden& orden)
     registro.falla = orden.falla;
     registro.reparacion = orden.reparacion;
     registro.monto = orden.monto;
-    return crear_pdf_orden(registro, orden.lista_condiciones);
+    return crear_pdf_orden(registro, orden.taller);
 }
 
 // Each test prints in its own empty folder holding the logo, with a stand-in for the viewer.

@@ -238,9 +238,9 @@ TEST_F(OrdenPrueba, ImprimirOtraVezReemplazaLaHoja)
 TEST_F(OrdenPrueba, UnaListaLargaDeCondicionesSigueEnOtraPagina)
 {
     Orden orden;
-    orden.lista_condiciones.clear();
+    orden.taller.condiciones.clear();
     for (int i = 1; i <= 60; ++i)
-        orden.lista_condiciones.push_back("condición " + std::to_string(i));
+        orden.taller.condiciones.push_back("condición " + std::to_string(i));
     imprimir(orden);
 
     const PdfLeido pdf("orden_12.pdf");
@@ -319,21 +319,23 @@ TEST_P(ImpresionDelTexto, SeLeeComoSeEscribioODeLaFormaMasParecida)
 
 INSTANTIATE_TEST_SUITE_P(
     Textos, ImpresionDelTexto,
-    testing::Values(TextoImpreso{"acentos_y_enes", "José Ñúñez Güemes", "José Ñúñez Güemes"},
-                    TextoImpreso{"signos_de_apertura_y_grados", "¿Sí? ¡No! 90°", "¿Sí? ¡No! 90°"},
-                    TextoImpreso{"signos_propios_de_cp1252", "€5 —x “y” ‘z’ … • ™ Š Œ Ÿ ž",
-                                 "€5 —x “y” ‘z’ … • ™ Š Œ Ÿ ž"},
-                    TextoImpreso{"letra_ajena_a_cp1252_pasa_a_su_letra_base", "Łódź Őrs Đuro Ştefan",
-                                 "Lódz Ors Duro Stefan"},
-                    TextoImpreso{"acento_combinado_se_une_a_su_letra", "Jose\u0301 Mun\u0303oz",
-                                 "José Muñoz"},
-                    TextoImpreso{"ideograma_sale_como_interrogacion", "漢字 ok", "?? ok"},
-                    TextoImpreso{"emoji_sale_como_interrogacion", "café 😀 sí", "café ? sí"},
-                    TextoImpreso{"cada_byte_que_no_es_utf8_sale_como_interrogacion",
-                                 "a\xff\xfe"
-                                 "b \xe2\x82",
-                                 "a??b ??"},
-                    TextoImpreso{"salto_de_linea_se_lee_como_espacio", "uno\ndos", "uno dos"}),
+    testing::Values(
+        TextoImpreso{"acentos_y_enes", "José Ñúñez Güemes", "José Ñúñez Güemes"},
+        TextoImpreso{"signos_de_apertura_y_grados", "¿Sí? ¡No! 90°", "¿Sí? ¡No! 90°"},
+        TextoImpreso{"signos_propios_de_cp1252", "€5 —x “y” ‘z’ … • ™ Š Œ Ÿ ž",
+                     "€5 —x “y” ‘z’ … • ™ Š Œ Ÿ ž"},
+        TextoImpreso{"letra_ajena_a_cp1252_sale_en_la_fuente_de_respaldo", "Łódź Őrs Đuro Ştefan",
+                     "Łódź Őrs Đuro Ştefan"},
+        TextoImpreso{"letra_que_ninguna_fuente_tiene_pasa_a_su_letra_base", "Ｌｕｉｓ ‐ ok", "Luis - ok"},
+        TextoImpreso{"letra_de_derecha_a_izquierda_sale_como_interrogacion", "שלום ok", "???? ok"},
+        TextoImpreso{"acento_combinado_se_une_a_su_letra", "Jose\u0301 Mun\u0303oz", "José Muñoz"},
+        TextoImpreso{"ideograma_sale_como_interrogacion", "漢字 ok", "?? ok"},
+        TextoImpreso{"emoji_sale_como_interrogacion", "café 😀 sí", "café ? sí"},
+        TextoImpreso{"cada_byte_que_no_es_utf8_sale_como_interrogacion",
+                     "a\xff\xfe"
+                     "b \xe2\x82",
+                     "a??b ??"},
+        TextoImpreso{"salto_de_linea_se_lee_como_espacio", "uno\ndos", "uno dos"}),
     [](const auto& fila) { return std::string(fila.param.caso); });
 
 // The value fills its line at a smaller size, down to half; past that it is cut with "…". Either way it

@@ -63,8 +63,18 @@ std::vector<FuentePdf> PdfLeido::fuentes() const
 {
     std::vector<FuentePdf> salida;
     for (const poppler::font_info& fuente : documento_->fonts())
-        salida.push_back({fuente.name(), fuente.is_embedded()});
+        salida.push_back({fuente.name(), fuente.is_embedded(), fuente.is_subset()});
     return salida;
+}
+
+std::string PdfLeido::propiedad(const std::string& clave) const
+{
+    return a_utf8(documento_->info_key(clave));
+}
+
+std::time_t PdfLeido::creacion() const
+{
+    return documento_->get_creation_date_t();
 }
 
 std::optional<PalabraPdf> PdfLeido::buscar(int pagina, std::string_view palabra) const

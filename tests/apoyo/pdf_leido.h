@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ struct PalabraPdf {
 struct FuentePdf {
     std::string nombre;
     bool incrustada = false;
+    bool subconjunto = false; // only the glyphs the document uses
 };
 
 // A PDF file read back with poppler, for tests. Pages count from 0.
@@ -42,6 +44,9 @@ public:
     std::vector<PalabraPdf> palabras(int pagina) const;
     std::string texto(int pagina) const;
     std::vector<FuentePdf> fuentes() const;
+    // A property from the document's information ("Title", "Author", "Creator"), and its creation time.
+    std::string propiedad(const std::string& clave) const;
+    std::time_t creacion() const;
 
     // The first word on the page that reads exactly so.
     std::optional<PalabraPdf> buscar(int pagina, std::string_view palabra) const;

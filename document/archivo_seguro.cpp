@@ -1,0 +1,142 @@
+#include "archivo_seguro.h"
+
+#include "comun/fallo.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code tomar_error_sistema()
+{
+    return {errno, std::generic_category()};
+}
+
+// A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
+Causa clasificar_error_escritura(const std::error_code& error)
+{
+    if (error == std::errc::no_space_on_device)
+        return Causa::disco_lleno;
+#ifdef EDQUOT
+    if (error == std::error_condition(EDQUOT, std::generic_category()))
+        return Causa::disco_lleno;
+#endif
+    return Causa::archivo_no_escribible;
+}
+
+std::FILE* crear_archivo_nuevo(const fs::path& archivo)
+{
+#ifdef _WIN32
+    return _wfopen(archivo.c_str(), L"wbx");
+#else
+    return std::fopen(archivo.c_str(), "wbx");
+#endif
+}
+
+bool volcar_a_disco(std::FILE* archivo)
+{
+#ifdef _WIN32
+    return _commit(_fileno(archivo)) == 0;
+#else
+    return fsync(fileno(archivo)) == 0;
+#endif
+}
+
+// A write of `destino` goes through a hidden file beside it named this, 8 hexadecimal digits and ".tmp".
+std::string formar_prefijo_temporal(const fs::path& destino)
+{
+    // Appended rather than added up: GCC 12 at -O3 takes the sum for an overlapping copy (-Wrestrict).
+    std::string prefijo = ".";
+    prefijo += destino.filename().string();
+    prefijo += '.';
+    return prefijo;
+}
+
+constexpr std::string_view sufijo_temporal = ".tmp";
+constexpr std::size_t cifras_temporal = 8;
+
+bool es_temporal_de(const std::string& nombre, const std::string& prefijo)
+{
+    if (nombre.size() != prefijo.size() + cifras_temporal + sufijo_temporal.size() ||
+        !nombre.starts_with(prefijo) || !nombre.ends_with(sufijo_temporal))
+        return false;
+    const std::string_view cifras = std::string_view(nombre).substr(prefijo.size(), cifras_temporal);
+    return std::all_of(cifras.begin(), cifras.end(),
+                       [](char cifra) { return std::isxdigit(static_cast<unsigned char>(cifra)) != 0; });
+}
+
+// A write killed before its rename leaves its temporary behind; the next write of the same file
+// clears them. Nothing else is touched, and a temporary that cannot be removed does not stop the write.
+void quitar_temporales_abandonados(const fs::path& carpeta, const fs::path& destino)
+{
+    const std::string prefijo = formar_prefijo_temporal(destino);
+    std::error_code error;
+    for (fs::directory_iterator entrada(carpeta, error), fin; !error && entrada != fin;
+         entrada.increment(error)) {
+        if (es_temporal_de(entrada->path().filename().string(), prefijo) &&
+            entrada->symlink_status(error).type() == fs::file_type::regular) {
+            std::error_code ignorado;
+            fs::remove(entrada->path(), ignorado);
+        }
+        error.clear();
+    }
+}
+
+} // namespace
+
+// The destination is only ever replaced by a rename of a complete file in the same folder, which
+// the system does in one step: a failure at any point leaves the old file as it was.
+void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned char>& bytes)
+{
+    const fs::path carpeta = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
+    quitar_temporales_abandonados(carpeta, destino);
+    std::random_device azar;
+    fs::path temporal;
+    std::FILE* archivo = nullptr;
+    for (int intento = 0; archivo == nullptr; ++intento) {
+        temporal =
+            carpeta / fmt::format("{}{:08x}{}", formar_prefijo_temporal(destino), azar(), sufijo_temporal);
+        archivo = crear_archivo_nuevo(temporal);
+        if (archivo == nullptr && (errno != EEXIST || intento == 8)) {
+            const std::error_code error = tomar_error_sistema();
+            throw Fallo(clasificar_error_escritura(error),
+                        fmt::format("no se pudo escribir {}: no se pudo crear {}: {}", destino.string(),
+                                    temporal.filename().string(), error.message()));
+        }
+    }
+
+    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size();
+    escrito = escrito && std::fflush(archivo) == 0 && volcar_a_disco(archivo);
+    std::error_code error;
+    if (!escrito)
+        error = tomar_error_sistema();
+    if (std::fclose(archivo) != 0 && escrito) {
+        escrito = false;
+        error = tomar_error_sistema();
+    }
+    if (escrito) {
+        fs::rename(temporal, destino, error);
+        if (!error)
+            return;
+    }
+    std::error_code ignorado;
+    fs::remove(temporal, ignorado);
+    throw Fallo(clasificar_error_escritura(error),
+                fmt::format("no se pudo escribir {}: {}", destino.string(), error.message()));
+}

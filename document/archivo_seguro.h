@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+// Writes a file whole or not at all: the bytes go to a new hidden file beside it, which is renamed
+// over it once complete and on the disk, so that a failure at any point leaves the old file as it
+// was. Such files left by an earlier write of the same file that never finished are removed first.
+// Throws a Fallo: Causa::disco_lleno when the disk or the quota is full, Causa::archivo_no_escribible
+// otherwise.
+void escribir_reemplazando(const std::filesystem::path& destino, const std::vector<unsigned char>& bytes);
