@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QWidget;
 
 class CampoFecha;
@@ -109,10 +110,6 @@ public:
 
     QLabel* mensaje_label = nullptr;
 
-    // The list's own: sorting by a heading (in the model), finding an order.
-    // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
-    void mostrar_orden(std::int64_t id);
-
 private:
     void crear_ventana();
     void crear_frames();
@@ -137,4 +134,26 @@ private:
     QDate fecha_actual_;
     std::unique_ptr<QWidget> ventana_;
     QString que_no_se_hizo_;
+
+    // The list's own (lista.cpp, busqueda.cpp): sorting by a heading, showing an order, and the field
+    // that finds any order as the user types, with the count of the orders shown beside it.
+public:
+    QLineEdit* busqueda_entry = nullptr;
+    QLabel* cantidad_label = nullptr;
+    // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
+    void mostrar_orden(std::int64_t id);
+    // Puts the keyboard in the search field with its text chosen, so that typing replaces it.
+    void enfocar_busqueda();
+    // Narrows the list to what the field holds, now; typing does it as soon as the window is free.
+    void aplicar_busqueda();
+    // Enter in the field: chooses the one order left, or the shown one whose number was typed.
+    void elegir_encontrada();
+
+private:
+    void crear_busqueda();
+    void colocar_busqueda();
+    void mostrar_cantidad();
+    void escribir_total(const store::Valor& suma);
+    store::Valor total_sql_; // the listing's own SUM, shown again when the field is emptied
+    QTimer* busqueda_pendiente_ = nullptr;
 };

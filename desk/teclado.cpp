@@ -47,12 +47,13 @@ void Escritorio::preparar_teclado()
     atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_N), Qt::WindowShortcut, boton_nuevo);
     atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_P), Qt::WindowShortcut, boton_editar);
     atajo(tree, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, boton_eliminar);
-    atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut, botones_busqueda[0]);
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), ventana), &QShortcut::activated,
+                     busqueda_entry, [this] { enfocar_busqueda(); });
     boton_guardar->setToolTip(QStringLiteral("Guardar la orden (Ctrl+S)"));
     boton_nuevo->setToolTip(QStringLiteral("Vaciar el formulario para una orden nueva (Ctrl+N)"));
     boton_editar->setToolTip(QStringLiteral("Imprimir la orden elegida (Ctrl+P)"));
     boton_eliminar->setToolTip(QStringLiteral("Eliminar la orden elegida (Supr en la lista)"));
-    botones_busqueda[0]->setToolTip(QStringLiteral("Buscar por cliente (Ctrl+F)"));
+    botones_busqueda[0]->setToolTip(QStringLiteral("Buscar por cliente"));
 
     // A screen reader names the list and the total as the window shows them.
     tree->setAccessibleName(QStringLiteral("Órdenes de trabajo"));
