@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class QTimer;
 class QWidget;
 
 class CampoFecha;
@@ -173,4 +174,24 @@ private:
     };
     std::optional<Descartados> descartados_;
     std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
+
+    // The list's own (lista.cpp, busqueda.cpp): sorting by a heading, showing an order, and the field
+    // that finds any order as the user types, with the count of the orders shown beside it.
+public:
+    QLineEdit* busqueda_entry = nullptr;
+    QLabel* cantidad_label = nullptr;
+    // Puts the keyboard in the search field with its text chosen, so that typing replaces it.
+    void enfocar_busqueda();
+    // Narrows the list to what the field holds, now; typing does it as soon as the window is free.
+    void aplicar_busqueda();
+    // Enter in the field: chooses the one order left, or the shown one whose number was typed.
+    void elegir_encontrada();
+
+private:
+    void crear_busqueda();
+    void colocar_busqueda();
+    void mostrar_cantidad();
+    void escribir_total(const store::Valor& suma);
+    store::Valor total_sql_; // the listing's own SUM, shown again when the field is emptied
+    QTimer* busqueda_pendiente_ = nullptr;
 };

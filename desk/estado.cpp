@@ -69,7 +69,8 @@ void Escritorio::recuperar_descartados()
     if (recuperados.elegida)
         if (const auto fila = modelo->fila_de_id(recuperados.origen->id)) {
             const QModelIndex indice = modelo->index(*fila, 0);
-            tree->selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tree->selectionModel()->select(indice,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
             tree->scrollTo(indice);
         }

@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -177,6 +178,7 @@ void Escritorio::crear_lista()
                         tree->verticalScrollBar()->sizeHint().width());
     new AjusteLista(ventana_.get(), tree);
     marco->addWidget(tree, 0, 0);
+    crear_busqueda();
 }
 
 void Escritorio::mostrar_orden(std::int64_t id)
@@ -187,6 +189,12 @@ void Escritorio::mostrar_orden(std::int64_t id)
 
 void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
 {
+    {
+        // A reload lists afresh: the field no longer narrows anything, and must not say it does.
+        const QSignalBlocker sin_avisos(busqueda_entry);
+        busqueda_entry->clear();
+        busqueda_pendiente_->stop();
+    }
     modelo->vaciar();
     elegida_.reset();
     {
@@ -201,13 +209,18 @@ void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
     // A reload chooses nothing; the form keeps its texts, which "Guardar" would now store anew.
     elegida_.reset();
     actualizar_estado();
+    mostrar_cantidad();
     actualizar_total(filtro);
 }
 
 void Escritorio::actualizar_total(const store::sql::Filtro& filtro)
 {
-    const store::Valor suma =
-        store::Conexion(archivo_datos_).consultar_valor(filtro.consulta.suma, filtro.parametros);
+    total_sql_ = store::Conexion(archivo_datos_).consultar_valor(filtro.consulta.suma, filtro.parametros);
+    escribir_total(total_sql_);
+}
+
+void Escritorio::escribir_total(const store::Valor& suma)
+{
     double total = 0.0;
     if (const auto* real = std::get_if<double>(&suma))
         total = *real;

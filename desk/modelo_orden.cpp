@@ -243,14 +243,14 @@ void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
         // The old order goes first: at a million rows, two of them and a sort's work at once would
         // be the list's peak of memory.
         std::vector<std::uint32_t>().swap(orden_);
-        if (columna < 0 || columna >= store::columnas_registro || montos_.empty())
-            return;
         if (columna == store::Id)
             orden_ = ordenar_ids(descendente);
         else if (columna == store::Monto)
             orden_ = ordenar_montos(descendente);
-        else
+        else if (columna > store::Id && columna < store::Monto && !montos_.empty())
             orden_ = ordenar_textos(columna, descendente);
+        if (filtrando_)
+            rehacer_vista();
     });
 }
 

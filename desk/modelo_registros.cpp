@@ -71,7 +71,9 @@ std::optional<std::string> sugerir_numero(std::string_view texto)
 
 int ModeloRegistros::rowCount(const QModelIndex& padre) const
 {
-    return padre.isValid() ? 0 : static_cast<int>(montos_.size());
+    if (padre.isValid())
+        return 0;
+    return static_cast<int>(filtrando_ ? vista_.size() : montos_.size());
 }
 
 int ModeloRegistros::columnCount(const QModelIndex& padre) const
@@ -160,7 +162,12 @@ void ModeloRegistros::limpiar()
         columna.limpiar();
     for (auto& columna : plegados_)
         columna.clear();
+    plegados_montos_.clear();
     orden_.clear();
+    filtrando_ = false;
+    consulta_.clear();
+    filas_filtro_.clear();
+    vista_.clear();
 }
 
 void ModeloRegistros::plegar_textos()
@@ -174,6 +181,10 @@ void ModeloRegistros::plegar_textos()
             plegar(textos.texto(numero), plegados);
             plegados.push_back('\0');
         }
+    }
+    for (std::uint32_t numero = 0; numero < montos_texto_.cantidad(); ++numero) {
+        plegar(montos_texto_.texto(numero), plegados_montos_);
+        plegados_montos_.push_back('\0');
     }
 }
 

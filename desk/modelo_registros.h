@@ -42,6 +42,18 @@ public:
     std::int64_t id(int fila) const { return id_guardado(guardada(fila)); }
     // A cell as the list shows it.
     QString texto(int fila, int columna) const;
+    // Shows only the rows in which every word of `consulta` appears somewhere, case and accents
+    // aside: in one of the texts, in the Id or in the amount as the list shows them; a word that is a
+    // whole number, or "#" and one, also finds that Id exactly. A query that goes on from the last one
+    // searches only what that one found. Empty, every row shows again. Chosen rows still shown stay chosen.
+    void filtrar(const QString& consulta);
+    bool filtrando() const { return filtrando_; }
+    // Every row held, shown or not.
+    int filas_guardadas() const { return static_cast<int>(montos_.size()); }
+    // What SQLite's SUM gives over the amounts of the rows shown, met in the store's order as SUM
+    // meets them; an amount kept as text counts as SUM counts it.
+    store::Valor suma_mostrada() const;
+
     // The row that shows the order with this Id; none when it is not listed.
     std::optional<int> fila_de_id(std::int64_t id) const;
     // An amount kept as text that is not empty: the total adds only the number it starts with.
@@ -52,7 +64,8 @@ private:
 
     std::uint32_t guardada(int fila) const
     {
-        return orden_.empty() ? static_cast<std::uint32_t>(fila) : orden_[static_cast<std::size_t>(fila)];
+        const auto f = static_cast<std::size_t>(fila);
+        return filtrando_ ? vista_[f] : orden_.empty() ? static_cast<std::uint32_t>(fila) : orden_[f];
     }
     std::int64_t id_guardado(std::uint32_t guardada) const
     {
@@ -76,6 +89,11 @@ private:
     void cambiar_vista(const std::function<void()>& cambiar);
     // The view row of each stored row; -1 for one not shown.
     std::vector<int> filas_de(const std::vector<std::uint32_t>& guardadas) const;
+    // The filter (modelo_filtro.cpp): whether a stored row holds a folded word, and the shown rows
+    // rebuilt from filas_filtro_ in the current order.
+    struct Palabra;
+    bool contiene(std::uint32_t guardada, const Palabra& palabra) const;
+    void rehacer_vista();
     // What SUM adds for the n-th text amount, computed the first time it is wanted after a load.
     const store::Valor& valor_monto_texto(std::uint32_t numero) const;
 
@@ -91,4 +109,10 @@ private:
     // what sorting and searching compare, folded once per load.
     std::array<std::string, columnas_texto> plegados_;
     std::vector<std::uint32_t> orden_; // the stored row of each view row while sorted
+    std::string plegados_montos_;      // the amounts kept as text, folded like the other texts
+
+    bool filtrando_ = false;
+    std::string consulta_;                   // the folded query the shown rows answer
+    std::vector<std::uint8_t> filas_filtro_; // per stored row, whether it answers the query
+    std::vector<std::uint32_t> vista_;       // the stored row of each view row while filtering
 };

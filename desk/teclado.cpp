@@ -29,7 +29,8 @@ void atajo(QWidget* contexto, const QKeySequence& teclas, Qt::ShortcutContext al
 
 void Escritorio::preparar_teclado()
 {
-    // From the date down the form, then the panel with "Guardar" first, the list, the searches.
+    // From the date down the form, then the panel with "Guardar" first, the list, the searches, and the
+    // field that finds as one types (Ctrl+F goes there at once).
     std::vector<QWidget*> orden;
     for (const int posicion : store::orden_valores)
         orden.push_back(campos[static_cast<std::size_t>(posicion)]);
@@ -38,6 +39,7 @@ void Escritorio::preparar_teclado()
         orden.push_back(w);
     for (QPushButton* boton : botones_busqueda)
         orden.push_back(boton);
+    orden.push_back(busqueda_entry);
     for (std::size_t i = 1; i < orden.size(); ++i)
         QWidget::setTabOrder(orden[i - 1], orden[i]);
     // Only the total's box is written by the program alone: nothing to do there with the keyboard.
@@ -48,7 +50,8 @@ void Escritorio::preparar_teclado()
     atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_N), Qt::WindowShortcut, boton_nuevo);
     atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_P), Qt::WindowShortcut, boton_editar);
     atajo(tree, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, boton_eliminar);
-    atajo(ventana, QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut, botones_busqueda[0]);
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), ventana), &QShortcut::activated,
+                     busqueda_entry, [this] { enfocar_busqueda(); });
     // Only reached where a field does not take Ctrl+Z for its own typing: after choosing a row, the
     // focus is in the list.
     auto* deshacer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), ventana);
@@ -57,7 +60,7 @@ void Escritorio::preparar_teclado()
     boton_nuevo->setToolTip(QStringLiteral("Vaciar el formulario para una orden nueva (Ctrl+N)"));
     boton_editar->setToolTip(QStringLiteral("Imprimir la orden elegida (Ctrl+P)"));
     boton_eliminar->setToolTip(QStringLiteral("Eliminar la orden elegida (Supr en la lista)"));
-    botones_busqueda[0]->setToolTip(QStringLiteral("Buscar por cliente (Ctrl+F)"));
+    botones_busqueda[0]->setToolTip(QStringLiteral("Buscar por cliente"));
 
     // A screen reader names the list and the total as the window shows them.
     tree->setAccessibleName(QStringLiteral("Órdenes de trabajo"));

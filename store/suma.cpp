@@ -115,9 +115,11 @@ Valor Suma::resultado() const
         throw std::overflow_error("integer overflow");
     if (!aproximada_)
         return entero_;
-    if (compensada_ && std::isfinite(error_))
-        return real_ + error_;
-    return real_;
+    const double total = compensada_ && std::isfinite(error_) ? real_ + error_ : real_;
+    // SQLite keeps no NaN: infinities that cancel give NULL.
+    if (std::isnan(total))
+        return {};
+    return total;
 }
 
 std::vector<Valor> valores_en_suma(const std::vector<std::string_view>& textos)

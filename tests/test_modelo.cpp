@@ -81,6 +81,11 @@ TEST(ModeloRegistros, KeepsQtsModelContract)
         for (int columna = -1; columna < store::columnas_registro; ++columna)
             for (const auto orden : {Qt::AscendingOrder, Qt::DescendingOrder})
                 modelo.sort(columna, orden);
+        for (const char* consulta : {"a", "an", "an 2", "#12", "", "zzz", "e", ""}) {
+            modelo.filtrar(QString::fromUtf8(consulta));
+            modelo.sort(store::Nombre, Qt::DescendingOrder);
+        }
+        modelo.sort(-1);
     }
     modelo.vaciar();
     EXPECT_EQ(modelo.rowCount(), 0);

@@ -71,11 +71,12 @@ protected:
 
 TEST_F(Mostrador, TabWalksTheFormThenThePanelThenTheListThenTheSearches)
 {
-    const QStringList cadena = {
-        "nombre_entry",          "producto_entry",       "marca_entry",          "falla_entry",
-        "reparacion_entry",      "estado_combobox",      "monto_entry",          "boton_guardar",
-        "boton_nuevo",           "boton_editar",         "boton_eliminar",       "tree",
-        "buscar_cliente_button", "buscar_equipo_button", "buscar_estado_button", "ver_todos_button"};
+    const QStringList cadena = {"nombre_entry",          "producto_entry",       "marca_entry",
+                                "falla_entry",           "reparacion_entry",     "estado_combobox",
+                                "monto_entry",           "boton_guardar",        "boton_nuevo",
+                                "boton_editar",          "boton_eliminar",       "tree",
+                                "buscar_cliente_button", "buscar_equipo_button", "buscar_estado_button",
+                                "ver_todos_button",      "busqueda_entry"};
     fecha_entry->setFocus();
     ASSERT_EQ(enfocado(), QStringLiteral("fecha_entry"));
     for (const QString& siguiente : cadena) {

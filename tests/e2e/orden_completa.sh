@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One work order through the whole program: typed, saved, found, printed and deleted, checked in
 # the database file and in the printed document. Driven by the keyboard alone: the window's focus
-# chain (the date, the seven other fields, then Guardar, Nuevo, Imprimir, Eliminar, the list and the
-# four search buttons) and its shortcuts.
+# chain (the date, the seven other fields, then Guardar, Nuevo, Imprimir, Eliminar, the list, the
+# four search buttons and the search field) and its shortcuts.
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
 base="$trabajo/dir/midata.db"
@@ -26,9 +26,9 @@ esperar_cierre 'Éxito'
     "1|José Pérez|Licuadora|Oster 450|No enciende|POR REVISAR|real|150.0" ] ||
     fallar "la orden guardada no es la escrita: $(consultar 'SELECT * FROM registros')"
 
-# Saving left the focus on the client's name; back past the date and round to the last search
-# button, then up to "Buscar Cliente".
-tabular "$ventana" -5
+# Saving left the focus on the client's name; back past the date, round to the search field and
+# the search buttons, up to "Buscar Cliente".
+tabular "$ventana" -6
 teclear "$ventana" space
 escribir "$(esperar_ventana 'Buscar Cliente')" "pérez"
 teclear "$(esperar_ventana 'Buscar Cliente')" Return

@@ -1,0 +1,175 @@
+#include "escritorio.h"
+#include "modelo_registros.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableView>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Up to this many orders a keystroke narrows the list at once, well within a frame; past it the
+// work waits until the keys typed meanwhile are in, so that it is done once for the latest text.
+constexpr int filas_al_momento = 100'000;
+constexpr int ancho_busqueda = 240;
+
+// Esc empties the field; the window's own Esc shortcuts are left alone while there is text to empty.
+// It also follows the list when the list's frame moves or grows.
+class VigilanteBusqueda : public QObject {
+public:
+    VigilanteBusqueda(QLineEdit* campo, std::function<void()> colocar)
+        : QObject(campo), campo_(campo), colocar_(std::move(colocar))
+    {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto != campo_) {
+            if (evento->type() == QEvent::Move || evento->type() == QEvent::Resize)
+                colocar_();
+            return false;
+        }
+        const bool es_esc =
+            (evento->type() == QEvent::ShortcutOverride || evento->type() == QEvent::KeyPress) &&
+            static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(evento)->modifiers() == Qt::NoModifier;
+        if (!es_esc || campo_->text().isEmpty())
+            return false;
+        if (evento->type() == QEvent::ShortcutOverride) {
+            evento->accept();
+            return false;
+        }
+        campo_->clear();
+        return true;
+    }
+
+private:
+    QLineEdit* campo_;
+    std::function<void()> colocar_;
+};
+
+// "352" or "#352": the order number a scanner or a clerk typed.
+std::optional<std::int64_t> numero_de_orden(const QString& texto)
+{
+    QString limpio = texto.trimmed();
+    if (limpio.startsWith(QLatin1Char('#')))
+        limpio.remove(0, 1);
+    bool valido = false;
+    const qlonglong numero = limpio.toLongLong(&valido);
+    if (!valido || limpio.isEmpty() || !limpio.front().isDigit())
+        return std::nullopt;
+    return numero;
+}
+
+} // namespace
+
+void Escritorio::crear_busqueda()
+{
+    // Both sit in the strip just above the list, where nothing else is: the field over its right
+    // end, the count over its left one. Kept out of the layouts, they move nothing already placed.
+    busqueda_entry = new QLineEdit(frame_principal);
+    busqueda_entry->setObjectName(QStringLiteral("busqueda_entry"));
+    busqueda_entry->setPlaceholderText(QStringLiteral("Buscar…"));
+    busqueda_entry->setClearButtonEnabled(true);
+    busqueda_entry->setToolTip(QStringLiteral("Buscar en todas las columnas: cada palabra escrita debe estar "
+                                              "en la orden; un número busca también esa orden (Ctrl+F, Esc "
+                                              "borra, Intro elige la única que quede)"));
+    busqueda_entry->setAccessibleName(QStringLiteral("Buscar órdenes"));
+    cantidad_label = new QLabel(frame_principal);
+    cantidad_label->setObjectName(QStringLiteral("cantidad_label"));
+    cantidad_label->setTextFormat(Qt::PlainText);
+
+    auto* vigilante = new VigilanteBusqueda(busqueda_entry, [this] { colocar_busqueda(); });
+    busqueda_entry->installEventFilter(vigilante);
+    tree_frame->installEventFilter(vigilante);
+    colocar_busqueda();
+
+    busqueda_pendiente_ = new QTimer(busqueda_entry);
+    busqueda_pendiente_->setSingleShot(true);
+    busqueda_pendiente_->setInterval(0);
+    const auto buscar_ahora = [this] {
+        ejecutar("buscar", QStringLiteral("No se pudo buscar en la lista"), [this] { aplicar_busqueda(); });
+    };
+    QObject::connect(busqueda_pendiente_, &QTimer::timeout, busqueda_entry, buscar_ahora);
+    QObject::connect(busqueda_entry, &QLineEdit::textChanged, busqueda_entry, [this, buscar_ahora] {
+        if (modelo->filas_guardadas() <= filas_al_momento)
+            buscar_ahora();
+        else
+            busqueda_pendiente_->start();
+    });
+    QObject::connect(busqueda_entry, &QLineEdit::returnPressed, busqueda_entry, [this] {
+        ejecutar("elegir", QStringLiteral("No se pudo elegir la orden encontrada"),
+                 [this] { elegir_encontrada(); });
+    });
+}
+
+void Escritorio::colocar_busqueda()
+{
+    const QRect lista(tree->mapTo(frame_principal, QPoint(0, 0)), tree->size());
+    const int alto = busqueda_entry->sizeHint().height();
+    const int arriba = lista.top() - alto - 1;
+    busqueda_entry->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
+    cantidad_label->setGeometry(lista.left(), arriba, lista.width() - ancho_busqueda - 10, alto);
+    busqueda_entry->raise();
+    cantidad_label->raise();
+}
+
+void Escritorio::enfocar_busqueda()
+{
+    busqueda_entry->setFocus(Qt::ShortcutFocusReason);
+    busqueda_entry->selectAll();
+}
+
+void Escritorio::aplicar_busqueda()
+{
+    busqueda_pendiente_->stop();
+    modelo->filtrar(busqueda_entry->text());
+    mostrar_cantidad();
+    escribir_total(modelo->filtrando() ? modelo->suma_mostrada() : total_sql_);
+    // The chosen order stays in sight while it is still shown; otherwise the best matches are at the top.
+    if (const auto fila = fila_elegida())
+        tree->scrollTo(modelo->index(*fila, 0));
+    else
+        tree->scrollToTop();
+}
+
+void Escritorio::elegir_encontrada()
+{
+    // Whatever the field still waits to narrow is done first: a scanner types faster than that.
+    if (busqueda_pendiente_->isActive())
+        aplicar_busqueda();
+    std::optional<int> fila;
+    if (modelo->rowCount() == 1)
+        fila = 0;
+    else if (const auto numero = numero_de_orden(busqueda_entry->text()))
+        fila = modelo->fila_de_id(*numero);
+    if (!fila)
+        return;
+    const QModelIndex indice = modelo->index(*fila, 0);
+    tree->selectionModel()->setCurrentIndex(indice,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree->scrollTo(indice);
+    // The next scan or word replaces this one.
+    busqueda_entry->selectAll();
+}
+
+void Escritorio::mostrar_cantidad()
+{
+    const QLocale espanol(QLocale::Spanish);
+    const int guardadas = modelo->filas_guardadas();
+    const QString ordenes = guardadas == 1 ? QStringLiteral("orden") : QStringLiteral("órdenes");
+    if (modelo->filtrando())
+        cantidad_label->setText(
+            QStringLiteral("%1 de %2 %3")
+                .arg(espanol.toString(modelo->rowCount()), espanol.toString(guardadas), ordenes));
+    else
+        cantidad_label->setText(QStringLiteral("%1 %2").arg(espanol.toString(guardadas), ordenes));
+}

@@ -1,0 +1,228 @@
+#include "modelo_registros.h"
+#include "plegado.h"
+
+#include "store/numeros.h"
+#include "store/suma.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <numeric>
+
+// Finding orders as the user types. Each column's distinct texts are folded once per load; a word is
+// looked for once in each column's folded texts, and rows are then kept or dropped by the numbers of
+// their texts, so a keystroke over a million orders tests each distinct text once.
+
+struct ModeloRegistros::Palabra {
+    std::string texto;                     // folded
+    std::optional<std::int64_t> id_exacto; // "#352" finds the order 352 only
+    bool en_ids = false;                   // digits alone may be in an Id
+    bool en_numeros = false;               // made only of what a number's text holds
+    std::array<std::vector<std::uint8_t>, columnas_texto> en_textos; // per column, per distinct text
+    std::array<bool, columnas_texto> en_columna{};
+    std::vector<std::uint8_t> en_montos_texto;
+    bool en_algun_monto_texto = false;
+};
+
+namespace {
+
+bool es_espacio(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string> separar(std::string_view plegada)
+{
+    std::vector<std::string> palabras;
+    std::size_t i = 0;
+    while (i < plegada.size()) {
+        while (i < plegada.size() && es_espacio(plegada[i]))
+            ++i;
+        std::size_t fin = i;
+        while (fin < plegada.size() && !es_espacio(plegada[fin]))
+            ++fin;
+        if (fin > i)
+            palabras.emplace_back(plegada.substr(i, fin - i));
+        i = fin;
+    }
+    return palabras;
+}
+
+bool solo_cifras(std::string_view texto)
+{
+    return !texto.empty() &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Marks which of the NUL-ended folded texts hold `palabra`; whether any does.
+bool marcar(const std::string& plegados, std::size_t cantidad, std::string_view palabra,
+            std::vector<std::uint8_t>& marcas)
+{
+    marcas.assign(cantidad, 0);
+    const std::string_view todo(plegados);
+    bool alguno = false;
+    std::size_t inicio = 0; // where text `numero` starts
+    std::size_t numero = 0;
+    for (std::size_t hallado = todo.find(palabra); hallado != std::string_view::npos;
+         hallado = todo.find(palabra, inicio)) {
+        std::size_t fin = todo.find('\0', inicio);
+        while (fin < hallado) {
+            inicio = fin + 1;
+            ++numero;
+            fin = todo.find('\0', inicio);
+        }
+        marcas[numero] = 1;
+        alguno = true;
+        inicio = fin + 1;
+        ++numero;
+    }
+    return alguno;
+}
+
+// An amount as the list shows it. The shortest text that reads back as the number is what the list
+// shows, unless SQLite might read it otherwise: past 15 digits the list's own text is asked for.
+std::string_view texto_de_monto(double monto, char (&memoria)[32], std::string& largo)
+{
+    if (std::isfinite(monto)) {
+        const auto hecho = std::to_chars(std::begin(memoria), std::end(memoria), monto);
+        const std::string_view corto(memoria, static_cast<std::size_t>(hecho.ptr - memoria));
+        const std::string_view mantisa = corto.substr(0, corto.find('e'));
+        const auto cifras =
+            std::count_if(mantisa.begin(), mantisa.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (cifras <= 15)
+            return corto;
+    }
+    largo = store::texto_numero(monto);
+    return largo;
+}
+
+} // namespace
+
+bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) const
+{
+    for (std::size_t c = 0; c < columnas_texto; ++c)
+        if (palabra.en_columna[c] && palabra.en_textos[c][static_cast<std::size_t>(celdas_[c][guardada])])
+            return true;
+    const std::int64_t id = id_guardado(guardada);
+    if (palabra.id_exacto == id)
+        return true;
+    if (palabra.en_ids) {
+        char cifras[24];
+        const auto hecho = std::to_chars(std::begin(cifras), std::end(cifras), id);
+        if (std::string_view(cifras, static_cast<std::size_t>(hecho.ptr - cifras)).find(palabra.texto) !=
+            std::string_view::npos)
+            return true;
+    }
+    const double monto = montos_[guardada];
+    if (!std::isnan(monto)) {
+        if (!palabra.en_numeros)
+            return false;
+        char memoria[32];
+        std::string largo;
+        return texto_de_monto(monto, memoria, largo).find(palabra.texto) != std::string_view::npos;
+    }
+    if (!palabra.en_algun_monto_texto)
+        return false;
+    const auto numero = numero_monto_texto(guardada);
+    return numero && palabra.en_montos_texto[*numero];
+}
+
+void ModeloRegistros::filtrar(const QString& consulta)
+{
+    const std::vector<std::string> textos = separar(plegar(consulta.toStdString()));
+    std::string normalizada;
+    for (const std::string& texto : textos)
+        normalizada += (normalizada.empty() ? "" : " ") + texto;
+    if (normalizada.empty()) {
+        if (filtrando_)
+            cambiar_vista([this] {
+                filtrando_ = false;
+                consulta_.clear();
+                filas_filtro_.clear();
+                vista_.clear();
+            });
+        return;
+    }
+    if (filtrando_ && normalizada == consulta_)
+        return;
+
+    // A query that only goes on from the last one can find nothing that one did not; except that
+    // "#3" finds the order 3, which "#" did not and "#35" does not.
+    bool sigue = filtrando_ && normalizada.starts_with(consulta_);
+    if (sigue && normalizada.size() > consulta_.size() && normalizada[consulta_.size()] != ' ') {
+        const std::size_t ultima = consulta_.rfind(' ');
+        sigue = consulta_[ultima == std::string::npos ? 0 : ultima + 1] != '#';
+    }
+    std::vector<std::uint32_t> candidatas;
+    if (sigue) {
+        candidatas = vista_;
+    } else {
+        candidatas.resize(montos_.size());
+        std::iota(candidatas.begin(), candidatas.end(), 0u);
+    }
+    Palabra palabra;
+    for (const std::string& texto : textos) {
+        palabra.texto = texto;
+        palabra.id_exacto.reset();
+        if (texto.size() > 1 && texto[0] == '#' && solo_cifras(texto.substr(1)) && texto.size() <= 19)
+            palabra.id_exacto = std::stoll(texto.substr(1));
+        palabra.en_ids = solo_cifras(texto) || (texto[0] == '-' && solo_cifras(texto.substr(1)));
+        palabra.en_numeros = texto.find_first_not_of("0123456789.-+e") == std::string::npos;
+        for (std::size_t c = 0; c < columnas_texto; ++c)
+            palabra.en_columna[c] = marcar(plegados_[c], textos_[c].cantidad(), texto, palabra.en_textos[c]);
+        palabra.en_algun_monto_texto =
+            marcar(plegados_montos_, montos_texto_.cantidad(), texto, palabra.en_montos_texto);
+        std::erase_if(candidatas, [&](std::uint32_t guardada) { return !contiene(guardada, palabra); });
+    }
+
+    cambiar_vista([&] {
+        filtrando_ = true;
+        consulta_ = std::move(normalizada);
+        filas_filtro_.assign(montos_.size(), 0);
+        for (const std::uint32_t guardada : candidatas)
+            filas_filtro_[guardada] = 1;
+        // Kept in the order they were in: the store's, or the sort's when they came from a sorted view.
+        if (sigue || orden_.empty())
+            vista_ = std::move(candidatas);
+        else
+            rehacer_vista();
+    });
+}
+
+void ModeloRegistros::rehacer_vista()
+{
+    vista_.clear();
+    if (orden_.empty()) {
+        for (std::uint32_t guardada = 0; guardada < filas_filtro_.size(); ++guardada)
+            if (filas_filtro_[guardada])
+                vista_.push_back(guardada);
+        return;
+    }
+    for (const std::uint32_t guardada : orden_)
+        if (filas_filtro_[guardada])
+            vista_.push_back(guardada);
+}
+
+store::Valor ModeloRegistros::suma_mostrada() const
+{
+    store::Suma suma;
+    for (std::uint32_t guardada = 0; guardada < montos_.size(); ++guardada) {
+        if (filtrando_ && !filas_filtro_[guardada])
+            continue;
+        const double monto = montos_[guardada];
+        if (!std::isnan(monto)) {
+            suma.agregar_real(monto);
+            continue;
+        }
+        const auto numero = numero_monto_texto(guardada);
+        if (!numero)
+            continue; // null: SUM skips it
+        const store::Valor& valor = valor_monto_texto(*numero);
+        if (const auto* real = std::get_if<double>(&valor))
+            suma.agregar_real(*real);
+        else if (const auto* entero = std::get_if<std::int64_t>(&valor))
+            suma.agregar_entero(*entero);
+    }
+    return suma.resultado();
+}

@@ -1,0 +1,293 @@
+#include "escritorio_prueba.h"
+
+#include "store/conexion.h"
+#include "store/esquema.h"
+#include "store/numeros.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CampoBusqueda : public EscritorioPrueba {
+protected:
+    void SetUp() override
+    {
+        EscritorioPrueba::SetUp();
+        store::crear_base_datos("midata.db", {});
+        // clang-format off
+        store::Conexion("midata.db").escribir(
+            "INSERT INTO registros VALUES "
+            "(1, 'José Pérez', 'Televisor', '2026-01-05', 'Samsung QN55', 'No enciende', '', 'POR REVISAR', '150'),"
+            "(2, 'MARÍA PEÑA', 'Celular', '2026-02-10', 'Motorola G8', 'Pantalla rota', 'Cambio de pantalla', 'REPARADO', '99.5'),"
+            "(3, 'Ñandú Núñez', 'Licuadora', '2025-12-01', 'Oster 352', 'Hace ruido', '', 'REVISADO', '12,50'),"
+            "(4, 'perez', 'Laptop', '2026-03-03', 'HP 14', 'No carga la batería', 'Cambio de cargador', 'ENTREGADO', '352'),"
+            "(5, 'Ana Luz', 'Radio', '2026-01-05', 'Sony', 'No enciende', '', 'POR REVISAR', ''),"
+            "(6, 'Zoë', 'Celular', '2026-01-06', 'Samsung A10', 'Se moja', '', 'ENTREGADO', NULL),"
+            "(352, 'Carlos Ruiz', 'Impresora', '2026-01-07', 'Epson L3150', 'Atasca el papel', '', 'REVISADO', '45'),"
+            "(1352, 'Rocío Ibáñez', 'Plancha', '2026-01-08', 'Philips', 'No calienta', '', 'ENTREGADO', 'a convenir')");
+        // clang-format on
+        iniciar();
+        busqueda = widget<QLineEdit>("busqueda_entry");
+        cantidad = widget<QLabel>("cantidad_label");
+        ASSERT_TRUE(busqueda && cantidad);
+    }
+
+    void buscar_texto(const QString& texto)
+    {
+        busqueda->clear();
+        escribir(busqueda, texto);
+    }
+
+    std::vector<std::int64_t> ids_listados() const
+    {
+        std::vector<std::int64_t> ids;
+        for (int fila = 0; fila < modelo->rowCount(); ++fila)
+            ids.push_back(modelo->id(fila));
+        return ids;
+    }
+
+    // The total SQLite gives over exactly the listed orders, as the total box writes it.
+    QString total_sql_de_lo_listado() const
+    {
+        std::string lista;
+        for (const std::int64_t id : ids_listados())
+            lista += (lista.empty() ? "" : ",") + std::to_string(id);
+        const store::Valor suma =
+            store::Conexion("midata.db")
+                .consultar_valor("SELECT SUM(monto) FROM registros WHERE id IN (" + lista + ")");
+        double total = 0.0;
+        if (const auto* real = std::get_if<double>(&suma))
+            total = *real;
+        else if (const auto* entero = std::get_if<std::int64_t>(&suma))
+            total = static_cast<double>(*entero);
+        return QString::fromStdString(store::texto_dos_decimales(total));
+    }
+
+    QLineEdit* busqueda = nullptr;
+    QLabel* cantidad = nullptr;
+};
+
+} // namespace
+
+TEST_F(CampoBusqueda, EveryTypedWordMustAppearSomewhereCaseAndAccentsAside)
+{
+    struct Caso {
+        const char* descripcion;
+        QString consulta;
+        std::vector<std::int64_t> ids;
+    };
+    const Caso casos[] = {
+        {"a plain word finds it with or without accents", "perez", {1, 4}},
+        {"capitals and accents in the query fold too", "PÉREZ", {1, 4}},
+        {"ñ folds to n both ways", "nandu", {3}},
+        {"an accented capital Ñ is found by its plain letter", "ÑANDÚ NUNEZ", {3}},
+        {"two words of one column", "maria pena", {2}},
+        {"two words of two columns", "pena celular", {2}},
+        {"words in any order, across name and brand", "samsung pérez", {1}},
+        {"a number finds it in texts, amounts and Ids, 352 and 1352 alike", "352", {3, 4, 352, 1352}},
+        {"# and a number finds that order only", "#352", {352}},
+        {"# and a short number is not a part of longer Ids", "#1", {1}},
+        {"a number inside a brand and an amount", "150", {1, 352}},
+        {"an amount as the list shows it", "99.5", {2}},
+        {"an amount kept as text", "12,50", {3}},
+        {"the words of a text amount", "convenir a", {1352}},
+        {"a status, in part", "revisa", {1, 3, 5, 352}},
+        {"a fault of two words", "no enciende", {1, 5}},
+        {"a fault and a brand", "enciende sony", {5}},
+        {"a date", "2026-01-05", {1, 5}},
+        {"blanks around and between words change nothing", "  perez    televisor ", {1}},
+        {"nothing matches", "xyz", {}},
+        {"a word matching nothing empties the list whatever the others", "perez xyz", {}},
+    };
+    for (const auto& caso : casos) {
+        buscar_texto(caso.consulta);
+        EXPECT_EQ(ids_listados(), caso.ids) << caso.descripcion;
+    }
+    busqueda->clear();
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 352, 1352}));
+}
+
+TEST_F(CampoBusqueda, TypingOnOrDeletingNarrowsOrWidensAsTheTextSays)
+{
+    const std::pair<QString, std::vector<std::int64_t>> pasos[] = {
+        {"p", {1, 2, 4, 5, 352, 1352}},
+        {"pe", {1, 2, 4, 352}},
+        {"per", {1, 4}},
+        {"pere", {1, 4}},
+        {"perez", {1, 4}},
+        {"perez ", {1, 4}},
+        {"perez la", {4}},
+        {"perez ", {1, 4}},
+        {"pere", {1, 4}},
+        {"p", {1, 2, 4, 5, 352, 1352}},
+    };
+    QString anterior;
+    for (const auto& [texto, ids] : pasos) {
+        if (texto.startsWith(anterior))
+            escribir(busqueda, texto.mid(anterior.size()));
+        else
+            for (qsizetype i = texto.size(); i < anterior.size(); ++i)
+                QTest::keyClick(busqueda, Qt::Key_Backspace);
+        ASSERT_EQ(busqueda->text(), texto);
+        EXPECT_EQ(ids_listados(), ids) << texto.toStdString();
+        anterior = texto;
+    }
+}
+
+TEST_F(CampoBusqueda, TheTotalIsSQLitesSumOfTheOrdersShown)
+{
+    const QString todos = total_entry->text();
+    for (const char* consulta :
+         {"perez", "352", "revisa", "convenir", "12,50", "nandu", "enciende", "xyz", "e"}) {
+        buscar_texto(QString::fromUtf8(consulta));
+        EXPECT_EQ(total_entry->text(), total_sql_de_lo_listado()) << consulta;
+        EXPECT_TRUE(total_entry->isReadOnly());
+    }
+    busqueda->clear();
+    EXPECT_EQ(total_entry->text(), todos);
+}
+
+TEST_F(CampoBusqueda, TheCountLineSaysHowManyAreShownOfHowMany)
+{
+    EXPECT_EQ(cantidad->text(), QStringLiteral("8 órdenes"));
+    buscar_texto("perez");
+    EXPECT_EQ(cantidad->text(), QStringLiteral("2 de 8 órdenes"));
+    buscar_texto("nandu");
+    EXPECT_EQ(cantidad->text(), QStringLiteral("1 de 8 órdenes"));
+    buscar_texto("xyz");
+    EXPECT_EQ(cantidad->text(), QStringLiteral("0 de 8 órdenes"));
+    store::Conexion("midata.db").escribir("DELETE FROM registros WHERE id > 1");
+    escritorio->cargar_registros();
+    EXPECT_EQ(cantidad->text(), QStringLiteral("1 orden"));
+    EXPECT_EQ(busqueda->text(), QString()) << "a reload empties the field";
+    buscar_texto("jose");
+    EXPECT_EQ(cantidad->text(), QStringLiteral("1 de 1 orden"));
+}
+
+TEST_F(CampoBusqueda, TheFieldNarrowsWhatASearchButtonListedAndTheButtonsEmptyIt)
+{
+    guion.responder(std::optional<QString>("REVIS"));
+    escritorio->buscar_estado();
+    ASSERT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 3, 5, 352}));
+    buscar_texto("enciende");
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 5}));
+    EXPECT_EQ(cantidad->text(), QStringLiteral("2 de 4 órdenes"));
+    EXPECT_EQ(total_entry->text(), total_sql_de_lo_listado());
+
+    // A cancelled prompt changes nothing, the field included.
+    guion.responder(std::nullopt);
+    escritorio->buscar_cliente();
+    EXPECT_EQ(busqueda->text(), QStringLiteral("enciende"));
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 5}));
+
+    widget<QPushButton>("ver_todos_button")->click();
+    EXPECT_EQ(busqueda->text(), QString());
+    EXPECT_EQ(modelo->rowCount(), 8);
+    EXPECT_EQ(cantidad->text(), QStringLiteral("8 órdenes"));
+}
+
+TEST_F(CampoBusqueda, EnterChoosesTheOneOrderLeftOrTheOneWhoseNumberWasTyped)
+{
+    struct Caso {
+        const char* descripcion;
+        QString consulta;
+        QString nombre; // in the form afterwards; empty when nothing is chosen
+    };
+    const Caso casos[] = {
+        {"a scanner types an order's number and Enter", "352", "Carlos Ruiz"},
+        {"# and the number", "#1352", "Rocío Ibáñez"},
+        {"the one order left", "nandu", "Ñandú Núñez"},
+        {"two orders left and no number: nothing", "perez", ""},
+        {"a number no shown order has: nothing", "9999", ""},
+    };
+    for (const auto& caso : casos) {
+        escritorio->buscar_todos();
+        escritorio->limpiar_campos();
+        buscar_texto(caso.consulta);
+        QTest::keyClick(busqueda, Qt::Key_Return);
+        EXPECT_EQ(nombre_entry->text(), caso.nombre) << caso.descripcion;
+        EXPECT_EQ(escritorio->fila_elegida().has_value(), !caso.nombre.isEmpty()) << caso.descripcion;
+    }
+}
+
+TEST_F(CampoBusqueda, CtrlFFocusesTheFieldAndEscEmptiesIt)
+{
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    nombre_entry->setFocus();
+    QTest::keyClick(nombre_entry, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), busqueda);
+    EXPECT_TRUE(guion.mostrados().empty()) << "Ctrl+F no longer asks for a client";
+
+    escribir(busqueda, "perez");
+    ASSERT_EQ(modelo->rowCount(), 2);
+    QTest::keyClick(busqueda, Qt::Key_Escape);
+    EXPECT_EQ(busqueda->text(), QString());
+    EXPECT_EQ(modelo->rowCount(), 8);
+    EXPECT_EQ(busqueda->placeholderText(), QStringLiteral("Buscar…"));
+}
+
+TEST_F(CampoBusqueda, TheChosenOrderStaysChosenWhileShownAndSortsKeepTheFilter)
+{
+    elegir_fila(*modelo->fila_de_id(4));
+    buscar_texto("perez");
+    ASSERT_TRUE(escritorio->fila_elegida());
+    EXPECT_EQ(modelo->id(*escritorio->fila_elegida()), 4);
+    modelo->sort(store::Nombre, Qt::AscendingOrder);
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 4}));
+    modelo->sort(store::Id, Qt::DescendingOrder);
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{4, 1}));
+    EXPECT_EQ(modelo->id(*escritorio->fila_elegida()), 4);
+    escribir(busqueda, " laptop");
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{4}));
+    busqueda->clear();
+    EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{1352, 352, 6, 5, 4, 3, 2, 1}));
+    buscar_texto("celular");
+    EXPECT_FALSE(escritorio->fila_elegida()) << "an order no longer shown is no longer chosen";
+}
+
+// Amounts SQLite sums in its own way: overflowing to infinity, infinities cancelling to nothing,
+// digits lost to rounding in the order met, texts counted by the number they start with.
+TEST(CampoBusquedaSuma, NarrowedTotalsAreWhatSQLiteSumsOverTheSameOrders)
+{
+    DirectorioTemporal directorio;
+    copiar_imagenes();
+    dialogos::Guion guion;
+    store::crear_base_datos("midata.db", {});
+    store::Conexion("midata.db")
+        .escribir(
+            "INSERT INTO registros (nombre, monto) VALUES "
+            "('grande', 1e308), ('grande', 1e308), ('grande resta', -1e308), "
+            "('decimal', 0.1), ('decimal', 0.2), ('decimal', 0.3), "
+            "('perdida', 1e16), ('perdida', 1.0), ('perdida', -1e16), ('perdida', 1.0), "
+            "('texto', '12abc'), ('texto', '0x10'), ('texto', '1e5x'), ('texto', ' 7 '), ('texto', '-'), "
+            "('texto', 'abc'), ('texto', ''), ('texto', '-3,5'), "
+            "('infinito', 9e999), ('infinito resta', -9e999), "
+            "('nulo', NULL), ('nulo', NULL), ('entero', 4503599627370497), ('diminuto', 1e-300)");
+    Escritorio escritorio;
+    const auto suma_sql = [](const ModeloRegistros& modelo) {
+        std::string lista;
+        for (int fila = 0; fila < modelo.rowCount(); ++fila)
+            lista += (lista.empty() ? "" : ",") + std::to_string(modelo.id(fila));
+        return store::Conexion("midata.db")
+            .consultar_valor("SELECT SUM(monto) FROM registros WHERE id IN (" + lista + ")");
+    };
+    for (const char* consulta : {"grande", "resta", "decimal", "perdida", "texto", "infinito", "nulo",
+                                 "entero", "diminuto", "e", "a", "o", "r"}) {
+        escritorio.busqueda_entry->setText(QString::fromUtf8(consulta));
+        ASSERT_TRUE(escritorio.modelo->filtrando());
+        const store::Valor esperada = suma_sql(*escritorio.modelo);
+        const store::Valor obtenida = escritorio.modelo->suma_mostrada();
+        ASSERT_EQ(obtenida.index(), esperada.index()) << consulta;
+        if (const auto* real = std::get_if<double>(&esperada)) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(obtenida)),
+                      std::bit_cast<std::uint64_t>(*real))
+                << consulta << ": " << std::get<double>(obtenida) << " against " << *real;
+        }
+    }
+}
