@@ -169,4 +169,31 @@ protected:
 
 inline constexpr double tolerancia = 0.5;
 
+// A line's expected place on the page: its text, its top and height, and its left edge, or
+// `centrado` for a line centred across the page.
+inline constexpr double centrado = -1;
+
+// Checks that each line stands where it should, word by word, and returns how many words it saw.
+template <typename Renglones> std::size_t comprobar_renglones(const PdfLeido& pdf, const Renglones& renglones)
+{
+    std::size_t palabras_vistas = 0;
+    for (const auto& renglon : renglones) {
+        SCOPED_TRACE(renglon.texto);
+        const auto palabras = pdf.palabras_entre(0, renglon.arriba, renglon.arriba + renglon.alto);
+        EXPECT_FALSE(palabras.empty());
+        if (palabras.empty())
+            continue;
+        EXPECT_EQ(pdf.texto_entre(0, renglon.arriba, renglon.arriba + renglon.alto), renglon.texto);
+        for (const PalabraPdf& palabra : palabras)
+            EXPECT_NEAR((palabra.arriba + palabra.abajo) / 2, renglon.arriba + renglon.alto / 2, tolerancia)
+                << palabra.texto;
+        if (renglon.izquierda == centrado)
+            EXPECT_NEAR((palabras.front().izquierda + palabras.back().derecha) / 2, 105, tolerancia);
+        else
+            EXPECT_NEAR(palabras.front().izquierda, renglon.izquierda, tolerancia);
+        palabras_vistas += palabras.size();
+    }
+    return palabras_vistas;
+}
+
 } // namespace documento_prueba

@@ -7,6 +7,8 @@
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
 #include "store/columnas.h"
+#include "store/conexion.h"
+#include "store/esquema.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -19,6 +21,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 // Failures show texts as text, not as arrays of UTF-16 units.
 inline void PrintTo(const QString& texto, std::ostream* salida)
@@ -57,6 +60,17 @@ protected:
     }
 
     void cerrar() { escritorio.reset(); }
+
+    // Stores an order straight in the file, as another session of the program would have.
+    static void guardar_orden(const std::string& nombre, const std::string& producto = "Licuadora",
+                              const std::string& estado = "REVISADO", const std::string& monto = "99.5")
+    {
+        store::crear_base_datos("midata.db", {});
+        store::Conexion("midata.db")
+            .escribir(store::sql::insertar,
+                      {std::string("2026-11-30"), nombre, producto, std::string("Oster"),
+                       std::string("No enciende"), std::string(""), estado, monto});
+    }
 
     // Adds a row to the list's selection, as a click (or a ctrl-click) does.
     void elegir_fila(int fila)

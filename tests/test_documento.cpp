@@ -12,7 +12,6 @@ TEST_F(OrdenPrueba, CadaRenglonDeLaHojaEstaEnSuLugar)
 {
     imprimir(Orden{});
     const PdfLeido pdf("orden_12.pdf");
-    constexpr double centrado = -1;
     struct Renglon {
         const char* que;
         double arriba;
@@ -43,21 +42,7 @@ TEST_F(OrdenPrueba, CadaRenglonDeLaHojaEstaEnSuLugar)
         {"la firma, donde acaba el cuerpo", 170, 5, "Firma: ______________________", 11},
         {"el número de página", 282, 10, "Página 1", centrado},
     };
-    std::size_t palabras_vistas = 0;
-    for (const Renglon& renglon : renglones) {
-        SCOPED_TRACE(renglon.que);
-        const auto palabras = pdf.palabras_entre(0, renglon.arriba, renglon.arriba + renglon.alto);
-        ASSERT_FALSE(palabras.empty());
-        EXPECT_EQ(pdf.texto_entre(0, renglon.arriba, renglon.arriba + renglon.alto), renglon.texto);
-        for (const PalabraPdf& palabra : palabras)
-            EXPECT_NEAR((palabra.arriba + palabra.abajo) / 2, renglon.arriba + renglon.alto / 2, tolerancia)
-                << palabra.texto;
-        if (renglon.izquierda == centrado)
-            EXPECT_NEAR((palabras.front().izquierda + palabras.back().derecha) / 2, 105, tolerancia);
-        else
-            EXPECT_NEAR(palabras.front().izquierda, renglon.izquierda, tolerancia);
-        palabras_vistas += palabras.size();
-    }
+    std::size_t palabras_vistas = comprobar_renglones(pdf, renglones);
     EXPECT_EQ(pdf.palabras(0).size(), palabras_vistas) << "la hoja tiene texto fuera de sus renglones";
 
     const auto numero = pdf.buscar(0, "#12");

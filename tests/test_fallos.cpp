@@ -61,12 +61,7 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos("midata.db", {});
-        store::Conexion("midata.db")
-            .escribir(store::sql::insertar,
-                      {std::string("2026-11-30"), std::string("Ana"), std::string("Licuadora"),
-                       std::string("Oster"), std::string("No enciende"), std::string(""),
-                       std::string("REVISADO"), std::string("99.5")});
+        guardar_orden("Ana");
         iniciar();
         guion.olvidar();
     }

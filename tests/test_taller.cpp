@@ -8,8 +8,6 @@ using namespace documento_prueba;
 
 namespace {
 
-constexpr double centrado = -1;
-
 // One printed line: where it sits, what it says, where it starts (or centred on the page).
 struct Renglon {
     double arriba;
@@ -74,21 +72,7 @@ TEST_P(ImpresionConArchivoTaller, ElEncabezadoYLasCondicionesSalenDondeDeben)
 
     const PdfLeido pdf("orden_12.pdf");
     ASSERT_EQ(pdf.paginas(), 1);
-    std::size_t palabras_vistas = 0;
-    for (const Renglon& renglon : fila.renglones) {
-        SCOPED_TRACE(renglon.texto);
-        const auto palabras = pdf.palabras_entre(0, renglon.arriba, renglon.arriba + renglon.alto);
-        ASSERT_FALSE(palabras.empty());
-        EXPECT_EQ(pdf.texto_entre(0, renglon.arriba, renglon.arriba + renglon.alto), renglon.texto);
-        for (const PalabraPdf& palabra : palabras)
-            EXPECT_NEAR((palabra.arriba + palabra.abajo) / 2, renglon.arriba + renglon.alto / 2, tolerancia)
-                << palabra.texto;
-        if (renglon.izquierda == centrado)
-            EXPECT_NEAR((palabras.front().izquierda + palabras.back().derecha) / 2, 105, tolerancia);
-        else
-            EXPECT_NEAR(palabras.front().izquierda, renglon.izquierda, tolerancia);
-        palabras_vistas += palabras.size();
-    }
+    std::size_t palabras_vistas = comprobar_renglones(pdf, fila.renglones);
     // Between the heading and the conditions only the order's own rows: nothing else moved in.
     const auto donde = [&](std::string_view inicio) {
         return std::find_if(fila.renglones.begin(), fila.renglones.end(),
