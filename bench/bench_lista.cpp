@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QWidget>
@@ -53,15 +54,40 @@ constexpr Orden ordenes[] = {
     {"orden/id_bajando/1M", store::Id, Qt::DescendingOrder},
 };
 
+// Keystrokes in the search field at a million orders: the field holds `antes`, and the timed
+// keystroke leaves `despues`, the list, the count and the total updated and painted.
+struct Tecla {
+    const char* nombre;
+    const char* antes;
+    const char* despues;
+};
+constexpr Tecla teclas[] = {
+    {"tecla/primera_letra/1M", "", "a"},
+    {"tecla/palabra_sigue/1M", "pere", "perez"},
+    {"tecla/segunda_palabra/1M", "perez ", "perez s"},
+    {"tecla/primera_cifra/1M", "", "3"},
+    {"tecla/numero_sigue/1M", "35", "352"},
+    {"tecla/numero_exacto/1M", "#35", "#352"},
+    {"tecla/borrar_letra/1M", "perez", "pere"},
+    {"tecla/pegar_dos_palabras/1M", "", "reparación samsung"},
+    {"tecla/vaciar/1M", "perez", ""},
+};
+
 std::map<std::size_t, std::filesystem::path> carpetas;
 std::optional<std::size_t> escritorio_abierto;
 std::unique_ptr<Escritorio> escritorio;
 
 // The window, started once per database outside the timed loop; its own start-up lists every order.
+// A window left with a search's listing lists every order again.
 void abrir_escritorio(std::size_t cantidad)
 {
-    if (escritorio_abierto == cantidad)
+    if (escritorio_abierto == cantidad) {
+        if (static_cast<std::size_t>(escritorio->modelo->filas_guardadas()) != cantidad) {
+            escritorio->cargar_registros();
+            bases::asentar_ventana(*escritorio);
+        }
         return;
+    }
     escritorio.reset();
     escritorio_abierto.reset();
     std::filesystem::current_path(carpetas.at(cantidad));
@@ -105,6 +131,25 @@ void medir_orden(benchmark::State& estado, std::size_t cantidad, int columna, Qt
         estado.ResumeTiming();
     }
     estado.counters["filas"] = escritorio->modelo->rowCount();
+}
+
+void medir_tecla(benchmark::State& estado, const Tecla& tecla)
+{
+    abrir_escritorio(un_millon);
+    QLineEdit* campo = escritorio->busqueda_entry;
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        campo->setText(QString::fromUtf8(tecla.antes));
+        bases::asentar_ventana(*escritorio);
+        estado.ResumeTiming();
+        campo->setText(QString::fromUtf8(tecla.despues));
+        bases::asentar_ventana(*escritorio);
+    }
+    estado.counters["filas"] = escritorio->modelo->rowCount();
+    estado.SetLabel(escritorio->cantidad_label->text().toStdString() + ", total " +
+                    escritorio->total_entry->text().toStdString());
+    campo->clear();
+    bases::asentar_ventana(*escritorio);
 }
 
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
@@ -178,6 +223,8 @@ void registrar()
         benchmark::RegisterBenchmark(o.nombre, medir_orden, un_millon, o.columna, o.sentido)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+    for (const Tecla& t : teclas)
+        benchmark::RegisterBenchmark(t.nombre, medir_tecla, t)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::Cifras& memoria)
@@ -209,6 +256,15 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
                 std::printf("%-33s %7.1f   orden/recarga %.2f  (meta <= 1.00)\n", o.nombre,
                             medida->second.real, medida->second.real / recarga->second.real);
     }
+    if (const auto recarga = ms.find("recarga/1M"); recarga != ms.end()) {
+        std::printf(
+            "\n== bruvela: una tecla en el campo de búsqueda con 1M órdenes frente a recargar, ms real ==\n");
+        std::printf("recarga                           %7.1f\n", recarga->second.real);
+        for (const Tecla& t : teclas)
+            if (const auto medida = ms.find(t.nombre); medida != ms.end())
+                std::printf("%-33s %7.1f   tecla/recarga %.3f  (meta <= 0.100; ideal < 50 ms)\n", t.nombre,
+                            medida->second.real, medida->second.real / recarga->second.real);
+    }
     if (memoria.empty())
         return;
     constexpr double mib = 1024.0;
@@ -228,6 +284,8 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
                 pico("pico_recargada_kib"), pico("pico_recargada_kib") / archivo);
     std::printf("pico VmHWM, tras ordenar (nombre, marca, monto) %5.1f   pico/archivo %.2f  (meta < 1.50)\n",
                 pico("pico_ordenada_kib"), pico("pico_ordenada_kib") / archivo);
+    std::printf("pico VmHWM, tras buscar con el campo       %7.1f   pico/archivo %.2f  (meta < 1.50)\n",
+                pico("pico_busqueda_kib"), pico("pico_busqueda_kib") / archivo);
     std::printf("RSS al final: anónima %.1f, de bibliotecas %.1f\n", pico("anonima_kib"),
                 pico("archivos_kib"));
 }

@@ -10,6 +10,7 @@
 #include "store/columnas.h"
 #include "store/esquema.h"
 
+#include <QLineEdit>
 #include <QTableView>
 #include <QWidget>
 
@@ -85,6 +86,12 @@ int medir(const std::filesystem::path& base)
         bases::asentar_ventana(*escritorio);
     }
     imprimir("pico_ordenada_kib", leer_estado("VmHWM"));
+    // Sorted still, as a clerk would have it: typing, deleting back to one letter, a second word.
+    for (const char* texto : {"a", "an", "ana", "a", "ana 2", "3", "352", ""}) {
+        escritorio->busqueda_entry->setText(QString::fromUtf8(texto));
+        bases::asentar_ventana(*escritorio);
+    }
+    imprimir("pico_busqueda_kib", leer_estado("VmHWM"));
     imprimir("rss_kib", leer_estado("VmRSS"));
     imprimir("anonima_kib", leer_estado("RssAnon"));
     imprimir("archivos_kib", leer_estado("RssFile"));

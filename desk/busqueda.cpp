@@ -89,7 +89,9 @@ void Escritorio::crear_busqueda()
 
     auto* vigilante = new VigilanteBusqueda(busqueda_entry, [this] { colocar_busqueda(); });
     busqueda_entry->installEventFilter(vigilante);
+    // The list's frame moves with the window; the list itself is laid out in it only afterwards.
     tree_frame->installEventFilter(vigilante);
+    tree->installEventFilter(vigilante);
     colocar_busqueda();
 
     busqueda_pendiente_ = new QTimer(busqueda_entry);

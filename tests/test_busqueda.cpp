@@ -291,3 +291,22 @@ TEST(CampoBusquedaSuma, NarrowedTotalsAreWhatSQLiteSumsOverTheSameOrders)
         }
     }
 }
+
+TEST_F(CampoBusqueda, TheFieldAndTheCountSitJustAboveTheListAndFollowItAsTheWindowGrows)
+{
+    for (const QSize tamano : {QSize(1000, 600), QSize(1300, 760)}) {
+        ventana->resize(tamano);
+        QTest::qWait(1);
+        const QRect lista(tree->mapTo(ventana, QPoint(0, 0)), tree->size());
+        const QRect campo(busqueda->mapTo(ventana, QPoint(0, 0)), busqueda->size());
+        const QRect cuenta(cantidad->mapTo(ventana, QPoint(0, 0)), cantidad->size());
+        EXPECT_EQ(campo.right(), lista.right()) << tamano.width();
+        EXPECT_EQ(campo.bottom() + 2, lista.top()) << tamano.width();
+        EXPECT_EQ(cuenta.left(), lista.left()) << tamano.width();
+        EXPECT_FALSE(cuenta.intersects(campo));
+        for (const char* vecino : {"frame_campos_derecha", "frame_campos_izquierda", "boton_eliminar"}) {
+            const auto* w = widget<QWidget>(vecino);
+            EXPECT_FALSE(QRect(w->mapTo(ventana, QPoint(0, 0)), w->size()).intersects(campo)) << vecino;
+        }
+    }
+}
