@@ -3,6 +3,7 @@
 #include "bases.h"
 #include "directorio_temporal.h"
 #include "generador.h"
+#include "procesos.h"
 
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
@@ -14,11 +15,6 @@
 #include <QTableView>
 #include <QWidget>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -105,42 +101,8 @@ int medir(const std::filesystem::path& base)
 
 Cifras medir_aparte(const std::filesystem::path& base)
 {
-    int tubo[2];
-    if (pipe(tubo) != 0)
-        throw std::runtime_error("memoria: no se pudo crear la tubería");
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&acciones, tubo[0]);
-    posix_spawn_file_actions_addclose(&acciones, tubo[1]);
-
-    std::string programa = "/proc/self/exe";
-    std::string modo = "--memoria";
-    std::string ruta = base.string();
-    char* argumentos[] = {programa.data(), modo.data(), ruta.data(), nullptr};
-    pid_t hijo = 0;
-    const int rc = posix_spawn(&hijo, programa.c_str(), &acciones, nullptr, argumentos, environ);
-    posix_spawn_file_actions_destroy(&acciones);
-    close(tubo[1]);
-    if (rc != 0) {
-        close(tubo[0]);
-        throw std::runtime_error("memoria: no se pudo lanzar la medición");
-    }
-
-    std::string salida;
-    char bloque[4096];
-    for (ssize_t leidos; (leidos = read(tubo[0], bloque, sizeof bloque)) != 0;) {
-        if (leidos > 0)
-            salida.append(bloque, static_cast<std::size_t>(leidos));
-        else if (errno != EINTR)
-            break;
-    }
-    close(tubo[0]);
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
-    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-        throw std::runtime_error("memoria: la medición terminó con error");
-
+    // A process of its own, so that its peak memory is the desk's alone.
+    const std::string salida = procesos::lanzar({"/proc/self/exe", "--memoria", base.string()}).salida;
     Cifras cifras;
     std::istringstream lineas(salida);
     std::string nombre;
