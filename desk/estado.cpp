@@ -117,7 +117,12 @@ std::optional<QString> Escritorio::aviso_monto(const QString& escrito) const
     const store::Valor valor = store::monto_guardado(escrito.toStdString());
     if (const auto* numero = std::get_if<double>(&valor); numero && std::isfinite(*numero))
         return std::nullopt;
-    const QString sugerencia = sugerir_monto(escrito);
+    // No amount is longer than a few dozen characters: a longer text is no number, and the line quotes
+    // only its start (a stored megabyte would take seconds to lay out there).
+    constexpr qsizetype largo_citado = 40;
+    const QString citado =
+        escrito.size() > largo_citado ? escrito.left(largo_citado) + QChar(0x2026) : escrito;
+    const QString sugerencia = escrito.size() > largo_citado ? QString() : sugerir_monto(escrito);
     const QString como =
         sugerencia.isEmpty()
             ? QStringLiteral("Escriba solo cifras, con un punto para los decimales (como 12.50)")
@@ -125,9 +130,9 @@ std::optional<QString> Escritorio::aviso_monto(const QString& escrito) const
     if (std::holds_alternative<double>(valor))
         return QStringLiteral("El monto «%1» es demasiado grande: se guardará como infinito y el total no "
                               "tendrá sentido. %2")
-            .arg(escrito, como);
+            .arg(citado, como);
     return QStringLiteral("El monto «%1» no es un número: se guardará como texto y el total no lo sumará. %2")
-        .arg(escrito, como);
+        .arg(citado, como);
 }
 
 void Escritorio::comprobar_monto()

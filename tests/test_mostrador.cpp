@@ -259,6 +259,10 @@ TEST_F(Mostrador, AmountsThatWillNotCountAreSaidAndStoredAsTyped)
         {"doce", "text:doce",
          "El monto «doce» no es un número: se guardará como texto y el total no lo sumará. Escriba solo "
          "cifras, con un punto para los decimales (como 12.50)"},
+        {"cuarenta y cinco pesos con cincuenta centavos",
+         "text:cuarenta y cinco pesos con cincuenta centavos",
+         "El monto «cuarenta y cinco pesos con cincuenta cen…» no es un número: se guardará como texto y el "
+         "total no lo sumará. Escriba solo cifras, con un punto para los decimales (como 12.50)"},
         {"1e309", "real:Inf",
          "El monto «1e309» es demasiado grande: se guardará como infinito y el total no tendrá sentido. "
          "Escriba "
