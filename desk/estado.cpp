@@ -82,10 +82,6 @@ void Escritorio::recuperar_descartados()
     actualizar_estado();
 }
 
-namespace {
-
-// The typed amount written the way SQLite reads numbers: full-width digits made plain, the last of
-// "." and "," taken as the decimal point and the other as grouping. Empty when no such reading exists.
 QString sugerir_monto(const QString& escrito)
 {
     QString texto = escrito.normalized(QString::NormalizationForm_KC).trimmed();
@@ -107,8 +103,6 @@ QString sugerir_monto(const QString& escrito)
     const auto* numero = std::get_if<double>(&valor);
     return numero && std::isfinite(*numero) && !texto.isEmpty() ? texto : QString();
 }
-
-} // namespace
 
 std::optional<QString> Escritorio::aviso_monto(const QString& escrito) const
 {

@@ -306,8 +306,6 @@ std::string en_una_linea(std::string texto)
 
 } // namespace
 
-void iniciar_imagenes(const char* /*programa*/) {}
-
 QImage cargar_imagen_escalada(const std::filesystem::path& archivo, int ancho, int alto)
 {
     if (ancho <= 0 || alto <= 0)

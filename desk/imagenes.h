@@ -7,6 +7,3 @@
 // Reads a JPEG picture and scales it to exactly `ancho` × `alto` pixels with a Lanczos filter,
 // whatever its proportions. Throws when the file cannot be read or decoded.
 QImage cargar_imagen_escalada(const std::filesystem::path& archivo, int ancho, int alto);
-
-// Does nothing: kept only for its caller in ventana.cpp, the decoder and resampler need no start-up.
-void iniciar_imagenes(const char* programa);

@@ -207,7 +207,6 @@ void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
         modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);
     }
     // A reload chooses nothing; the form keeps its texts, which "Guardar" would now store anew.
-    elegida_.reset();
     actualizar_estado();
     mostrar_cantidad();
     actualizar_total(filtro);

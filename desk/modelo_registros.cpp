@@ -1,4 +1,6 @@
 #include "modelo_registros.h"
+
+#include "formulario.h"
 #include "plegado.h"
 
 #include "store/numeros.h"
@@ -9,7 +11,6 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <system_error>
 
 namespace {
@@ -45,26 +46,6 @@ constexpr qsizetype largo_maximo_aviso = 2000;
 QString recortar(const QString& texto, qsizetype largo)
 {
     return texto.size() > largo ? texto.left(largo) + QChar(0x2026) : texto;
-}
-
-// The number an amount typed as text most likely meant, written so that it is stored as one:
-// "12,50" and "$ 12,50" mean 12.50, "1,500.00" means 1500.00. None when it is not clear.
-std::optional<std::string> sugerir_numero(std::string_view texto)
-{
-    std::string limpio;
-    for (const char c : texto)
-        if (c != ' ' && c != '$')
-            limpio += c;
-    static const std::regex coma_decimal(R"(-?\d+,\d{1,2})");
-    static const std::regex miles(R"(-?\d{1,3}(,\d{3})+(\.\d+)?)");
-    static const std::regex numero(R"(-?\d+(\.\d+)?)");
-    if (std::regex_match(limpio, coma_decimal))
-        limpio[limpio.find(',')] = '.';
-    else if (std::regex_match(limpio, miles))
-        std::erase(limpio, ',');
-    else if (!std::regex_match(limpio, numero))
-        return std::nullopt;
-    return limpio;
 }
 
 } // namespace
@@ -245,9 +226,9 @@ QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
     aviso += parte == 0.0 ? QStringLiteral("el total no lo suma.")
                           : QStringLiteral("el total suma solo %1.")
                                 .arg(QString::fromStdString(store::texto_numero(parte)));
-    if (const auto numero_sugerido = sugerir_numero(texto))
-        aviso +=
-            QStringLiteral(" Escriba %1 y guarde la orden.").arg(QString::fromStdString(*numero_sugerido));
+    // The same reading the amount's field suggests while it is typed.
+    if (const QString sugerido = sugerir_monto(texto_utf8(texto)); !sugerido.isEmpty())
+        aviso += QStringLiteral(" Escriba %1 y guarde la orden.").arg(sugerido);
     else
         aviso += QStringLiteral(" Escriba solo el número, con punto para los decimales, y guarde la orden.");
     return aviso;

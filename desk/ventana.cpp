@@ -84,7 +84,6 @@ void preparar_aplicacion()
     aplicar_apariencia();
     // An installed program finds its pictures beside its executable, a built one in the working folder.
     recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
-    iniciar_imagenes(qPrintable(QCoreApplication::applicationFilePath()));
 }
 
 Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)

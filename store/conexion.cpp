@@ -208,20 +208,22 @@ Conexion::Conexion(const std::filesystem::path& archivo, Modo modo)
 void Conexion::recorrer(std::string_view sql, const Parametros& parametros,
                         const std::function<void(const Fila&)>& visitar)
 {
-    traducir_fallos([&] {
-        const Sentencia sentencia = preparar(base_, sql, parametros);
-        const Fila fila(sentencia.get());
-        while (avanzar(base_, sentencia.get()))
-            visitar(fila);
-    });
+    recorrer_sentencia(sql, parametros, visitar, false);
 }
 
 void Conexion::recorrer_registros(std::string_view sql, const Parametros& parametros,
                                   const std::function<void(const Fila&)>& visitar)
 {
+    recorrer_sentencia(sql, parametros, visitar, true);
+}
+
+void Conexion::recorrer_sentencia(std::string_view sql, const Parametros& parametros,
+                                  const std::function<void(const Fila&)>& visitar, bool son_registros)
+{
     traducir_fallos([&] {
         const Sentencia sentencia = preparar(base_, sql, parametros);
-        comprobar_columnas(sentencia.get());
+        if (son_registros)
+            comprobar_columnas(sentencia.get());
         const Fila fila(sentencia.get());
         while (avanzar(base_, sentencia.get()))
             visitar(fila);

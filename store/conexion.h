@@ -60,6 +60,8 @@ public:
 
 private:
     template <typename Accion> auto traducir_fallos(Accion&& accion);
+    void recorrer_sentencia(std::string_view sql, const Parametros& parametros,
+                            const std::function<void(const Fila&)>& visitar, bool son_registros);
 
     std::filesystem::path archivo_;
     SQLite::Database base_;
