@@ -1,13 +1,19 @@
 #include "escritorio.h"
 #include "modelo_registros.h"
 
+#include <QAction>
+#include <QColor>
 #include <QEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QTableView>
 #include <QTimer>
 
@@ -69,6 +75,26 @@ std::optional<std::int64_t> numero_de_orden(const QString& texto)
     return numero;
 }
 
+// A grey disc with a white cross, drawn at twice its size for sharp screens. Qt's own clear button
+// reads its icon through the image plugins, which start-up would otherwise load for this alone.
+QIcon icono_borrar()
+{
+    QPixmap lienzo(32, 32);
+    lienzo.fill(Qt::transparent);
+    {
+        QPainter pintor(&lienzo);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor(0x97, 0x9d, 0xa2));
+        pintor.drawEllipse(QRectF(3, 3, 26, 26));
+        pintor.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        pintor.drawLine(QPointF(11, 11), QPointF(21, 21));
+        pintor.drawLine(QPointF(21, 11), QPointF(11, 21));
+    }
+    lienzo.setDevicePixelRatio(2.0);
+    return QIcon(lienzo);
+}
+
 } // namespace
 
 void Escritorio::crear_busqueda()
@@ -78,7 +104,13 @@ void Escritorio::crear_busqueda()
     busqueda_entry = new QLineEdit(frame_principal);
     busqueda_entry->setObjectName(QStringLiteral("busqueda_entry"));
     busqueda_entry->setPlaceholderText(QStringLiteral("Buscar…"));
-    busqueda_entry->setClearButtonEnabled(true);
+    auto* borrar = busqueda_entry->addAction(icono_borrar(), QLineEdit::TrailingPosition);
+    borrar->setObjectName(QStringLiteral("borrar_busqueda"));
+    borrar->setToolTip(QStringLiteral("Borrar la búsqueda (Esc)"));
+    borrar->setVisible(false);
+    QObject::connect(borrar, &QAction::triggered, busqueda_entry, &QLineEdit::clear);
+    QObject::connect(busqueda_entry, &QLineEdit::textChanged, borrar,
+                     [borrar](const QString& texto) { borrar->setVisible(!texto.isEmpty()); });
     busqueda_entry->setToolTip(QStringLiteral("Buscar en todas las columnas: cada palabra escrita debe estar "
                                               "en la orden; un número busca también esa orden (Ctrl+F, Esc "
                                               "borra, Intro elige la única que quede)"));

@@ -10,8 +10,10 @@
 #include <QString>
 
 #include <array>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -144,6 +146,15 @@ private:
     void preparar_teclado();
     // The logo decoded whole and scaled to 40 × 40; a missing or damaged one throws.
     QImage leer_logo() const;
+    // The start-up's pictures, decoded on a thread of their own while the widgets are made: the logo,
+    // whose failure ends start-up, and the background at the window's first size, whose failure is
+    // the first resize's to report.
+    struct ImagenesIniciales {
+        QImage logo;
+        QImage fondo;
+        std::exception_ptr error_fondo;
+    };
+    ImagenesIniciales leer_imagenes_iniciales() const;
     // Runs one user action at the window's edge: a failure ends it there, leaves its line on standard
     // error and says on the message line what did not happen (`que_no_se_hizo_`, which the action
     // may change as it goes) and why.
@@ -153,6 +164,8 @@ private:
 
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
+    std::future<ImagenesIniciales> imagenes_iniciales_;
+    std::optional<ImagenesIniciales> fondo_inicial_; // until the first resize takes it
     std::unique_ptr<QWidget> ventana_;
     QString que_no_se_hizo_;
 

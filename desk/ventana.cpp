@@ -21,16 +21,19 @@
 #include <QObject>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QSize>
 #include <QTableView>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 #include <clocale>
+#include <utility>
 
 namespace {
 
 constexpr const char* ruta_logo = "imagenes/logo.jpg";
 constexpr const char* ruta_fondo = "imagenes/ruta_de_tu_imagen.jpg";
+constexpr QSize tamano_inicial(1000, 600);
 
 // The window's configure event: every resize draws the background afresh at the new size.
 class VigilanteTamano : public QObject {
@@ -87,7 +90,9 @@ void preparar_aplicacion()
 }
 
 Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
-    : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual)
+    : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual),
+      // Decoding the pictures takes about as long as making every widget, and the two share nothing.
+      imagenes_iniciales_(std::async(std::launch::async, [this] { return leer_imagenes_iniciales(); }))
 {
     crear_ventana();
     crear_frames();
@@ -109,6 +114,12 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
         elegida_ = fila ? std::optional(modelo->id(*fila)) : std::nullopt;
         actualizar_estado();
     });
+    {
+        // A missing logo ends start-up before anything is written.
+        ImagenesIniciales imagenes = imagenes_iniciales_.get();
+        logo_label->setPixmap(QPixmap::fromImage(std::move(imagenes.logo)));
+        fondo_inicial_ = std::move(imagenes);
+    }
     store::crear_base_datos(archivo_datos_, [this] {
         dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
     });
@@ -122,7 +133,7 @@ void Escritorio::crear_ventana()
     ventana_ = std::make_unique<QWidget>();
     ventana_->setObjectName(QStringLiteral("ventana"));
     ventana_->setWindowTitle(QStringLiteral("Aplicación BRUVELA"));
-    ventana_->resize(1000, 600);
+    ventana_->resize(tamano_inicial);
     dialogos::establecer_padre(ventana_.get());
 
     label_bg = new QLabel(ventana_.get());
@@ -177,15 +188,25 @@ QImage Escritorio::leer_logo() const
     }
 }
 
+Escritorio::ImagenesIniciales Escritorio::leer_imagenes_iniciales() const
+{
+    ImagenesIniciales imagenes;
+    imagenes.logo = leer_logo();
+    try {
+        imagenes.fondo =
+            cargar_imagen_escalada(recursos::get_path(ruta_fondo), tamano_inicial.width(), tamano_inicial.height());
+    } catch (...) {
+        imagenes.error_fondo = std::current_exception();
+    }
+    return imagenes;
+}
+
 void Escritorio::crear_cabecera()
 {
-    const QImage logo = leer_logo();
-
     auto* rejilla = static_cast<QGridLayout*>(tree_frames1->layout());
 
     logo_label = new QLabel(tree_frames1);
     logo_label->setObjectName(QStringLiteral("logo_label"));
-    logo_label->setPixmap(QPixmap::fromImage(logo));
     rejilla->addWidget(logo_label, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     header_text = new QLabel(QStringLiteral("Bruvela para MacOS "), tree_frames1);
@@ -197,7 +218,16 @@ void Escritorio::crear_cabecera()
 
 void Escritorio::cargar_imagen_fondo()
 {
-    const QImage fondo =
-        cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana_->width(), ventana_->height());
-    label_bg->setPixmap(QPixmap::fromImage(fondo));
+    // The picture read at start-up serves the first resize, if the window still has its first size.
+    std::optional<ImagenesIniciales> inicial = std::exchange(fondo_inicial_, std::nullopt);
+    QImage fondo;
+    if (inicial && ventana_->size() == tamano_inicial) {
+        if (inicial->error_fondo)
+            std::rethrow_exception(inicial->error_fondo);
+        fondo = std::move(inicial->fondo);
+    } else {
+        fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana_->width(), ventana_->height());
+    }
+    // Moved, the pixels become the pixmap's without a second copy of the window's size.
+    label_bg->setPixmap(QPixmap::fromImage(std::move(fondo)));
 }
