@@ -29,6 +29,7 @@ class QWidget;
 
 class CampoFecha;
 class ModeloRegistros;
+struct Listado;
 struct DatosTaller;
 
 // Before the first desk: the locale, Qt's own texts in Spanish, the appearance and the folder of the
@@ -155,16 +156,32 @@ private:
         std::exception_ptr error_fondo;
     };
     ImagenesIniciales leer_imagenes_iniciales() const;
+    // The first listing and its total, each read on a thread of its own while the widgets are made,
+    // when the file is already there. A long listing shows its first rows at once and the rest as
+    // soon as they are read, or as soon as any action needs them; a failed one is read again here,
+    // to fail as any reload fails.
+    void comenzar_carga();
+    void cargar_registros_iniciales();
+    void terminar_carga();
+    void abandonar_carga();
+    // A reload's start: the field emptied, nothing chosen, the store's order.
+    void olvidar_lista();
     // Runs one user action at the window's edge: a failure ends it there, leaves its line on standard
     // error and says on the message line what did not happen (`que_no_se_hizo_`, which the action
     // may change as it goes) and why.
     void ejecutar(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion,
                   bool es_eleccion = false);
+    // The same guard without the start of an action: the message line is left as it is unless it fails.
+    void proteger_accion(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion);
     void poner_texto(int posicion, const QString& texto);
 
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
     std::future<ImagenesIniciales> imagenes_iniciales_;
+    std::future<std::unique_ptr<Listado>> primeras_iniciales_; // none when the listing was short
+    struct ListadoInicial;
+    std::future<std::unique_ptr<ListadoInicial>> listado_inicial_;
+    QTimer* carga_pendiente_ = nullptr;
     std::optional<ImagenesIniciales> fondo_inicial_; // until the first resize takes it
     std::unique_ptr<QWidget> ventana_;
     QString que_no_se_hizo_;

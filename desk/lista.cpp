@@ -4,6 +4,8 @@
 #include "guardia.h"
 #include "modelo_registros.h"
 
+#include "comun/prioridad.h"
+
 #include "store/columnas.h"
 #include "store/conexion.h"
 #include "store/numeros.h"
@@ -24,6 +26,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -72,6 +77,10 @@ QGridLayout* rejilla_de(QFrame* frame)
 {
     return static_cast<QGridLayout*>(frame->layout());
 }
+
+// A longer first listing shows this many rows at once, more than any window shows, and the rest
+// once they are read.
+constexpr std::size_t filas_primeras = 256;
 
 // What a search button lists for an answer: the answer is used exactly as typed.
 store::sql::Filtro filtro_de(const Busqueda& busqueda, const QString& respuesta)
@@ -187,7 +196,7 @@ void Escritorio::mostrar_orden(std::int64_t id)
         tree->scrollTo(modelo->index(*fila, 0));
 }
 
-void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
+void Escritorio::olvidar_lista()
 {
     {
         // A reload lists afresh: the field no longer narrows anything, and must not say it does.
@@ -202,6 +211,12 @@ void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
         const QSignalBlocker sin_avisos(tree->horizontalHeader());
         tree->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
+}
+
+void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
+{
+    abandonar_carga();
+    olvidar_lista();
     {
         store::Conexion conexion(archivo_datos_);
         modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);
@@ -210,6 +225,109 @@ void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
     actualizar_estado();
     mostrar_cantidad();
     actualizar_total(filtro);
+}
+
+struct Escritorio::ListadoInicial {
+    Listado listado;
+    store::Valor total;
+};
+
+void Escritorio::comenzar_carga()
+{
+    // A missing file is created, with its welcome, once the window is built.
+    if (!std::filesystem::exists(archivo_datos_))
+        return;
+    auto primeras = std::make_shared<std::promise<std::unique_ptr<Listado>>>();
+    primeras_iniciales_ = primeras->get_future();
+    listado_inicial_ = std::async(std::launch::async, [archivo = archivo_datos_, primeras] {
+        const store::sql::Filtro todos;
+        bool avisado = false;
+        try {
+            auto inicial = std::make_unique<ListadoInicial>();
+            {
+                store::Conexion conexion(archivo);
+                inicial->listado.leer(
+                    conexion, todos.consulta.listado, todos.parametros,
+                    [&](Listado&& copia) {
+                        primeras->set_value(std::make_unique<Listado>(std::move(copia)));
+                        avisado = true;
+                        ceder_procesador();
+                    },
+                    filas_primeras);
+            }
+            if (!avisado)
+                primeras->set_value(nullptr);
+            // Wanted only once the whole listing is shown, the total comes after it.
+            inicial->total = store::Conexion(archivo).consultar_valor(todos.consulta.suma, todos.parametros);
+            return inicial;
+        } catch (...) {
+            if (!avisado)
+                primeras->set_exception(std::current_exception());
+            throw;
+        }
+    });
+}
+
+void Escritorio::cargar_registros_iniciales()
+{
+    if (!listado_inicial_.valid()) {
+        cargar_registros();
+        return;
+    }
+    std::unique_ptr<Listado> primeras;
+    try {
+        primeras = primeras_iniciales_.get();
+    } catch (const std::exception&) {
+        cargar_registros();
+        return;
+    }
+    if (!primeras) {
+        terminar_carga();
+        return;
+    }
+    olvidar_lista();
+    modelo->adoptar(std::move(*primeras));
+    actualizar_estado();
+    // Neither the count nor the total is known yet; an empty box says nothing wrong meanwhile.
+    cantidad_label->setText(QStringLiteral("Cargando órdenes…"));
+    total_entry->clear();
+    carga_pendiente_ = new QTimer(ventana_.get());
+    carga_pendiente_->setInterval(10);
+    QObject::connect(carga_pendiente_, &QTimer::timeout, ventana_.get(), [this] {
+        // Whatever the message line says at that moment stays: this is no action of the user's.
+        if (listado_inicial_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"), [this] { terminar_carga(); });
+    });
+    carga_pendiente_->start();
+}
+
+void Escritorio::terminar_carga()
+{
+    if (!listado_inicial_.valid())
+        return;
+    if (carga_pendiente_)
+        carga_pendiente_->stop();
+    std::unique_ptr<ListadoInicial> inicial;
+    try {
+        inicial = listado_inicial_.get();
+    } catch (const std::exception&) {
+        cargar_registros();
+        return;
+    }
+    total_sql_ = inicial->total;
+    modelo->completar(std::move(inicial->listado));
+    actualizar_estado();
+    mostrar_cantidad();
+    escribir_total(total_sql_);
+}
+
+void Escritorio::abandonar_carga()
+{
+    if (carga_pendiente_)
+        carga_pendiente_->stop();
+    // Waits for the threads: what they read is no longer wanted.
+    listado_inicial_ = {};
+    primeras_iniciales_ = {};
 }
 
 void Escritorio::actualizar_total(const store::sql::Filtro& filtro)

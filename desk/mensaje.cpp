@@ -106,6 +106,16 @@ void Escritorio::ejecutar(const char* nombre, const QString& que_no_se_hizo,
     // Edits dropped by choosing a row can be brought back only until the next action.
     if (!es_eleccion)
         descartados_.reset();
+    // Every action sees the whole list: the rest of a long first listing is shown first.
+    proteger_accion(nombre, que_no_se_hizo, [&] {
+        terminar_carga();
+        accion();
+    });
+}
+
+void Escritorio::proteger_accion(const char* nombre, const QString& que_no_se_hizo,
+                                 const std::function<void()>& accion)
+{
     que_no_se_hizo_ = que_no_se_hizo;
     if (const auto fallo = proteger(nombre, accion)) {
         const QString base = QString::fromStdString(archivo_datos_.filename().string());

@@ -19,8 +19,8 @@ struct ModeloRegistros::Palabra {
     std::optional<std::int64_t> id_exacto; // "#352" finds the order 352 only
     bool en_ids = false;                   // digits alone may be in an Id
     bool en_numeros = false;               // made only of what a number's text holds
-    std::array<std::vector<std::uint8_t>, columnas_texto> en_textos; // per column, per distinct text
-    std::array<bool, columnas_texto> en_columna{};
+    std::array<std::vector<std::uint8_t>, Listado::columnas_texto> en_textos; // per column, per distinct text
+    std::array<bool, Listado::columnas_texto> en_columna{};
     std::vector<std::uint8_t> en_montos_texto;
     bool en_algun_monto_texto = false;
 };
@@ -101,8 +101,8 @@ std::string_view texto_de_monto(double monto, char (&memoria)[32], std::string& 
 
 bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) const
 {
-    for (std::size_t c = 0; c < columnas_texto; ++c)
-        if (palabra.en_columna[c] && palabra.en_textos[c][static_cast<std::size_t>(celdas_[c][guardada])])
+    for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
+        if (palabra.en_columna[c] && palabra.en_textos[c][static_cast<std::size_t>(datos_.celdas[c][guardada])])
             return true;
     const std::int64_t id = id_guardado(guardada);
     if (palabra.id_exacto == id)
@@ -114,7 +114,7 @@ bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) c
             std::string_view::npos)
             return true;
     }
-    const double monto = montos_[guardada];
+    const double monto = datos_.montos[guardada];
     if (!std::isnan(monto)) {
         if (!palabra.en_numeros)
             return false;
@@ -158,7 +158,7 @@ void ModeloRegistros::filtrar(const QString& consulta)
     if (sigue) {
         candidatas = vista_;
     } else {
-        candidatas.resize(montos_.size());
+        candidatas.resize(datos_.montos.size());
         std::iota(candidatas.begin(), candidatas.end(), 0u);
     }
     Palabra palabra;
@@ -169,17 +169,17 @@ void ModeloRegistros::filtrar(const QString& consulta)
             palabra.id_exacto = std::stoll(texto.substr(1));
         palabra.en_ids = solo_cifras(texto) || (texto[0] == '-' && solo_cifras(texto.substr(1)));
         palabra.en_numeros = texto.find_first_not_of("0123456789.-+e") == std::string::npos;
-        for (std::size_t c = 0; c < columnas_texto; ++c)
-            palabra.en_columna[c] = marcar(plegados_[c], textos_[c].cantidad(), texto, palabra.en_textos[c]);
+        for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
+            palabra.en_columna[c] = marcar(datos_.plegados[c], datos_.textos[c].cantidad(), texto, palabra.en_textos[c]);
         palabra.en_algun_monto_texto =
-            marcar(plegados_montos_, montos_texto_.cantidad(), texto, palabra.en_montos_texto);
+            marcar(datos_.plegados_montos, datos_.montos_texto.cantidad(), texto, palabra.en_montos_texto);
         std::erase_if(candidatas, [&](std::uint32_t guardada) { return !contiene(guardada, palabra); });
     }
 
     cambiar_vista([&] {
         filtrando_ = true;
         consulta_ = std::move(normalizada);
-        filas_filtro_.assign(montos_.size(), 0);
+        filas_filtro_.assign(datos_.montos.size(), 0);
         for (const std::uint32_t guardada : candidatas)
             filas_filtro_[guardada] = 1;
         // Kept in the order they were in: the store's, or the sort's when they came from a sorted view.
@@ -207,10 +207,10 @@ void ModeloRegistros::rehacer_vista()
 store::Valor ModeloRegistros::suma_mostrada() const
 {
     store::Suma suma;
-    for (std::uint32_t guardada = 0; guardada < montos_.size(); ++guardada) {
+    for (std::uint32_t guardada = 0; guardada < datos_.montos.size(); ++guardada) {
         if (filtrando_ && !filas_filtro_[guardada])
             continue;
-        const double monto = montos_[guardada];
+        const double monto = datos_.montos[guardada];
         if (!std::isnan(monto)) {
             suma.agregar_real(monto);
             continue;

@@ -155,7 +155,7 @@ std::vector<std::uint32_t> ordenar_por_clave(std::size_t filas, std::uint32_t cl
 
 std::vector<std::uint32_t> ModeloRegistros::ordenar_ids(bool descendente) const
 {
-    const std::size_t filas = montos_.size();
+    const std::size_t filas = datos_.montos.size();
     const auto id_de = [this](std::uint32_t f) { return id_guardado(f); };
     std::vector<std::uint32_t> orden(filas);
     std::iota(orden.begin(), orden.end(), 0u);
@@ -174,10 +174,10 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_ids(bool descendente) const
 std::vector<std::uint32_t> ModeloRegistros::ordenar_textos(int columna, bool descendente) const
 {
     const auto c = static_cast<std::size_t>(columna - store::Nombre);
-    const TextosUnicos& textos = textos_[c];
+    const TextosUnicos& textos = datos_.textos[c];
     const std::uint32_t cantidad = textos.cantidad();
     std::vector<std::uint32_t> rango =
-        rangos(plegados_[c], cantidad, [&](std::uint32_t n) { return textos.texto(n); });
+        rangos(datos_.plegados[c], cantidad, [&](std::uint32_t n) { return textos.texto(n); });
     const std::uint32_t ultimo = cantidad; // ranks run below it; empty texts take it, in either direction
     for (std::uint32_t n = 0; n < cantidad; ++n) {
         if (textos.texto(n).empty())
@@ -185,38 +185,38 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_textos(int columna, bool des
         else if (descendente)
             rango[n] = cantidad - 1 - rango[n];
     }
-    const EnterosCompactos& celdas = celdas_[c];
-    return ordenar_por_clave(montos_.size(), ultimo + 1,
+    const EnterosCompactos& celdas = datos_.celdas[c];
+    return ordenar_por_clave(datos_.montos.size(), ultimo + 1,
                              [&](std::size_t f) { return rango[static_cast<std::uint32_t>(celdas[f])]; });
 }
 
 std::vector<std::uint32_t> ModeloRegistros::ordenar_montos(bool descendente) const
 {
     std::string plegados_texto;
-    for (std::uint32_t n = 0; n < montos_texto_.cantidad(); ++n) {
-        plegar(montos_texto_.texto(n), plegados_texto);
+    for (std::uint32_t n = 0; n < datos_.montos_texto.cantidad(); ++n) {
+        plegar(datos_.montos_texto.texto(n), plegados_texto);
         plegados_texto.push_back('\0');
     }
-    const std::vector<std::uint32_t> rango = rangos(plegados_texto, montos_texto_.cantidad(),
-                                                    [&](std::uint32_t n) { return montos_texto_.texto(n); });
+    const std::vector<std::uint32_t> rango = rangos(plegados_texto, datos_.montos_texto.cantidad(),
+                                                    [&](std::uint32_t n) { return datos_.montos_texto.texto(n); });
     // Numbers by value, then texts by rank, then nothing; each group sorted on its own.
     std::size_t cuantos_numeros = 0;
-    for (const double monto : montos_)
+    for (const double monto : datos_.montos)
         cuantos_numeros += !std::isnan(monto);
     std::vector<Trozo> numeros;
     numeros.reserve(cuantos_numeros);
     std::vector<Trozo> textos;
     std::vector<std::uint32_t> orden;
-    orden.reserve(montos_.size());
+    orden.reserve(datos_.montos.size());
     const std::uint64_t invertir = descendente ? ~std::uint64_t{0} : 0;
-    for (std::uint32_t f = 0; f < montos_.size(); ++f) {
-        const double monto = montos_[f];
+    for (std::uint32_t f = 0; f < datos_.montos.size(); ++f) {
+        const double monto = datos_.montos[f];
         if (!std::isnan(monto)) {
             const std::uint64_t clave = bits_ordenados(monto) ^ invertir;
             numeros.push_back(
                 {static_cast<std::uint32_t>(clave >> 32), static_cast<std::uint32_t>(clave), f});
         } else if (const auto numero = numero_monto_texto(f);
-                   numero && !montos_texto_.texto(*numero).empty()) {
+                   numero && !datos_.montos_texto.texto(*numero).empty()) {
             textos.push_back({0, descendente ? ~rango[*numero] : rango[*numero], f});
         } else {
             orden.push_back(f);
@@ -237,7 +237,7 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_montos(bool descendente) con
 void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
 {
     const bool descendente = orden == Qt::DescendingOrder;
-    if ((columna < 0 || columna >= store::columnas_registro || montos_.empty()) && orden_.empty())
+    if ((columna < 0 || columna >= store::columnas_registro || datos_.montos.empty()) && orden_.empty())
         return;
     cambiar_vista([&] {
         // The old order goes first: at a million rows, two of them and a sort's work at once would
@@ -247,7 +247,7 @@ void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
             orden_ = ordenar_ids(descendente);
         else if (columna == store::Monto)
             orden_ = ordenar_montos(descendente);
-        else if (columna > store::Id && columna < store::Monto && !montos_.empty())
+        else if (columna > store::Id && columna < store::Monto && !datos_.montos.empty())
             orden_ = ordenar_textos(columna, descendente);
         if (filtrando_)
             rehacer_vista();
@@ -287,7 +287,7 @@ std::vector<int> ModeloRegistros::filas_de(const std::vector<std::uint32_t>& gua
     // A whole inverse only when many rows are wanted; -1 for a row not shown.
     std::vector<int> filas(guardadas.size(), -1);
     if (guardadas.size() > 8) {
-        std::vector<int> inversa(montos_.size(), -1);
+        std::vector<int> inversa(datos_.montos.size(), -1);
         for (int fila = 0; fila < rowCount(); ++fila)
             inversa[guardada(fila)] = fila;
         for (std::size_t i = 0; i < guardadas.size(); ++i)

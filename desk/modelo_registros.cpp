@@ -54,7 +54,7 @@ int ModeloRegistros::rowCount(const QModelIndex& padre) const
 {
     if (padre.isValid())
         return 0;
-    return static_cast<int>(filtrando_ ? vista_.size() : montos_.size());
+    return static_cast<int>(filtrando_ ? vista_.size() : datos_.montos.size());
 }
 
 int ModeloRegistros::columnCount(const QModelIndex& padre) const
@@ -116,34 +116,107 @@ QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) con
     if (columna == store::Id) {
         return QString::number(id_guardado(guardada));
     } else if (columna == store::Monto) {
-        const double monto = montos_[f];
+        const double monto = datos_.montos[f];
         if (!std::isnan(monto))
             return QString::fromStdString(store::texto_numero(monto));
         const std::uint64_t marca = carga_nan(monto);
         if (marca == monto_nulo)
             return {};
-        valor = montos_texto_.texto(static_cast<std::uint32_t>(marca));
+        valor = datos_.montos_texto.texto(static_cast<std::uint32_t>(marca));
     } else {
         const auto c = static_cast<std::size_t>(columna - store::Nombre);
-        valor = textos_[c].texto(static_cast<std::uint32_t>(celdas_[c][f]));
+        valor = datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][f]));
     }
     return texto_utf8(valor);
+}
+
+void Listado::limpiar()
+{
+    ids.clear();
+    montos.clear();
+    montos_texto.limpiar();
+    for (auto& columna : celdas)
+        columna.clear();
+    for (auto& columna : textos)
+        columna.limpiar();
+    for (auto& columna : plegados)
+        columna.clear();
+    plegados_montos.clear();
+}
+
+void Listado::plegar_textos()
+{
+    for (std::size_t c = 0; c < textos.size(); ++c) {
+        std::string& plegados_columna = plegados[c];
+        const TextosUnicos& textos_columna = textos[c];
+        // Folding mostly shortens a text (an accented letter takes two bytes, its plain one one).
+        plegados_columna.reserve(textos_columna.bytes() + textos_columna.cantidad() + 16);
+        for (std::uint32_t numero = 0; numero < textos_columna.cantidad(); ++numero) {
+            plegar(textos_columna.texto(numero), plegados_columna);
+            plegados_columna.push_back('\0');
+        }
+    }
+    for (std::uint32_t numero = 0; numero < montos_texto.cantidad(); ++numero) {
+        plegar(montos_texto.texto(numero), plegados_montos);
+        plegados_montos.push_back('\0');
+    }
+}
+
+void Listado::reservar(const std::filesystem::path& archivo)
+{
+    // The file's size bounds how many rows a full listing holds; pages not written to cost no memory.
+    std::error_code error;
+    const auto tamano = std::filesystem::file_size(archivo, error);
+    if (error)
+        return;
+    const std::size_t cuantas = tamano / 64 + 16;
+    ids.reserve(cuantas);
+    montos.reserve(cuantas);
+    for (auto& columna : celdas)
+        columna.reserve(cuantas);
+}
+
+void Listado::agregar(const store::Fila& fila)
+{
+    ids.push_back(static_cast<std::uint64_t>(fila.entero(store::Id)));
+    for (int columna = store::Nombre; columna <= store::Estado; ++columna) {
+        const auto c = static_cast<std::size_t>(columna - store::Nombre);
+        celdas[c].push_back(textos[c].agregar(fila.texto(columna)));
+    }
+    if (fila.es_numero(store::Monto))
+        montos.push_back(fila.real(store::Monto));
+    else if (fila.es_nulo(store::Monto))
+        montos.push_back(nan_con_carga(monto_nulo));
+    else
+        montos.push_back(nan_con_carga(montos_texto.agregar(fila.texto(store::Monto))));
+}
+
+void Listado::leer(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros,
+                   const std::function<void(Listado&&)>& primeras, std::size_t cuantas)
+{
+    try {
+        limpiar();
+        reservar(conexion.archivo());
+        conexion.recorrer_registros(sql, parametros, [&](const store::Fila& fila) {
+            agregar(fila);
+            if (primeras && filas() == cuantas) {
+                Listado copia = *this;
+                copia.plegar_textos();
+                primeras(std::move(copia));
+            }
+        });
+        plegar_textos();
+    } catch (...) {
+        limpiar();
+        throw;
+    }
 }
 
 void ModeloRegistros::limpiar()
 {
     // Everything keeps its capacity, so the next reload of a large list allocates nothing.
-    ids_.clear();
-    montos_.clear();
-    montos_texto_.limpiar();
+    datos_.limpiar();
     valores_montos_texto_.clear();
-    for (auto& columna : celdas_)
-        columna.clear();
-    for (auto& columna : textos_)
-        columna.limpiar();
-    for (auto& columna : plegados_)
-        columna.clear();
-    plegados_montos_.clear();
     orden_.clear();
     filtrando_ = false;
     consulta_.clear();
@@ -151,30 +224,12 @@ void ModeloRegistros::limpiar()
     vista_.clear();
 }
 
-void ModeloRegistros::plegar_textos()
-{
-    for (std::size_t c = 0; c < textos_.size(); ++c) {
-        std::string& plegados = plegados_[c];
-        const TextosUnicos& textos = textos_[c];
-        // Folding mostly shortens a text (an accented letter takes two bytes, its plain one one).
-        plegados.reserve(textos.bytes() + textos.cantidad() + 16);
-        for (std::uint32_t numero = 0; numero < textos.cantidad(); ++numero) {
-            plegar(textos.texto(numero), plegados);
-            plegados.push_back('\0');
-        }
-    }
-    for (std::uint32_t numero = 0; numero < montos_texto_.cantidad(); ++numero) {
-        plegar(montos_texto_.texto(numero), plegados_montos_);
-        plegados_montos_.push_back('\0');
-    }
-}
-
 std::optional<int> ModeloRegistros::fila_de_id(std::int64_t id) const
 {
     const auto buscado = static_cast<std::uint64_t>(id);
-    const std::size_t filas = montos_.size();
+    const std::size_t filas = datos_.montos.size();
     std::size_t guardada = 0;
-    while (guardada < filas && ids_[guardada] != buscado)
+    while (guardada < filas && datos_.ids[guardada] != buscado)
         ++guardada;
     if (guardada == filas)
         return std::nullopt;
@@ -184,7 +239,7 @@ std::optional<int> ModeloRegistros::fila_de_id(std::int64_t id) const
 
 std::optional<std::uint32_t> ModeloRegistros::numero_monto_texto(std::uint32_t guardada) const
 {
-    const double monto = montos_[guardada];
+    const double monto = datos_.montos[guardada];
     if (!std::isnan(monto))
         return std::nullopt;
     const std::uint64_t marca = carga_nan(monto);
@@ -196,16 +251,16 @@ std::optional<std::uint32_t> ModeloRegistros::numero_monto_texto(std::uint32_t g
 bool ModeloRegistros::monto_es_texto(int fila) const
 {
     const auto numero = numero_monto_texto(guardada(fila));
-    return numero && !montos_texto_.texto(*numero).empty();
+    return numero && !datos_.montos_texto.texto(*numero).empty();
 }
 
 const store::Valor& ModeloRegistros::valor_monto_texto(std::uint32_t numero) const
 {
-    if (valores_montos_texto_.empty() && montos_texto_.cantidad() > 0) {
+    if (valores_montos_texto_.empty() && datos_.montos_texto.cantidad() > 0) {
         std::vector<std::string_view> textos;
-        textos.reserve(montos_texto_.cantidad());
-        for (std::uint32_t n = 0; n < montos_texto_.cantidad(); ++n)
-            textos.push_back(montos_texto_.texto(n));
+        textos.reserve(datos_.montos_texto.cantidad());
+        for (std::uint32_t n = 0; n < datos_.montos_texto.cantidad(); ++n)
+            textos.push_back(datos_.montos_texto.texto(n));
         valores_montos_texto_ = store::valores_en_suma(textos);
     }
     return valores_montos_texto_[numero];
@@ -214,7 +269,7 @@ const store::Valor& ModeloRegistros::valor_monto_texto(std::uint32_t numero) con
 QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
 {
     const std::uint32_t numero = *numero_monto_texto(guardada);
-    const std::string_view texto = montos_texto_.texto(numero);
+    const std::string_view texto = datos_.montos_texto.texto(numero);
     const store::Valor& sumado = valor_monto_texto(numero);
     double parte = 0.0;
     if (const auto* real = std::get_if<double>(&sumado))
@@ -234,35 +289,6 @@ QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
     return aviso;
 }
 
-void ModeloRegistros::reservar(const std::filesystem::path& archivo)
-{
-    // The file's size bounds how many rows a full listing holds; pages not written to cost no memory.
-    std::error_code error;
-    const auto tamano = std::filesystem::file_size(archivo, error);
-    if (error)
-        return;
-    const std::size_t filas = tamano / 64 + 16;
-    ids_.reserve(filas);
-    montos_.reserve(filas);
-    for (auto& columna : celdas_)
-        columna.reserve(filas);
-}
-
-void ModeloRegistros::agregar(const store::Fila& fila)
-{
-    ids_.push_back(static_cast<std::uint64_t>(fila.entero(store::Id)));
-    for (int columna = store::Nombre; columna <= store::Estado; ++columna) {
-        const auto c = static_cast<std::size_t>(columna - store::Nombre);
-        celdas_[c].push_back(textos_[c].agregar(fila.texto(columna)));
-    }
-    if (fila.es_numero(store::Monto))
-        montos_.push_back(fila.real(store::Monto));
-    else if (fila.es_nulo(store::Monto))
-        montos_.push_back(nan_con_carga(monto_nulo));
-    else
-        montos_.push_back(nan_con_carga(montos_texto_.agregar(fila.texto(store::Monto))));
-}
-
 void ModeloRegistros::vaciar()
 {
     beginResetModel();
@@ -276,13 +302,34 @@ void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql,
     beginResetModel();
     try {
         limpiar();
-        reservar(conexion.archivo());
-        conexion.recorrer_registros(sql, parametros, [this](const store::Fila& fila) { agregar(fila); });
-        plegar_textos();
+        datos_.leer(conexion, sql, parametros);
     } catch (...) {
-        limpiar();
         endResetModel();
         throw;
     }
+    endResetModel();
+}
+
+void ModeloRegistros::completar(Listado&& listado)
+{
+    const int mostradas = filas_guardadas();
+    const int todas = static_cast<int>(listado.filas());
+    if (filtrando_ || !orden_.empty() || todas < mostradas) {
+        adoptar(std::move(listado));
+        return;
+    }
+    if (todas > mostradas)
+        beginInsertRows({}, mostradas, todas - 1);
+    datos_ = std::move(listado);
+    valores_montos_texto_.clear();
+    if (todas > mostradas)
+        endInsertRows();
+}
+
+void ModeloRegistros::adoptar(Listado&& listado)
+{
+    beginResetModel();
+    limpiar();
+    datos_ = std::move(listado);
     endResetModel();
 }

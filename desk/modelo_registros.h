@@ -16,8 +16,40 @@
 #include <string>
 #include <vector>
 
-// The listed work orders, kept compactly so that a million of them stay cheap: each column's distinct
-// texts once, as UTF-8, with a narrow number per cell; Ids and amounts in plain arrays. A cell's
+// The rows of one listing, kept compactly so that a million of them stay cheap: each column's distinct
+// texts once, as UTF-8, with a narrow number per cell; Ids and amounts in plain arrays. It holds no Qt
+// object, so that a listing can be read away from the window's thread.
+struct Listado {
+    static constexpr int columnas_texto = store::Estado - store::Nombre + 1;
+
+    EnterosCompactos ids;
+    std::array<EnterosCompactos, columnas_texto> celdas; // per column, each row's text number
+    std::array<TextosUnicos, columnas_texto> textos;
+    // An amount stored as a number, or a NaN that says null or which text of montos_texto it is:
+    // SQLite never returns NaN for a stored number, it stores NULL instead.
+    std::vector<double> montos;
+    TextosUnicos montos_texto;
+    // Per text column, each distinct text folded (plegado.h) and ended by a NUL, in number order:
+    // what sorting and searching compare, folded once per load.
+    std::array<std::string, columnas_texto> plegados;
+    std::string plegados_montos; // the amounts kept as text, folded like the other texts
+
+    std::size_t filas() const { return montos.size(); }
+    // Replaces the rows with those of a listing query; on failure the rows are left empty. When
+    // `primeras` is given, it is handed a copy of the first `cuantas` rows as soon as they are read,
+    // so that they can be shown while the rest is read; a shorter listing never calls it.
+    void leer(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros,
+              const std::function<void(Listado&&)>& primeras = {}, std::size_t cuantas = 0);
+    // Forgets every row but keeps the memory, so that the next read of a similar listing allocates nothing.
+    void limpiar();
+
+private:
+    void reservar(const std::filesystem::path& archivo);
+    void agregar(const store::Fila& fila);
+    void plegar_textos();
+};
+
+// The listed work orders, in a Listado. A cell's
 // QString is made only when the view asks for it, which is for the rows being painted.
 //
 // Rows are numbered as the view shows them. Sorted, the view walks a permutation of the stored rows
@@ -38,6 +70,11 @@ public:
     void vaciar();
     // Replaces the rows with those of a listing query; on failure the list is left empty.
     void cargar(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros);
+    // Replaces the rows with a listing read elsewhere, on another thread perhaps.
+    void adoptar(Listado&& listado);
+    // Replaces the rows shown, a listing's first ones neither sorted nor narrowed, with the whole
+    // listing: the rest are added after them, and whatever was chosen stays chosen.
+    void completar(Listado&& listado);
 
     std::int64_t id(int fila) const { return id_guardado(guardada(fila)); }
     // A cell as the list shows it.
@@ -49,7 +86,7 @@ public:
     void filtrar(const QString& consulta);
     bool filtrando() const { return filtrando_; }
     // Every row held, shown or not.
-    int filas_guardadas() const { return static_cast<int>(montos_.size()); }
+    int filas_guardadas() const { return static_cast<int>(datos_.montos.size()); }
     // What SQLite's SUM gives over the amounts of the rows shown, met in the store's order as SUM
     // meets them; an amount kept as text counts as SUM counts it.
     store::Valor suma_mostrada() const;
@@ -60,8 +97,6 @@ public:
     bool monto_es_texto(int fila) const;
 
 private:
-    static constexpr int columnas_texto = store::Estado - store::Nombre + 1;
-
     std::uint32_t guardada(int fila) const
     {
         const auto f = static_cast<std::size_t>(fila);
@@ -69,16 +104,13 @@ private:
     }
     std::int64_t id_guardado(std::uint32_t guardada) const
     {
-        return static_cast<std::int64_t>(ids_[guardada]);
+        return static_cast<std::int64_t>(datos_.ids[guardada]);
     }
     QString texto_guardado(std::uint32_t guardada, int columna) const;
     QString explicar_monto_texto(std::uint32_t guardada) const;
-    // The number among montos_texto_ of an amount kept as text; none for a number or null.
+    // The number among datos_.montos_texto of an amount kept as text; none for a number or null.
     std::optional<std::uint32_t> numero_monto_texto(std::uint32_t guardada) const;
-    void agregar(const store::Fila& fila);
-    void reservar(const std::filesystem::path& archivo);
     void limpiar();
-    void plegar_textos();
 
     // Sorting (modelo_orden.cpp): each gives the stored rows in the new order.
     std::vector<std::uint32_t> ordenar_ids(bool descendente) const;
@@ -97,19 +129,9 @@ private:
     // What SUM adds for the n-th text amount, computed the first time it is wanted after a load.
     const store::Valor& valor_monto_texto(std::uint32_t numero) const;
 
-    EnterosCompactos ids_;
-    std::array<EnterosCompactos, columnas_texto> celdas_; // per column, each row's text number
-    std::array<TextosUnicos, columnas_texto> textos_;
-    // An amount stored as a number, or a NaN that says null or which text of montos_texto_ it is:
-    // SQLite never returns NaN for a stored number, it stores NULL instead.
-    std::vector<double> montos_;
-    TextosUnicos montos_texto_;
+    Listado datos_;
     mutable std::vector<store::Valor> valores_montos_texto_;
-    // Per text column, each distinct text folded (plegado.h) and ended by a NUL, in number order:
-    // what sorting and searching compare, folded once per load.
-    std::array<std::string, columnas_texto> plegados_;
     std::vector<std::uint32_t> orden_; // the stored row of each view row while sorted
-    std::string plegados_montos_;      // the amounts kept as text, folded like the other texts
 
     bool filtrando_ = false;
     std::string consulta_;                   // the folded query the shown rows answer

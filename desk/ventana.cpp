@@ -94,6 +94,7 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
       // Decoding the pictures takes about as long as making every widget, and the two share nothing.
       imagenes_iniciales_(std::async(std::launch::async, [this] { return leer_imagenes_iniciales(); }))
 {
+    comenzar_carga();
     crear_ventana();
     crear_frames();
     crear_cabecera();
@@ -123,7 +124,7 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     store::crear_base_datos(archivo_datos_, [this] {
         dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
     });
-    cargar_registros();
+    cargar_registros_iniciales();
 }
 
 Escritorio::~Escritorio() = default;
