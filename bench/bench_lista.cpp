@@ -92,6 +92,8 @@ void abrir_escritorio(std::size_t cantidad)
     escritorio_abierto.reset();
     std::filesystem::current_path(carpetas.at(cantidad));
     escritorio = std::make_unique<Escritorio>();
+    // Every case measures the whole list.
+    escritorio->terminar_carga();
     escritorio->ventana()->show();
     bases::asentar_ventana(*escritorio);
     escritorio_abierto = cantidad;

@@ -47,6 +47,7 @@ void imprimir(const char* nombre, double valor)
 std::unique_ptr<Escritorio> iniciar_y_mostrar()
 {
     auto escritorio = std::make_unique<Escritorio>();
+    escritorio->terminar_carga();
     escritorio->ventana()->show();
     bases::asentar_ventana(*escritorio);
     return escritorio;
@@ -70,6 +71,7 @@ int medir(const std::filesystem::path& base)
     std::filesystem::copy_file(base, store::sql::nombre_base_datos,
                                std::filesystem::copy_options::overwrite_existing);
     escritorio = std::make_unique<Escritorio>();
+    escritorio->terminar_carga();
     imprimir("pico_listada_kib", leer_estado("VmHWM"));
     escritorio->ventana()->show();
     bases::asentar_ventana(*escritorio);

@@ -71,6 +71,8 @@ public:
     void buscar_equipo() { buscar(busqueda_equipo); }
     void buscar_estado() { buscar(busqueda_estado); }
     void buscar_todos() { buscar(ver_todos); }
+    // Waits for the rest of a long first listing, if any is still being read, and shows it with its total.
+    void terminar_carga();
     // The first selected row, the one every action concerns; none when nothing is selected.
     std::optional<int> fila_elegida() const;
 
@@ -162,7 +164,6 @@ private:
     // to fail as any reload fails.
     void comenzar_carga();
     void cargar_registros_iniciales();
-    void terminar_carga();
     void abandonar_carga();
     // A reload's start: the field emptied, nothing chosen, the store's order.
     void olvidar_lista();
