@@ -1,11 +1,12 @@
-// The two programs that the start-up benchmark times, built from this one file so that they differ in
-// nothing but the desk: bench_ventana_vacia, a bare Qt window of the program's first size, and
-// bench_arranque_escritorio (BRUVELA_ESCRITORIO defined), the program's start-up as app/main.cpp
-// runs it. Each shows its window and, once the window has been painted for the first time, prints
+// The programs that the start-up benchmark times, built from this one file so that they differ in
+// nothing but what they show: bench_ventana_vacia, a bare Qt window of the program's first size;
+// bench_ventana_texto (BRUVELA_TEXTO), the same window with one line of text, for reference; and
+// bench_arranque_escritorio (BRUVELA_ESCRITORIO), the program's start-up as app/main.cpp runs it. Each shows its window and, once the window has been painted for the first time, prints
 // "pico_kib N" (its peak resident memory so far) on standard output and ends.
 // Usage: PROGRAMA CARPETA, where CARPETA is laid out as the program's working directory.
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +81,10 @@ int main(int argc, char* argv[])
 #else
     const auto propia = std::make_unique<QWidget>();
     propia->resize(1000, 600);
+#if BRUVELA_TEXTO
+    // The first text loads, shapes and draws a font, which a bare window never does.
+    (new QLabel(QStringLiteral("Nombre del Cliente:"), propia.get()))->move(20, 20);
+#endif
     QWidget* ventana = propia.get();
 #endif
     ventana->installEventFilter(new VigilantePintado(ventana));

@@ -1,5 +1,6 @@
 // Start-up to the shown window against a bare Qt window, and the scaling of the pictures against
-// Pillow. The start-up cases run bench_arranque_escritorio and bench_ventana_vacia (both from
+// Pillow. The start-up cases run bench_arranque_escritorio against bench_ventana_vacia, and for
+// reference bench_ventana_texto (a bare window with one line of text) against it too (all three from
 // arranque_hijo.cpp), built beside this program. Extra arguments go to Google Benchmark
 // (--benchmark_filter=remuestreo).
 #include "bases.h"
@@ -34,8 +35,15 @@ constexpr int pares = 15; // few: two cores, and each pair starts two programs
 struct Caso {
     const char* nombre;
     std::size_t ordenes;
+    const char* programa;
+    double meta_tiempo; // 0: a reference, with no goal
+    double meta_memoria;
 };
-constexpr Caso casos[] = {{"arranque/base_vacia", 0}, {"arranque/100k", 100'000}};
+constexpr Caso casos[] = {
+    {"arranque/base_vacia", 0, "bench_arranque_escritorio", meta_tiempo_vacia, meta_memoria_vacia},
+    {"arranque/100k", 100'000, "bench_arranque_escritorio", meta_tiempo_100k, 0.0},
+    {"referencia/un_texto", 0, "bench_ventana_texto", 0.0, 0.0},
+};
 
 // The figures of one case, for the summary: medians over the paired runs.
 struct Resultado {
@@ -69,10 +77,10 @@ double mediana(std::vector<double> valores)
     return *medio;
 }
 
-void medir(benchmark::State& estado, std::string nombre, std::filesystem::path carpeta)
+void medir(benchmark::State& estado, std::string nombre, std::string programa, std::filesystem::path carpeta)
 {
     const std::string bin = QCoreApplication::applicationDirPath().toStdString();
-    const std::string escritorio = bin + "/bench_arranque_escritorio";
+    const std::string escritorio = bin + "/" + programa;
     const std::string vacia = bin + "/bench_ventana_vacia";
     // Once unmeasured: the first start of each reads its libraries and fonts from disk.
     arrancar(escritorio, carpeta);
@@ -120,7 +128,8 @@ void registrar_arranque(const std::filesystem::path& carpeta)
     for (const Caso& caso : casos) {
         const std::filesystem::path sitio = carpeta / (caso.ordenes ? "con_ordenes" : "vacia");
         bases::preparar_carpeta(sitio, bases::en_cache(caso.ordenes));
-        benchmark::RegisterBenchmark(caso.nombre, medir, std::string(caso.nombre), sitio)
+        benchmark::RegisterBenchmark(caso.nombre, medir, std::string(caso.nombre), std::string(caso.programa),
+                                     sitio)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(pares);
@@ -139,13 +148,14 @@ void imprimir_resumen_arranque()
         if (hallado == tabla.end())
             continue;
         const Resultado& r = hallado->second;
-        const double meta = caso.ordenes ? meta_tiempo_100k : meta_tiempo_vacia;
-        std::printf("%-20s tiempo %6.1f ms frente a %6.1f ms  cociente %.2f (meta <= %.1f)\n", caso.nombre,
-                    r.ms_escritorio, r.ms_ventana_vacia, r.cociente_tiempo, meta);
-        std::printf("%-20s pico   %6.1f MiB frente a %5.1f MiB cociente %.2f", "", r.pico_escritorio_mib,
+        std::printf("%-20s tiempo %6.1f ms frente a %6.1f ms  cociente %.2f", caso.nombre, r.ms_escritorio,
+                    r.ms_ventana_vacia, r.cociente_tiempo);
+        if (caso.meta_tiempo > 0.0)
+            std::printf(" (meta <= %.1f)", caso.meta_tiempo);
+        std::printf("\n%-20s pico   %6.1f MiB frente a %5.1f MiB cociente %.2f", "", r.pico_escritorio_mib,
                     r.pico_ventana_vacia_mib, r.cociente_memoria);
-        if (caso.ordenes == 0)
-            std::printf(" (meta <= %.1f)", meta_memoria_vacia);
+        if (caso.meta_memoria > 0.0)
+            std::printf(" (meta <= %.1f)", caso.meta_memoria);
         std::printf("\n");
     }
 }
