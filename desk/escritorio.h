@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -182,6 +183,7 @@ private:
     std::future<std::unique_ptr<Listado>> primeras_iniciales_; // none when the listing was short
     struct ListadoInicial;
     std::future<std::unique_ptr<ListadoInicial>> listado_inicial_;
+    std::shared_ptr<std::atomic<bool>> carga_abandonada_;
     QTimer* carga_pendiente_ = nullptr;
     std::optional<ImagenesIniciales> fondo_inicial_; // until the first resize takes it
     std::unique_ptr<QWidget> ventana_;

@@ -26,6 +26,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -81,6 +83,11 @@ QGridLayout* rejilla_de(QFrame* frame)
 // A longer first listing shows this many rows at once, more than any window shows, and the rest
 // once they are read.
 constexpr std::size_t filas_primeras = 256;
+
+// Thrown inside the first listing's thread to stop a read nobody wants any more.
+struct LecturaAbandonada : std::exception {
+    const char* what() const noexcept override { return "lectura abandonada"; }
+};
 
 // What a search button lists for an answer: the answer is used exactly as typed.
 store::sql::Filtro filtro_de(const Busqueda& busqueda, const QString& respuesta)
@@ -239,21 +246,25 @@ void Escritorio::comenzar_carga()
         return;
     auto primeras = std::make_shared<std::promise<std::unique_ptr<Listado>>>();
     primeras_iniciales_ = primeras->get_future();
-    listado_inicial_ = std::async(std::launch::async, [archivo = archivo_datos_, primeras] {
+    carga_abandonada_ = std::make_shared<std::atomic<bool>>(false);
+    listado_inicial_ = std::async(std::launch::async, [archivo = archivo_datos_, primeras,
+                                                       abandonada = carga_abandonada_] {
         const store::sql::Filtro todos;
         bool avisado = false;
         try {
             auto inicial = std::make_unique<ListadoInicial>();
             {
                 store::Conexion conexion(archivo);
-                inicial->listado.leer(
-                    conexion, todos.consulta.listado, todos.parametros,
-                    [&](Listado&& copia) {
-                        primeras->set_value(std::make_unique<Listado>(std::move(copia)));
-                        avisado = true;
-                        ceder_procesador();
-                    },
-                    filas_primeras);
+                inicial->listado.leer(conexion, todos.consulta.listado, todos.parametros,
+                                      [&](const Listado& leido) {
+                                          if (abandonada->load(std::memory_order_relaxed))
+                                              throw LecturaAbandonada();
+                                          if (!avisado && leido.filas() == filas_primeras) {
+                                              primeras->set_value(std::make_unique<Listado>(leido.copia()));
+                                              avisado = true;
+                                              ceder_procesador();
+                                          }
+                                      });
             }
             if (!avisado)
                 primeras->set_value(nullptr);
@@ -325,7 +336,9 @@ void Escritorio::abandonar_carga()
 {
     if (carga_pendiente_)
         carga_pendiente_->stop();
-    // Waits for the threads: what they read is no longer wanted.
+    // What the thread reads is no longer wanted: it stops at the next row, and is waited for.
+    if (carga_abandonada_)
+        carga_abandonada_->store(true);
     listado_inicial_ = {};
     primeras_iniciales_ = {};
 }

@@ -191,19 +191,26 @@ void Listado::agregar(const store::Fila& fila)
         montos.push_back(nan_con_carga(montos_texto.agregar(fila.texto(store::Monto))));
 }
 
+Listado Listado::copia() const
+{
+    Listado copia = *this;
+    for (auto& columna : copia.plegados)
+        columna.clear();
+    copia.plegados_montos.clear();
+    copia.plegar_textos();
+    return copia;
+}
+
 void Listado::leer(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros,
-                   const std::function<void(Listado&&)>& primeras, std::size_t cuantas)
+                   const std::function<void(const Listado&)>& tras_cada_fila)
 {
     try {
         limpiar();
         reservar(conexion.archivo());
         conexion.recorrer_registros(sql, parametros, [&](const store::Fila& fila) {
             agregar(fila);
-            if (primeras && filas() == cuantas) {
-                Listado copia = *this;
-                copia.plegar_textos();
-                primeras(std::move(copia));
-            }
+            if (tras_cada_fila)
+                tras_cada_fila(*this);
         });
         plegar_textos();
     } catch (...) {

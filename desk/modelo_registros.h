@@ -36,10 +36,11 @@ struct Listado {
 
     std::size_t filas() const { return montos.size(); }
     // Replaces the rows with those of a listing query; on failure the rows are left empty. When
-    // `primeras` is given, it is handed a copy of the first `cuantas` rows as soon as they are read,
-    // so that they can be shown while the rest is read; a shorter listing never calls it.
+    // given, `tras_cada_fila` sees the rows read so far after each one; throwing from it stops the read.
     void leer(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros,
-              const std::function<void(Listado&&)>& primeras = {}, std::size_t cuantas = 0);
+              const std::function<void(const Listado&)>& tras_cada_fila = {});
+    // The rows read so far, ready to be shown while the rest are read.
+    Listado copia() const;
     // Forgets every row but keeps the memory, so that the next read of a similar listing allocates nothing.
     void limpiar();
 

@@ -127,7 +127,11 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     cargar_registros_iniciales();
 }
 
-Escritorio::~Escritorio() = default;
+Escritorio::~Escritorio()
+{
+    // A first listing still being read is not waited for to its end.
+    abandonar_carga();
+}
 
 void Escritorio::crear_ventana()
 {

@@ -78,8 +78,11 @@ TEST_F(CargaInicial, AnActionWhileTheRestIsReadSeesTheWholeListAndKeepsTheChoice
     EXPECT_EQ(modelo->id(0), 19'999);
 }
 
-TEST_F(CargaInicial, AReloadWhileTheRestIsReadListsOnce)
+TEST_F(CargaInicial, ClosingOrReloadingWhileTheRestIsReadLeavesNothingHalfDone)
 {
+    // Closed at once, the window does not wait for a list nobody will see; the next start lists it all.
+    iniciar();
+    cerrar();
     iniciar();
     escritorio->buscar_todos();
     EXPECT_EQ(modelo->rowCount(), ordenes);
