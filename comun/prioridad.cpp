@@ -17,6 +17,6 @@ void ceder_procesador()
     pthread_set_qos_class_self_np(QOS_CLASS_UTILITY, 0);
 #elif defined(__linux__)
     // On Linux a nice value belongs to the thread. Raising it needs no right; failing changes nothing.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
 }
