@@ -166,8 +166,6 @@ private:
     void comenzar_carga();
     void cargar_registros_iniciales();
     void abandonar_carga();
-    // A reload's start: the field emptied, nothing chosen, the store's order.
-    void olvidar_lista();
     // Runs one user action at the window's edge: a failure ends it there, leaves its line on standard
     // error and says on the message line what did not happen (`que_no_se_hizo_`, which the action
     // may change as it goes) and why.

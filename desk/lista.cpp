@@ -203,8 +203,9 @@ void Escritorio::mostrar_orden(std::int64_t id)
         tree->scrollTo(modelo->index(*fila, 0));
 }
 
-void Escritorio::olvidar_lista()
+void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
 {
+    abandonar_carga();
     {
         // A reload lists afresh: the field no longer narrows anything, and must not say it does.
         const QSignalBlocker sin_avisos(busqueda_entry);
@@ -218,12 +219,6 @@ void Escritorio::olvidar_lista()
         const QSignalBlocker sin_avisos(tree->horizontalHeader());
         tree->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
-}
-
-void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
-{
-    abandonar_carga();
-    olvidar_lista();
     {
         store::Conexion conexion(archivo_datos_);
         modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);
@@ -296,7 +291,6 @@ void Escritorio::cargar_registros_iniciales()
         terminar_carga();
         return;
     }
-    olvidar_lista();
     modelo->adoptar(std::move(*primeras));
     actualizar_estado();
     // Neither the count nor the total is known yet; an empty box says nothing wrong meanwhile.

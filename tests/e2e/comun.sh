@@ -123,6 +123,27 @@ tabular() {
     teclear "$1" --delay 50 "${teclas[@]}"
 }
 
+# Moves one field on in window $1 and types each of the other arguments there, a field each.
+escribir_campos() {
+    local ventana="$1" texto
+    shift
+    for texto in "$@"; do
+        tabular "$ventana" 1 && escribir "$ventana" "$texto"
+    done
+}
+
+# Saves window $1's form with Ctrl+S and answers its "Éxito" box; the focus is left on the name.
+guardar() {
+    teclear "$1" ctrl+s
+    teclear "$(esperar_ventana 'Éxito')" Return
+    esperar_cierre 'Éxito'
+}
+
+# From the client's name past the rest of the form and the panel's four buttons into the list.
+ir_a_la_lista() {
+    tabular "$1" 11
+}
+
 # Puts a stand-in for xdg-open first on PATH that writes its arguments to $trabajo/visor.
 instalar_visor_falso() {
     mkdir -p "$trabajo/bin"

@@ -14,14 +14,9 @@ teclear "$(esperar_ventana 'Bienvenido!')" Return
 ventana="$(esperar_ventana 'Aplicación BRUVELA')"
 
 # The window opens with the focus on the date.
-tabular "$ventana" 1 && escribir "$ventana" "José Pérez"
-tabular "$ventana" 1 && escribir "$ventana" "Licuadora"
-tabular "$ventana" 1 && escribir "$ventana" "Oster 450"
-tabular "$ventana" 1 && escribir "$ventana" "No enciende"
+escribir_campos "$ventana" "José Pérez" "Licuadora" "Oster 450" "No enciende"
 tabular "$ventana" 3 && escribir "$ventana" "150"
-teclear "$ventana" ctrl+s
-teclear "$(esperar_ventana 'Éxito')" Return
-esperar_cierre 'Éxito'
+guardar "$ventana"
 [ "$(consultar "SELECT id, nombre, producto, marca, falla, estado, typeof(monto), monto FROM registros")" = \
     "1|José Pérez|Licuadora|Oster 450|No enciende|POR REVISAR|real|150.0" ] ||
     fallar "la orden guardada no es la escrita: $(consultar 'SELECT * FROM registros')"

@@ -75,15 +75,11 @@ ventana="$(esperar_ventana 'Aplicación BRUVELA')"
 [ -f "$carpeta/midata.db" ] || fallar "la base de datos no está en $carpeta: $(find "$casa")"
 
 # The window opens with the focus on the date; Ctrl+S saves and leaves the focus on the name.
-tabular "$ventana" 1 && escribir "$ventana" "Ωmega Pérez"
-tabular "$ventana" 1 && escribir "$ventana" "Licuadora"
-tabular "$ventana" 1 && escribir "$ventana" "Oster"
-teclear "$ventana" ctrl+s
-teclear "$(esperar_ventana 'Éxito')" Return
-esperar_cierre 'Éxito'
+escribir_campos "$ventana" "Ωmega Pérez" "Licuadora" "Oster"
+guardar "$ventana"
 
-# From the name past the form and the panel's four buttons into the list, its one row chosen.
-tabular "$ventana" 11
+# Into the list, its one row chosen.
+ir_a_la_lista "$ventana"
 teclear "$ventana" space ctrl+p
 esperar_archivo "$trabajo/visor"
 [ -f "$carpeta/orden_1.pdf" ] || fallar "la hoja no está en $carpeta: $(find "$casa")"

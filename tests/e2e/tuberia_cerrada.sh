@@ -15,13 +15,9 @@ sleep 1
 
 # From the date: name, product and brand; saved, then the list (past the form and the panel) and
 # its one row printed.
-tabular "$ventana" 1 && escribir "$ventana" "Ana"
-tabular "$ventana" 1 && escribir "$ventana" "Radio"
-tabular "$ventana" 1 && escribir "$ventana" "Sony"
-teclear "$ventana" ctrl+s
-teclear "$(esperar_ventana 'Éxito')" Return
-esperar_cierre 'Éxito'
-tabular "$ventana" 11
+escribir_campos "$ventana" "Ana" "Radio" "Sony"
+guardar "$ventana"
+ir_a_la_lista "$ventana"
 teclear "$ventana" space
 teclear "$ventana" ctrl+p
 esperar_archivo "$trabajo/visor"
