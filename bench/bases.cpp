@@ -4,7 +4,7 @@
 #include "generador.h"
 
 #include "desk/escritorio.h"
-#include "store/esquema.h"
+#include "store/sqlite/esquema.h"
 
 #include <QCoreApplication>
 #include <QPoint>
@@ -37,7 +37,7 @@ void preparar_carpeta(const std::filesystem::path& carpeta, const std::filesyste
 {
     std::filesystem::create_directories(carpeta);
     copiar_imagenes(carpeta);
-    std::filesystem::copy_file(base, carpeta / store::sql::nombre_base_datos,
+    std::filesystem::copy_file(base, carpeta / store::base_predeterminada,
                                std::filesystem::copy_options::overwrite_existing);
 }
 

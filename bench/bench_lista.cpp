@@ -7,7 +7,7 @@
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
 #include "store/columnas.h"
-#include "store/esquema.h"
+#include "store/sqlite/esquema.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -99,7 +99,7 @@ void abrir_escritorio(std::size_t cantidad)
     escritorio_abierto = cantidad;
 }
 
-void medir_recarga(benchmark::State& estado, std::size_t cantidad, store::sql::Filtro filtro)
+void medir_recarga(benchmark::State& estado, std::size_t cantidad, store::Filtro filtro)
 {
     abrir_escritorio(cantidad);
     for (auto _ : estado)
@@ -156,12 +156,12 @@ void medir_tecla(benchmark::State& estado, const Tecla& tecla)
 
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
 {
-    const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
-    const std::string sql_total = store::sql::todos.suma;
+    const std::filesystem::path base = carpetas.at(cantidad) / store::base_predeterminada;
+    const std::string sql_total = "SELECT SUM(monto) FROM registros";
     std::vector<piso::Fila> filas;
     double total = 0.0;
     for (auto _ : estado)
-        total = piso::listar(base, store::sql::todos.listado, sql_total, filas);
+        total = piso::listar(base, "SELECT * FROM registros", sql_total, filas);
     estado.counters["filas"] = static_cast<double>(filas.size());
     char texto[64];
     std::snprintf(texto, sizeof texto, "total %.2f", total);
@@ -170,9 +170,9 @@ void medir_piso(benchmark::State& estado, std::size_t cantidad)
 
 void medir_sqlite_solo(benchmark::State& estado, std::size_t cantidad)
 {
-    const std::filesystem::path base = carpetas.at(cantidad) / store::sql::nombre_base_datos;
+    const std::filesystem::path base = carpetas.at(cantidad) / store::base_predeterminada;
     for (auto _ : estado)
-        benchmark::DoNotOptimize(piso::recorrer_sin_copiar(base, store::sql::todos.listado));
+        benchmark::DoNotOptimize(piso::recorrer_sin_copiar(base, "SELECT * FROM registros"));
 }
 
 struct Tiempos {
@@ -207,7 +207,7 @@ void registrar()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
         benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad,
-                                     store::sql::Filtro{})
+                                     store::Filtro{})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
     }
@@ -218,7 +218,7 @@ void registrar()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("busqueda_cliente_ana/1M", medir_recarga, un_millon,
-                                 store::sql::contiene(store::sql::por_nombre, "ana"))
+                                 store::Filtro{store::Nombre, "ana"})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     for (const Orden& o : ordenes)

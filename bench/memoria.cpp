@@ -9,7 +9,7 @@
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
 #include "store/columnas.h"
-#include "store/esquema.h"
+#include "store/sqlite/esquema.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -61,14 +61,14 @@ int medir(const std::filesystem::path& base)
     const DirectorioTemporal directorio;
     copiar_imagenes();
 
-    generador::generar_base_datos(store::sql::nombre_base_datos, 0, bases::semilla);
+    generador::generar_base_datos(store::base_predeterminada, 0, bases::semilla);
     auto escritorio = iniciar_y_mostrar();
     imprimir("pico_vacia_kib", leer_estado("VmHWM"));
     imprimir("anonima_vacia_kib", leer_estado("RssAnon"));
     imprimir("archivos_vacia_kib", leer_estado("RssFile"));
     escritorio.reset();
 
-    std::filesystem::copy_file(base, store::sql::nombre_base_datos,
+    std::filesystem::copy_file(base, store::base_predeterminada,
                                std::filesystem::copy_options::overwrite_existing);
     escritorio = std::make_unique<Escritorio>();
     escritorio->terminar_carga();

@@ -24,7 +24,7 @@ using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
     throw std::runtime_error(std::string("piso: ") + sqlite3_errmsg(base));
 }
 
-// store::Conexion's flags, NOMUTEX included: the floor must not pay SQLite's per-call lock when the
+// store::sqlite::Conexion's flags, NOMUTEX included: the floor must not pay SQLite's per-call lock when the
 // program does not.
 Base abrir(const std::filesystem::path& ruta)
 {

@@ -5,7 +5,6 @@
 
 #include "document/orden.h"
 #include "store/columnas.h"
-#include "store/conexion.h"
 
 #include <QDate>
 #include <QFrame>
@@ -79,11 +78,10 @@ void Escritorio::guardar_o_actualizar_registro()
     QString mensaje;
     QString hecho;
     std::int64_t id = 0;
-    store::Parametros parametros = store::parametros_valores(registro);
     if (fila) {
-        id = modelo->id(*fila);
-        parametros.emplace_back(id);
-        if (store::Conexion(archivo_datos_).escribir(store::sql::actualizar, parametros) == 0) {
+        store::Registro cambiado = registro;
+        cambiado.id = id = modelo->id(*fila);
+        if (!almacen_->actualizar(cambiado)) {
             // Deleted meanwhile by another program: keep the typing so that "Guardar" can store it anew.
             dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
             cargar_registros();
@@ -92,9 +90,7 @@ void Escritorio::guardar_o_actualizar_registro()
         mensaje = QStringLiteral("Registro actualizado correctamente");
         hecho = QStringLiteral("Orden #%1 actualizada").arg(id);
     } else {
-        store::Conexion conexion(archivo_datos_);
-        conexion.escribir(store::sql::insertar, parametros);
-        id = conexion.ultimo_id();
+        id = almacen_->insertar(registro);
         mensaje = QStringLiteral("Registro insertado correctamente");
         hecho = QStringLiteral("Orden #%1 guardada").arg(id);
     }
@@ -121,7 +117,7 @@ void Escritorio::eliminar_registro()
     if (!dialogos::preguntar(QStringLiteral("Confirmación"),
                              QStringLiteral("¿Estás seguro de que deseas eliminar este registro?")))
         return;
-    if (store::Conexion(archivo_datos_).escribir(store::sql::eliminar, {id}) == 0) {
+    if (!almacen_->eliminar(id)) {
         // Deleted meanwhile by another program: nothing was deleted here, so nothing is reported done.
         dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
         cargar_registros();
@@ -143,9 +139,8 @@ void Escritorio::imprimir_registro()
         return;
     }
     // Printed as stored now, not as the form or the list show it.
-    const auto registros =
-        store::Conexion(archivo_datos_).consultar(store::sql::buscar_por_id, {modelo->id(*fila)});
-    for (const store::Registro& registro : registros) {
+    if (const std::optional<store::Registro> guardado = almacen_->leer(modelo->id(*fila))) {
+        const store::Registro& registro = *guardado;
         // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
         leer_logo();
         const DatosTaller taller = datos_taller_para_imprimir();

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "store/esquema.h"
+#include "store/almacen.h"
+#include "store/columnas.h"
 
 #include <array>
 
-// The search buttons under the list, one row each: which statements it runs and how it asks.
+// The search buttons under the list, one row each: which column it searches and how it asks.
 struct Busqueda {
     const char* nombre_objeto;
     const char* boton;
     const char* titulo;   // the prompt's title; nullptr when the button asks nothing
     const char* pregunta; // the prompt's text
-    store::sql::Consulta consulta;
+    int buscada;          // the column searched, or store::Filtro::todas for every order
     // An answer that lists every order instead of searching for itself; nullptr when none does.
     const char* palabra_todos;
     int fila;
@@ -19,10 +20,10 @@ struct Busqueda {
 
 // clang-format off
 inline constexpr std::array<Busqueda, 4> busquedas = {{
-    {"buscar_cliente_button", "Buscar Cliente", "Buscar Cliente", "Ingrese el nombre del cliente:", store::sql::por_nombre,   "todos", 0, 0},
-    {"buscar_equipo_button",  "Buscar Equipo",  "Buscar Equipo",  "Ingrese el nombre del equipo:",  store::sql::por_producto, nullptr, 1, 0},
-    {"buscar_estado_button",  "Buscar Estado",  "Buscar Estado",  "Ingrese el estado:",             store::sql::por_estado,   nullptr, 0, 1},
-    {"ver_todos_button",      "Ver Todos",      nullptr,          nullptr,                          store::sql::todos,        nullptr, 1, 1},
+    {"buscar_cliente_button", "Buscar Cliente", "Buscar Cliente", "Ingrese el nombre del cliente:", store::Nombre,            "todos", 0, 0},
+    {"buscar_equipo_button",  "Buscar Equipo",  "Buscar Equipo",  "Ingrese el nombre del equipo:",  store::Producto,          nullptr, 1, 0},
+    {"buscar_estado_button",  "Buscar Estado",  "Buscar Estado",  "Ingrese el estado:",             store::Estado,            nullptr, 0, 1},
+    {"ver_todos_button",      "Ver Todos",      nullptr,          nullptr,                          store::Filtro::todas,     nullptr, 1, 1},
 }};
 // clang-format on
 

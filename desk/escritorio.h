@@ -2,7 +2,7 @@
 
 #include "busquedas.h"
 
-#include "store/esquema.h"
+#include "store/almacen.h"
 #include "store/registro.h"
 
 #include <QDate>
@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -29,9 +28,19 @@ class QTimer;
 class QWidget;
 
 class CampoFecha;
+class CargaInicial;
 class ModeloRegistros;
 struct Listado;
 struct DatosTaller;
+
+// The start-up's pictures, decoded on a thread of their own while the widgets are made: the logo,
+// whose failure ends start-up, and the background at the window's first size, whose failure is the
+// first resize's to report.
+struct ImagenesIniciales {
+    QImage logo;
+    QImage fondo;
+    std::exception_ptr error_fondo;
+};
 
 // Before the first desk: the locale, Qt's own texts in Spanish, the appearance and the folder of the
 // shipped pictures. Once per process.
@@ -45,7 +54,7 @@ void preparar_aplicacion();
 // The widget pointers are the window's children, owned by it; the desk only reaches them.
 class Escritorio {
 public:
-    explicit Escritorio(std::filesystem::path archivo_datos = store::sql::nombre_base_datos,
+    explicit Escritorio(std::filesystem::path archivo_datos = store::base_predeterminada,
                         QDate fecha_actual = QDate::currentDate());
     ~Escritorio();
     Escritorio(const Escritorio&) = delete;
@@ -65,8 +74,7 @@ public:
     void cargar_datos_seleccionados();
 
     // The list, its searches and the total.
-    void cargar_registros(const store::sql::Filtro& filtro = {});
-    void actualizar_total(const store::sql::Filtro& filtro);
+    void cargar_registros(const store::Filtro& filtro = {});
     void buscar(const Busqueda& busqueda);
     void buscar_cliente() { buscar(busqueda_cliente); }
     void buscar_equipo() { buscar(busqueda_equipo); }
@@ -150,15 +158,6 @@ private:
     void preparar_teclado();
     // The logo decoded whole and scaled to 40 × 40; a missing or damaged one throws.
     QImage leer_logo() const;
-    // The start-up's pictures, decoded on a thread of their own while the widgets are made: the logo,
-    // whose failure ends start-up, and the background at the window's first size, whose failure is
-    // the first resize's to report.
-    struct ImagenesIniciales {
-        QImage logo;
-        QImage fondo;
-        std::exception_ptr error_fondo;
-    };
-    ImagenesIniciales leer_imagenes_iniciales() const;
     // The first listing and its total, each read on a thread of its own while the widgets are made,
     // when the file is already there. A long listing shows its first rows at once and the rest as
     // soon as they are read, or as soon as any action needs them; a failed one is read again here,
@@ -172,19 +171,19 @@ private:
     void ejecutar(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion,
                   bool es_eleccion = false);
     // The same guard without the start of an action: the message line is left as it is unless it fails.
-    void proteger_accion(const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion);
+    void proteger_accion(const char* nombre, const QString& que_no_se_hizo,
+                         const std::function<void()>& accion);
     void poner_texto(int posicion, const QString& texto);
 
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
     std::future<ImagenesIniciales> imagenes_iniciales_;
-    std::future<std::unique_ptr<Listado>> primeras_iniciales_; // none when the listing was short
-    struct ListadoInicial;
-    std::future<std::unique_ptr<ListadoInicial>> listado_inicial_;
-    std::shared_ptr<std::atomic<bool>> carga_abandonada_;
-    QTimer* carga_pendiente_ = nullptr;
+    std::unique_ptr<store::Almacen> almacen_;
     std::optional<ImagenesIniciales> fondo_inicial_; // until the first resize takes it
     std::unique_ptr<QWidget> ventana_;
+    // While the first listing is still being read. After the window, so that it goes first: its thread
+    // posts to the window.
+    std::unique_ptr<CargaInicial> carga_;
     QString que_no_se_hizo_;
 
     // The form's eight texts, in the order of its values.

@@ -1,13 +1,11 @@
 #include "apariencia.h"
+#include "carga_inicial.h"
 #include "dialogos.h"
 #include "escritorio.h"
 #include "guardia.h"
 #include "modelo_registros.h"
 
-#include "comun/prioridad.h"
-
 #include "store/columnas.h"
-#include "store/conexion.h"
 #include "store/numeros.h"
 
 #include <QEvent>
@@ -26,11 +24,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <chrono>
-#include <future>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,23 +76,14 @@ QGridLayout* rejilla_de(QFrame* frame)
     return static_cast<QGridLayout*>(frame->layout());
 }
 
-// A longer first listing shows this many rows at once, more than any window shows, and the rest
-// once they are read.
-constexpr std::size_t filas_primeras = 256;
-
-// Thrown inside the first listing's thread to stop a read nobody wants any more.
-struct LecturaAbandonada : std::exception {
-    const char* what() const noexcept override { return "lectura abandonada"; }
-};
-
 // What a search button lists for an answer: the answer is used exactly as typed.
-store::sql::Filtro filtro_de(const Busqueda& busqueda, const QString& respuesta)
+store::Filtro filtro_de(const Busqueda& busqueda, const QString& respuesta)
 {
     if (!busqueda.titulo)
-        return {busqueda.consulta, {}};
+        return {busqueda.buscada, {}};
     if (busqueda.palabra_todos && respuesta == QLatin1String(busqueda.palabra_todos))
         return {};
-    return store::sql::contiene(busqueda.consulta, respuesta.toStdString());
+    return {busqueda.buscada, respuesta.toStdString()};
 }
 
 } // namespace
@@ -203,7 +190,7 @@ void Escritorio::mostrar_orden(std::int64_t id)
         tree->scrollTo(modelo->index(*fila, 0));
 }
 
-void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
+void Escritorio::cargar_registros(const store::Filtro& filtro)
 {
     abandonar_carga();
     {
@@ -219,71 +206,36 @@ void Escritorio::cargar_registros(const store::sql::Filtro& filtro)
         const QSignalBlocker sin_avisos(tree->horizontalHeader());
         tree->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
-    {
-        store::Conexion conexion(archivo_datos_);
-        modelo->cargar(conexion, filtro.consulta.listado, filtro.parametros);
-    }
+    total_sql_ = modelo->cargar(*almacen_, filtro);
     // A reload chooses nothing; the form keeps its texts, which "Guardar" would now store anew.
     actualizar_estado();
     mostrar_cantidad();
-    actualizar_total(filtro);
+    escribir_total(total_sql_);
 }
-
-struct Escritorio::ListadoInicial {
-    Listado listado;
-    store::Valor total;
-};
 
 void Escritorio::comenzar_carga()
 {
-    // A missing file is created, with its welcome, once the window is built.
-    if (!std::filesystem::exists(archivo_datos_))
+    // A missing store is created, with its welcome, once the window is built.
+    if (!almacen_->existe())
         return;
-    auto primeras = std::make_shared<std::promise<std::unique_ptr<Listado>>>();
-    primeras_iniciales_ = primeras->get_future();
-    carga_abandonada_ = std::make_shared<std::atomic<bool>>(false);
-    listado_inicial_ = std::async(std::launch::async, [archivo = archivo_datos_, primeras,
-                                                       abandonada = carga_abandonada_] {
-        const store::sql::Filtro todos;
-        bool avisado = false;
-        try {
-            auto inicial = std::make_unique<ListadoInicial>();
-            {
-                store::Conexion conexion(archivo);
-                inicial->listado.leer(conexion, todos.consulta.listado, todos.parametros,
-                                      [&](const Listado& leido) {
-                                          if (abandonada->load(std::memory_order_relaxed))
-                                              throw LecturaAbandonada();
-                                          if (!avisado && leido.filas() == filas_primeras) {
-                                              primeras->set_value(std::make_unique<Listado>(leido.copia()));
-                                              avisado = true;
-                                              ceder_procesador();
-                                          }
-                                      });
-            }
-            if (!avisado)
-                primeras->set_value(nullptr);
-            // Wanted only once the whole listing is shown, the total comes after it.
-            inicial->total = store::Conexion(archivo).consultar_valor(todos.consulta.suma, todos.parametros);
-            return inicial;
-        } catch (...) {
-            if (!avisado)
-                primeras->set_exception(std::current_exception());
-            throw;
-        }
+    carga_ = std::make_unique<CargaInicial>(almacen_->abrir_para_hilo(), ventana_.get(), [this] {
+        // Whatever the message line says at that moment stays: this is no action of the user's.
+        proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
+                        [this] { terminar_carga(); });
     });
 }
 
 void Escritorio::cargar_registros_iniciales()
 {
-    if (!listado_inicial_.valid()) {
+    if (!carga_) {
         cargar_registros();
         return;
     }
     std::unique_ptr<Listado> primeras;
     try {
-        primeras = primeras_iniciales_.get();
+        primeras = carga_->primeras();
     } catch (const std::exception&) {
+        // Read again here, to fail as any reload fails.
         cargar_registros();
         return;
     }
@@ -296,31 +248,28 @@ void Escritorio::cargar_registros_iniciales()
     // Neither the count nor the total is known yet; an empty box says nothing wrong meanwhile.
     cantidad_label->setText(QStringLiteral("Cargando órdenes…"));
     total_entry->clear();
-    carga_pendiente_ = new QTimer(ventana_.get());
-    carga_pendiente_->setInterval(10);
-    QObject::connect(carga_pendiente_, &QTimer::timeout, ventana_.get(), [this] {
-        // Whatever the message line says at that moment stays: this is no action of the user's.
-        if (listado_inicial_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"), [this] { terminar_carga(); });
+    // The rest is read once the window has had its first turn of the event loop.
+    QTimer::singleShot(0, ventana_.get(), [this] {
+        if (carga_)
+            carga_->continuar();
     });
-    carga_pendiente_->start();
 }
 
 void Escritorio::terminar_carga()
 {
-    if (!listado_inicial_.valid())
+    if (!carga_)
         return;
-    if (carga_pendiente_)
-        carga_pendiente_->stop();
-    std::unique_ptr<ListadoInicial> inicial;
+    std::optional<CargaInicial::Resultado> resultado;
     try {
-        inicial = listado_inicial_.get();
+        resultado.emplace(carga_->esperar());
     } catch (const std::exception&) {
+        carga_.reset();
         cargar_registros();
         return;
     }
-    total_sql_ = inicial->total;
-    modelo->completar(std::move(inicial->listado));
+    carga_.reset();
+    total_sql_ = resultado->total;
+    modelo->completar(std::move(resultado->listado));
     actualizar_estado();
     mostrar_cantidad();
     escribir_total(total_sql_);
@@ -328,19 +277,8 @@ void Escritorio::terminar_carga()
 
 void Escritorio::abandonar_carga()
 {
-    if (carga_pendiente_)
-        carga_pendiente_->stop();
-    // What the thread reads is no longer wanted: it stops at the next row, and is waited for.
-    if (carga_abandonada_)
-        carga_abandonada_->store(true);
-    listado_inicial_ = {};
-    primeras_iniciales_ = {};
-}
-
-void Escritorio::actualizar_total(const store::sql::Filtro& filtro)
-{
-    total_sql_ = store::Conexion(archivo_datos_).consultar_valor(filtro.consulta.suma, filtro.parametros);
-    escribir_total(total_sql_);
+    // What the thread reads is no longer wanted: it stops at once and is waited for.
+    carga_.reset();
 }
 
 void Escritorio::escribir_total(const store::Valor& suma)
@@ -368,17 +306,15 @@ void Escritorio::buscar(const Busqueda& busqueda)
             return;
         respuesta = *texto;
     }
-    const store::sql::Filtro filtro = filtro_de(busqueda, respuesta);
-    // SQLite refuses a LIKE pattern past its limit; the list is kept rather than emptied by the failure.
-    for (const auto& parametro : filtro.parametros)
-        if (const auto* patron = std::get_if<std::string>(&parametro);
-            patron && patron->size() > store::sql::largo_maximo_patron) {
-            mostrar_mensaje(QStringLiteral("No se buscó: el texto buscado es demasiado largo (como mucho %1 "
-                                           "letras sin acentos, menos con acentos).")
-                                .arg(store::sql::largo_maximo_patron - 2),
-                            Aviso::error);
-            return;
-        }
+    const store::Filtro filtro = filtro_de(busqueda, respuesta);
+    // The store refuses a longer text; the list is kept rather than emptied by the failure.
+    if (filtro.texto.size() > store::largo_maximo_busqueda) {
+        mostrar_mensaje(QStringLiteral("No se buscó: el texto buscado es demasiado largo (como mucho %1 "
+                                       "letras sin acentos, menos con acentos).")
+                            .arg(store::largo_maximo_busqueda),
+                        Aviso::error);
+        return;
+    }
     cargar_registros(filtro);
 }
 

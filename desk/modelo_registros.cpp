@@ -10,8 +10,6 @@
 
 #include <bit>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -144,14 +142,18 @@ void Listado::limpiar()
     plegados_montos.clear();
 }
 
-void Listado::plegar_textos()
+void Listado::plegar_textos(const std::stop_token& parar)
 {
+    // A stop request is heard every few thousand texts: folding a million takes a tenth of a second.
+    constexpr std::uint32_t cada = 4096;
     for (std::size_t c = 0; c < textos.size(); ++c) {
         std::string& plegados_columna = plegados[c];
         const TextosUnicos& textos_columna = textos[c];
         // Folding mostly shortens a text (an accented letter takes two bytes, its plain one one).
         plegados_columna.reserve(textos_columna.bytes() + textos_columna.cantidad() + 16);
         for (std::uint32_t numero = 0; numero < textos_columna.cantidad(); ++numero) {
+            if (numero % cada == 0 && parar.stop_requested())
+                throw store::LecturaInterrumpida();
             plegar(textos_columna.texto(numero), plegados_columna);
             plegados_columna.push_back('\0');
         }
@@ -162,33 +164,32 @@ void Listado::plegar_textos()
     }
 }
 
-void Listado::reservar(const std::filesystem::path& archivo)
+void Listado::reservar(std::size_t cuantas)
 {
-    // The file's size bounds how many rows a full listing holds; pages not written to cost no memory.
-    std::error_code error;
-    const auto tamano = std::filesystem::file_size(archivo, error);
-    if (error)
-        return;
-    const std::size_t cuantas = tamano / 64 + 16;
     ids.reserve(cuantas);
     montos.reserve(cuantas);
     for (auto& columna : celdas)
         columna.reserve(cuantas);
 }
 
-void Listado::agregar(const store::Fila& fila)
+void Listado::agregar(const store::FilaLeida& fila)
 {
-    ids.push_back(static_cast<std::uint64_t>(fila.entero(store::Id)));
+    ids.push_back(static_cast<std::uint64_t>(fila.id));
     for (int columna = store::Nombre; columna <= store::Estado; ++columna) {
         const auto c = static_cast<std::size_t>(columna - store::Nombre);
-        celdas[c].push_back(textos[c].agregar(fila.texto(columna)));
+        celdas[c].push_back(textos[c].agregar(fila.textos[static_cast<std::size_t>(columna)]));
     }
-    if (fila.es_numero(store::Monto))
-        montos.push_back(fila.real(store::Monto));
-    else if (fila.es_nulo(store::Monto))
+    switch (fila.monto.tipo) {
+    case store::MontoLeido::Tipo::numero:
+        montos.push_back(fila.monto.numero);
+        break;
+    case store::MontoLeido::Tipo::nulo:
         montos.push_back(nan_con_carga(monto_nulo));
-    else
-        montos.push_back(nan_con_carga(montos_texto.agregar(fila.texto(store::Monto))));
+        break;
+    case store::MontoLeido::Tipo::texto:
+        montos.push_back(nan_con_carga(montos_texto.agregar(fila.monto.texto)));
+        break;
+    }
 }
 
 Listado Listado::copia() const
@@ -201,18 +202,23 @@ Listado Listado::copia() const
     return copia;
 }
 
-void Listado::leer(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros,
-                   const std::function<void(const Listado&)>& tras_cada_fila)
+store::Valor Listado::leer(store::Almacen& almacen, const store::Filtro& filtro,
+                           const std::function<void(const Listado&)>& tras_cada_fila, std::stop_token parar)
 {
     try {
         limpiar();
-        reservar(conexion.archivo());
-        conexion.recorrer_registros(sql, parametros, [&](const store::Fila& fila) {
-            agregar(fila);
-            if (tras_cada_fila)
-                tras_cada_fila(*this);
-        });
-        plegar_textos();
+        // Room for every row at once: pages never written to cost no memory.
+        reservar(almacen.filas_estimadas());
+        store::Valor total = almacen.listar(
+            filtro,
+            [&](const store::FilaLeida& fila) {
+                agregar(fila);
+                if (tras_cada_fila)
+                    tras_cada_fila(*this);
+            },
+            parar);
+        plegar_textos(parar);
+        return total;
     } catch (...) {
         limpiar();
         throw;
@@ -303,18 +309,19 @@ void ModeloRegistros::vaciar()
     endResetModel();
 }
 
-void ModeloRegistros::cargar(store::Conexion& conexion, std::string_view sql,
-                             const store::Parametros& parametros)
+store::Valor ModeloRegistros::cargar(store::Almacen& almacen, const store::Filtro& filtro)
 {
     beginResetModel();
+    store::Valor total;
     try {
         limpiar();
-        datos_.leer(conexion, sql, parametros);
+        total = datos_.leer(almacen, filtro);
     } catch (...) {
         endResetModel();
         throw;
     }
     endResetModel();
+    return total;
 }
 
 void ModeloRegistros::completar(Listado&& listado)

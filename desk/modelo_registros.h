@@ -3,8 +3,8 @@
 #include "comun/enteros_compactos.h"
 #include "comun/textos_unicos.h"
 
+#include "store/almacen.h"
 #include "store/columnas.h"
-#include "store/conexion.h"
 
 #include <QAbstractTableModel>
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,19 +36,21 @@ struct Listado {
     std::string plegados_montos; // the amounts kept as text, folded like the other texts
 
     std::size_t filas() const { return montos.size(); }
-    // Replaces the rows with those of a listing query; on failure the rows are left empty. When
-    // given, `tras_cada_fila` sees the rows read so far after each one; throwing from it stops the read.
-    void leer(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros,
-              const std::function<void(const Listado&)>& tras_cada_fila = {});
+    // Replaces the rows with those the filter lists and returns their total, read from one snapshot;
+    // on failure the rows are left empty. When given, `tras_cada_fila` sees the rows read so far after
+    // each one; throwing from it stops the read, as does a stop request, folding included.
+    store::Valor leer(store::Almacen& almacen, const store::Filtro& filtro,
+                      const std::function<void(const Listado&)>& tras_cada_fila = {},
+                      std::stop_token parar = {});
     // The rows read so far, ready to be shown while the rest are read.
     Listado copia() const;
     // Forgets every row but keeps the memory, so that the next read of a similar listing allocates nothing.
     void limpiar();
 
 private:
-    void reservar(const std::filesystem::path& archivo);
-    void agregar(const store::Fila& fila);
-    void plegar_textos();
+    void reservar(std::size_t filas);
+    void agregar(const store::FilaLeida& fila);
+    void plegar_textos(const std::stop_token& parar = {});
 };
 
 // The listed work orders, in a Listado. A cell's
@@ -69,8 +72,9 @@ public:
 
     // Removes every row.
     void vaciar();
-    // Replaces the rows with those of a listing query; on failure the list is left empty.
-    void cargar(store::Conexion& conexion, std::string_view sql, const store::Parametros& parametros);
+    // Replaces the rows with those the filter lists and returns their total; on failure the list is
+    // left empty.
+    store::Valor cargar(store::Almacen& almacen, const store::Filtro& filtro);
     // Replaces the rows with a listing read elsewhere, on another thread perhaps.
     void adoptar(Listado&& listado);
     // Replaces the rows shown, a listing's first ones neither sorted nor narrowed, with the whole

@@ -6,9 +6,9 @@
 #include "imagenes.h"
 #include "modelo_registros.h"
 
+#include "carga_inicial.h"
 #include "comun/fallo.h"
 #include "comun/recursos.h"
-#include "store/conexion.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -72,6 +72,28 @@ void crear_rejilla(QFrame* frame)
     rejilla->setSpacing(10);
 }
 
+QImage leer_logo_escalado()
+{
+    try {
+        return cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
+    } catch (const std::exception& error) {
+        throw Fallo(Causa::imagen, error.what());
+    }
+}
+
+ImagenesIniciales leer_imagenes_iniciales()
+{
+    ImagenesIniciales imagenes;
+    imagenes.logo = leer_logo_escalado();
+    try {
+        imagenes.fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), tamano_inicial.width(),
+                                                tamano_inicial.height());
+    } catch (...) {
+        imagenes.error_fondo = std::current_exception();
+    }
+    return imagenes;
+}
+
 } // namespace
 
 void preparar_aplicacion()
@@ -92,10 +114,11 @@ void preparar_aplicacion()
 Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual),
       // Decoding the pictures takes about as long as making every widget, and the two share nothing.
-      imagenes_iniciales_(std::async(std::launch::async, [this] { return leer_imagenes_iniciales(); }))
+      imagenes_iniciales_(std::async(std::launch::async, leer_imagenes_iniciales)),
+      almacen_(store::abrir_almacen(archivo_datos_.string()))
 {
-    comenzar_carga();
     crear_ventana();
+    comenzar_carga();
     crear_frames();
     crear_cabecera();
     crear_campos();
@@ -121,7 +144,7 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
         logo_label->setPixmap(QPixmap::fromImage(std::move(imagenes.logo)));
         fondo_inicial_ = std::move(imagenes);
     }
-    store::crear_base_datos(archivo_datos_, [this] {
+    almacen_->crear_si_falta([this] {
         dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
     });
     cargar_registros_iniciales();
@@ -186,24 +209,7 @@ void Escritorio::crear_frames()
 
 QImage Escritorio::leer_logo() const
 {
-    try {
-        return cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
-    } catch (const std::exception& error) {
-        throw Fallo(Causa::imagen, error.what());
-    }
-}
-
-Escritorio::ImagenesIniciales Escritorio::leer_imagenes_iniciales() const
-{
-    ImagenesIniciales imagenes;
-    imagenes.logo = leer_logo();
-    try {
-        imagenes.fondo =
-            cargar_imagen_escalada(recursos::get_path(ruta_fondo), tamano_inicial.width(), tamano_inicial.height());
-    } catch (...) {
-        imagenes.error_fondo = std::current_exception();
-    }
-    return imagenes;
+    return leer_logo_escalado();
 }
 
 void Escritorio::crear_cabecera()

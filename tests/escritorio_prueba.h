@@ -7,8 +7,8 @@
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
 #include "store/columnas.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -65,8 +65,8 @@ protected:
     static void guardar_orden(const std::string& nombre, const std::string& producto = "Licuadora",
                               const std::string& estado = "REVISADO", const std::string& monto = "99.5")
     {
-        store::crear_base_datos("midata.db", {});
-        store::Conexion("midata.db")
+        store::sqlite::crear_base_datos("midata.db", {});
+        store::sqlite::Conexion("midata.db")
             .escribir(store::sql::insertar,
                       {std::string("2026-11-30"), nombre, producto, std::string("Oster"),
                        std::string("No enciende"), std::string(""), estado, monto});

@@ -2,8 +2,8 @@
 
 #include "desk/campo_fecha.h"
 #include "desk/formulario.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -165,7 +165,7 @@ TEST_F(Acciones, AnAmountCopiedFromTheListSavesAsTheSameNumber)
     boton_guardar->click();
     elegir_fila(0);
     boton_guardar->click();
-    EXPECT_EQ(store::Conexion("midata.db").consultar(store::sql::todos.listado)[0].monto,
+    EXPECT_EQ(store::sqlite::Conexion("midata.db").consultar("SELECT * FROM registros")[0].monto,
               store::Valor(0.1 + 0.2));
 }
 
@@ -234,7 +234,7 @@ TEST_F(Acciones, UpdatingAnOrderDeletedMeanwhileKeepsTheTyping)
     llenar("Ana", "Radio", "Sony");
     boton_guardar->click();
     elegir_fila(0);
-    store::Conexion("midata.db").escribir("DELETE FROM registros");
+    store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros");
     guion.olvidar();
 
     llenar("Ana María", "Radio", "Sony", "99");

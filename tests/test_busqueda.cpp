@@ -1,7 +1,7 @@
 #include "escritorio_prueba.h"
 
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 #include "store/numeros.h"
 
 #include <QApplication>
@@ -18,9 +18,9 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos("midata.db", {});
+        store::sqlite::crear_base_datos("midata.db", {});
         // clang-format off
-        store::Conexion("midata.db").escribir(
+        store::sqlite::Conexion("midata.db").escribir(
             "INSERT INTO registros VALUES "
             "(1, 'José Pérez', 'Televisor', '2026-01-05', 'Samsung QN55', 'No enciende', '', 'POR REVISAR', '150'),"
             "(2, 'MARÍA PEÑA', 'Celular', '2026-02-10', 'Motorola G8', 'Pantalla rota', 'Cambio de pantalla', 'REPARADO', '99.5'),"
@@ -58,7 +58,7 @@ protected:
         for (const std::int64_t id : ids_listados())
             lista += (lista.empty() ? "" : ",") + std::to_string(id);
         const store::Valor suma =
-            store::Conexion("midata.db")
+            store::sqlite::Conexion("midata.db")
                 .consultar_valor("SELECT SUM(monto) FROM registros WHERE id IN (" + lista + ")");
         double total = 0.0;
         if (const auto* real = std::get_if<double>(&suma))
@@ -161,7 +161,7 @@ TEST_F(CampoBusqueda, TheCountLineSaysHowManyAreShownOfHowMany)
     EXPECT_EQ(cantidad->text(), QStringLiteral("1 de 8 órdenes"));
     buscar_texto("xyz");
     EXPECT_EQ(cantidad->text(), QStringLiteral("0 de 8 órdenes"));
-    store::Conexion("midata.db").escribir("DELETE FROM registros WHERE id > 1");
+    store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros WHERE id > 1");
     escritorio->cargar_registros();
     EXPECT_EQ(cantidad->text(), QStringLiteral("1 orden"));
     EXPECT_EQ(busqueda->text(), QString()) << "a reload empties the field";
@@ -258,8 +258,8 @@ TEST(CampoBusquedaSuma, NarrowedTotalsAreWhatSQLiteSumsOverTheSameOrders)
     DirectorioTemporal directorio;
     copiar_imagenes();
     dialogos::Guion guion;
-    store::crear_base_datos("midata.db", {});
-    store::Conexion("midata.db")
+    store::sqlite::crear_base_datos("midata.db", {});
+    store::sqlite::Conexion("midata.db")
         .escribir(
             "INSERT INTO registros (nombre, monto) VALUES "
             "('grande', 1e308), ('grande', 1e308), ('grande resta', -1e308), "
@@ -274,7 +274,7 @@ TEST(CampoBusquedaSuma, NarrowedTotalsAreWhatSQLiteSumsOverTheSameOrders)
         std::string lista;
         for (int fila = 0; fila < modelo.rowCount(); ++fila)
             lista += (lista.empty() ? "" : ",") + std::to_string(modelo.id(fila));
-        return store::Conexion("midata.db")
+        return store::sqlite::Conexion("midata.db")
             .consultar_valor("SELECT SUM(monto) FROM registros WHERE id IN (" + lista + ")");
     };
     for (const char* consulta : {"grande", "resta", "decimal", "perdida", "texto", "infinito", "nulo",

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos("midata.db", {});
+        store::sqlite::crear_base_datos("midata.db", {});
         SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
         SQLite::Transaction transaccion(base);
         SQLite::Statement insertar(base, std::string(store::sql::insertar));
@@ -37,7 +37,7 @@ protected:
 
     static QString total_sql()
     {
-        const store::Valor suma = store::Conexion("midata.db").consultar_valor("SELECT SUM(Monto) FROM registros");
+        const store::Valor suma = store::sqlite::Conexion("midata.db").consultar_valor("SELECT SUM(Monto) FROM registros");
         return QString::fromStdString(store::texto_dos_decimales(std::get<double>(suma)));
     }
 

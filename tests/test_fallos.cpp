@@ -1,8 +1,8 @@
 #include "escritorio_prueba.h"
 #include "visor_falso.h"
 
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QLabel>
 
@@ -204,7 +204,7 @@ TEST_F(Fallos, AReadOnlyOrFullFolderIsSaidInTheUsersWords)
 TEST_F(Fallos, DeletingAnOrderDeletedMeanwhileWarnsAndReloads)
 {
     elegir_fila(0);
-    store::Conexion("midata.db").escribir("DELETE FROM registros");
+    store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros");
     guion.responder(true);
     boton_eliminar->click();
     EXPECT_EQ(
@@ -230,7 +230,7 @@ TEST_F(Fallos, ASearchLongerThanSQLiteAcceptsIsAnsweredAndTheListKept)
 // Qt's decoding would drop a leading byte-order mark, and saving unchanged would store the text without it.
 TEST_F(Fallos, ALeadingByteOrderMarkIsShownAndSavedBack)
 {
-    store::Conexion("midata.db")
+    store::sqlite::Conexion("midata.db")
         .escribir("UPDATE registros SET nombre = char(65279) || 'Ana', monto = char(65279) || '5'");
     escritorio->cargar_registros();
     elegir_fila(0);

@@ -3,8 +3,8 @@
 #include "desk/campo_fecha.h"
 #include "desk/formulario.h"
 #include "desk/modelo_registros.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -20,7 +20,7 @@ namespace {
 void guardar(std::vector<std::string> valores)
 {
     store::Parametros parametros(valores.begin(), valores.end());
-    store::Conexion("midata.db").escribir(store::sql::insertar, parametros);
+    store::sqlite::Conexion("midata.db").escribir(store::sql::insertar, parametros);
 }
 
 class Formulario : public EscritorioPrueba {
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos("midata.db", {});
+        store::sqlite::crear_base_datos("midata.db", {});
         // fecha, nombre, producto, marca, falla, reparacion, estado, monto
         guardar({"2026-11-30", "José Núñez", "Licuadora", "Oster 450", "No enciende", "Cambio de fusible",
                  "REPARADO", "150"});
@@ -132,7 +132,7 @@ TEST_F(Formulario, DateFieldTakesTheCalendarsPickAndKeepsTypedText)
 TEST_F(Formulario, AStoredTextLongerThanALineEditsDefaultLimitIsSavedBackWhole)
 {
     const std::string largo(40000, 'x');
-    store::Conexion("midata.db").escribir("DELETE FROM registros");
+    store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros");
     for (int posicion : store::orden_valores) {
         std::vector<std::string> valores(8, "v");
         valores[static_cast<std::size_t>(store::columnas[static_cast<std::size_t>(posicion)].valor)] = largo;

@@ -2,8 +2,8 @@
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos("midata.db", {});
+        store::sqlite::crear_base_datos("midata.db", {});
         for (const char* nombre : {"Ana Núñez", "Beto", "Carla"})
-            store::Conexion("midata.db")
+            store::sqlite::Conexion("midata.db")
                 .escribir(store::sql::insertar,
                           {std::string("2026-11-30"), std::string(nombre), std::string("Licuadora"),
                            std::string("Oster"), std::string("No enciende"), std::string(""),
@@ -66,7 +66,7 @@ TEST_F(Impresion, PrintsTheStoredFirstSelectedOrderAndChangesNothing)
 TEST_F(Impresion, AnOrderDeletedMeanwhilePrintsNothing)
 {
     elegir_fila(0);
-    store::Conexion("midata.db").escribir(store::sql::eliminar, {std::int64_t{1}});
+    store::sqlite::Conexion("midata.db").escribir(store::sql::eliminar, {std::int64_t{1}});
     testing::internal::CaptureStdout();
     boton_editar->click();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

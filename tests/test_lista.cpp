@@ -1,8 +1,8 @@
 #include "escritorio_prueba.h"
 
 #include "desk/modelo_registros.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,9 +23,9 @@ struct Orden {
 
 void guardar(const std::vector<Orden>& ordenes)
 {
-    store::crear_base_datos("midata.db", {});
+    store::sqlite::crear_base_datos("midata.db", {});
     for (const auto& orden : ordenes)
-        store::Conexion("midata.db")
+        store::sqlite::Conexion("midata.db")
             .escribir(store::sql::insertar,
                       {std::string("2026-12-01"), std::string(orden.nombre), std::string(orden.producto),
                        std::string(orden.marca), std::string("falla"), std::string(""),
@@ -151,7 +151,7 @@ TEST_F(Lista, TwoDecimalTotalsRoundTiesToEven)
                           {"-0.125", "-0.12"}, {"1000", "1000.00"}, {"1e15", "1000000000000000.00"},
                           {"12,50", "12.00"}};
     for (const auto& caso : casos) {
-        store::Conexion("midata.db").escribir("DELETE FROM registros");
+        store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros");
         guardar({{"Zoe", "Radio", "REVISADO", caso.monto}});
         escritorio->cargar_registros();
         EXPECT_EQ(total_entry->text(), QString::fromLatin1(caso.total)) << caso.monto;
@@ -160,13 +160,13 @@ TEST_F(Lista, TwoDecimalTotalsRoundTiesToEven)
 
 TEST_F(Lista, ShowsEachValueSoThatItReadsBackUnchanged)
 {
-    store::Conexion("midata.db").escribir("DELETE FROM registros");
+    store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros");
     guardar({{"Zoe", "Radio", "REVISADO", "0.1"},
              {"Zoe", "Radio", "REVISADO", "150"},
              {"Zoe", "Radio", "REVISADO", "0.30000000000000004"},
              {"Zoe", "Radio", "REVISADO", "12,50"},
              {"Zoe", "Radio", "REVISADO", ""}});
-    store::Conexion("midata.db").escribir("UPDATE registros SET monto = NULL, falla = NULL WHERE monto = ''");
+    store::sqlite::Conexion("midata.db").escribir("UPDATE registros SET monto = NULL, falla = NULL WHERE monto = ''");
     escritorio->cargar_registros();
     ASSERT_EQ(modelo->rowCount(), 5);
     const QStringList montos = {"0.1", "150", "0.30000000000000004", "12,50", ""};

@@ -1,7 +1,7 @@
 #include "escritorio_prueba.h"
 
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -22,9 +22,9 @@ struct Orden {
 
 void guardar(const std::vector<Orden>& ordenes)
 {
-    store::crear_base_datos("midata.db", {});
+    store::sqlite::crear_base_datos("midata.db", {});
     for (const auto& orden : ordenes)
-        store::Conexion("midata.db")
+        store::sqlite::Conexion("midata.db")
             .escribir(store::sql::insertar,
                       {std::string(orden.fecha), std::string(orden.nombre), std::string(orden.producto),
                        std::string(orden.marca), std::string("falla"), std::string(""),
@@ -47,7 +47,7 @@ protected:
             {"ñandú", "Laptop", "2026-01-02", "HP", "9"},
             {"Nadia", "Radio", "2026-01-03", "Sony", "0"},
         });
-        store::Conexion("midata.db").escribir("UPDATE registros SET monto = NULL WHERE id = 9");
+        store::sqlite::Conexion("midata.db").escribir("UPDATE registros SET monto = NULL WHERE id = 9");
         iniciar();
     }
 
@@ -134,7 +134,7 @@ TEST_F(ListaOrden, TheChosenOrderStaysChosenAndTheFormUntouchedAcrossASort)
 TEST_F(ListaOrden, EveryCellHasItsWholeTextAsTooltipUpToALimit)
 {
     const std::string largo(3000, 'x');
-    store::Conexion("midata.db").escribir("UPDATE registros SET falla = ? WHERE id = 2", {largo});
+    store::sqlite::Conexion("midata.db").escribir("UPDATE registros SET falla = ? WHERE id = 2", {largo});
     escritorio->cargar_registros();
     const auto aviso = [&](std::int64_t id, int columna) {
         return modelo->index(fila_de(id), columna).data(Qt::ToolTipRole).toString();
@@ -176,7 +176,7 @@ TEST_F(ListaOrden, AmountsKeptAsTextAreMarkedWithTheReason)
 
 TEST_F(ListaOrden, ShowingAnOrderScrollsToItWithoutChoosingIt)
 {
-    store::Conexion("midata.db")
+    store::sqlite::Conexion("midata.db")
         .escribir("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                   "INSERT INTO registros (fecha, nombre, producto, marca, falla, reparacion, estado, monto) "
                   "SELECT '2026-01-01', 'Cliente ' || i, 'Radio', 'Sony', '', '', 'REVISADO', 1 FROM n");

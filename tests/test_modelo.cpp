@@ -3,8 +3,8 @@
 
 #include "desk/modelo_registros.h"
 #include "desk/plegado.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/almacen.h"
+#include "store/sqlite/conexion.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ namespace {
 // Every cell as SQLite reads it, next to what the list shows for it.
 void comparar_con_la_base(const ModeloRegistros& modelo)
 {
-    store::Conexion conexion("midata.db");
+    store::sqlite::Conexion conexion("midata.db");
     int fila = 0;
-    conexion.recorrer(store::sql::todos.listado, {}, [&](const store::Fila& registro) {
+    conexion.recorrer("SELECT * FROM registros", {}, [&](const store::sqlite::Fila& registro) {
         ASSERT_LT(fila, modelo.rowCount());
         EXPECT_EQ(modelo.id(fila), registro.entero(store::Id));
         EXPECT_EQ(modelo.texto(fila, store::Id).toLongLong(), registro.entero(store::Id));
@@ -44,8 +44,8 @@ void comparar_con_la_base(const ModeloRegistros& modelo)
 TEST(ModeloRegistros, ShowsEveryStoredValueOfALargeListExactly)
 {
     DirectorioTemporal directorio;
-    generador::generar_base_datos(store::sql::nombre_base_datos, 140000, 7);
-    store::Conexion("midata.db")
+    generador::generar_base_datos(store::base_predeterminada, 140000, 7);
+    store::sqlite::Conexion("midata.db")
         .escribir(
             "INSERT INTO registros VALUES (5000000000, NULL, 'Radio', '', 'Sony', NULL, '', NULL, NULL),"
             " (-3, 'Ana', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 0.1),"
@@ -53,15 +53,14 @@ TEST(ModeloRegistros, ShowsEveryStoredValueOfALargeListExactly)
             " (170000001, 'Zoë', 'Radio', '2026-01-01', 'Sony', 'x', 'y', 'REVISADO', 1e300)");
 
     ModeloRegistros modelo;
+    const auto almacen = store::abrir_almacen();
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
-        store::Conexion conexion("midata.db");
-        modelo.cargar(conexion, store::sql::todos.listado, {});
+        modelo.cargar(*almacen, {});
         EXPECT_EQ(modelo.rowCount(), 140004);
         comparar_con_la_base(modelo);
     }
 
-    store::Conexion conexion("midata.db");
-    modelo.cargar(conexion, store::sql::por_nombre.listado, {std::string("%Zoë%")});
+    modelo.cargar(*almacen, {store::Nombre, "Zoë"});
     ASSERT_EQ(modelo.rowCount(), 1);
     EXPECT_EQ(modelo.texto(0, store::Monto), QStringLiteral("1e+300"));
     EXPECT_EQ(modelo.id(0), 170000001);
@@ -71,13 +70,13 @@ TEST(ModeloRegistros, ShowsEveryStoredValueOfALargeListExactly)
 TEST(ModeloRegistros, KeepsQtsModelContract)
 {
     DirectorioTemporal directorio;
-    generador::generar_base_datos(store::sql::nombre_base_datos, 300, 3);
+    generador::generar_base_datos(store::base_predeterminada, 300, 3);
     ModeloRegistros modelo;
     QAbstractItemModelTester comprobador(&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    for (const auto& filtro : {store::sql::Filtro{}, store::sql::contiene(store::sql::por_nombre, "a"),
-                               store::sql::contiene(store::sql::por_estado, "nada así")}) {
-        store::Conexion conexion("midata.db");
-        modelo.cargar(conexion, filtro.consulta.listado, filtro.parametros);
+    const auto almacen = store::abrir_almacen();
+    for (const auto& filtro :
+         {store::Filtro{}, store::Filtro{store::Nombre, "a"}, store::Filtro{store::Estado, "nada así"}}) {
+        modelo.cargar(*almacen, filtro);
         for (int columna = -1; columna < store::columnas_registro; ++columna)
             for (const auto orden : {Qt::AscendingOrder, Qt::DescendingOrder})
                 modelo.sort(columna, orden);
@@ -97,10 +96,9 @@ TEST(ModeloRegistros, KeepsQtsModelContract)
 TEST(ModeloRegistros, SortsALargeListByFoldedTextThenStoredTextThenStoreOrder)
 {
     DirectorioTemporal directorio;
-    generador::generar_base_datos(store::sql::nombre_base_datos, 140000, 11);
+    generador::generar_base_datos(store::base_predeterminada, 140000, 11);
     ModeloRegistros modelo;
-    store::Conexion conexion("midata.db");
-    modelo.cargar(conexion, store::sql::todos.listado, {});
+    modelo.cargar(*store::abrir_almacen(), {});
     for (const int columna : {store::Nombre, store::Marca, store::Falla}) {
         for (const auto orden : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             modelo.sort(columna, orden);

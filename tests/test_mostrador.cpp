@@ -1,8 +1,8 @@
 #include "escritorio_prueba.h"
 #include "visor_falso.h"
 
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         EscritorioPrueba::SetUp();
-        store::crear_base_datos("midata.db", {});
+        store::sqlite::crear_base_datos("midata.db", {});
         for (const char* nombre : {"Ana", "Beto", "Carla"})
-            store::Conexion("midata.db")
+            store::sqlite::Conexion("midata.db")
                 .escribir(store::sql::insertar,
                           {std::string("2026-11-30"), std::string(nombre), std::string("Radio"),
                            std::string("Sony"), std::string(""), std::string(""), std::string("REVISADO"),
@@ -312,7 +312,7 @@ TEST_F(Mostrador, ADateMustBeARealOneUnlessItIsTheStoredTextLeftAlone)
     }
 
     // A stored odd date, chosen and saved untouched, goes back as it was.
-    store::Conexion("midata.db").escribir("UPDATE registros SET fecha = '30/11/2026' WHERE id = 1");
+    store::sqlite::Conexion("midata.db").escribir("UPDATE registros SET fecha = '30/11/2026' WHERE id = 1");
     escritorio->cargar_registros();
     guion.olvidar();
     elegir_fila(0);
@@ -323,7 +323,7 @@ TEST_F(Mostrador, ADateMustBeARealOneUnlessItIsTheStoredTextLeftAlone)
 
 TEST_F(Mostrador, AChosenRowShowsEveryFieldFromItsStart)
 {
-    store::Conexion("midata.db")
+    store::sqlite::Conexion("midata.db")
         .escribir("UPDATE registros SET falla = '" + std::string(300, 'f') + "' WHERE id = 1");
     escritorio->cargar_registros();
     elegir_fila(0);

@@ -1,9 +1,10 @@
 #include "directorio_temporal.h"
 
 #include "comun/fallo.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/almacen.h"
 #include "store/numeros.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -16,6 +17,8 @@
 #include <thread>
 
 using namespace store;
+using store::sqlite::Conexion;
+using store::sqlite::crear_base_datos;
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST_F(Store, CreatesTheTableWithItsExactSchemaTextAfterOneWelcome)
     crear();
     EXPECT_EQ(bienvenidas, 1);
 
-    SQLite::Database base(sql::nombre_base_datos);
+    SQLite::Database base(base_predeterminada);
     EXPECT_EQ(base.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'registros'").getString(),
               esquema_esperado);
     EXPECT_EQ(base.execAndGet("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index') "
@@ -85,19 +88,21 @@ TEST_F(Store, CreatesTheTableWithItsExactSchemaTextAfterOneWelcome)
 TEST_F(Store, LeavesAnyExistingEntryNamedLikeTheDatabaseUntouched)
 {
     {
-        std::ofstream vacio(sql::nombre_base_datos);
+        std::ofstream vacio(base_predeterminada);
     }
     crear();
     EXPECT_EQ(bienvenidas, 0);
-    EXPECT_EQ(std::filesystem::file_size(sql::nombre_base_datos), 0u);
-    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar(sql::todos.listado); }), Causa::tabla_distinta);
+    EXPECT_EQ(std::filesystem::file_size(base_predeterminada), 0u);
+    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar("SELECT * FROM registros"); }),
+              Causa::tabla_distinta);
 
-    std::filesystem::remove(sql::nombre_base_datos);
-    std::filesystem::create_directory(sql::nombre_base_datos);
+    std::filesystem::remove(base_predeterminada);
+    std::filesystem::create_directory(base_predeterminada);
     crear();
     EXPECT_EQ(bienvenidas, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(sql::nombre_base_datos));
-    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar(sql::todos.listado); }), Causa::no_es_base);
+    EXPECT_TRUE(std::filesystem::is_empty(base_predeterminada));
+    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar("SELECT * FROM registros"); }),
+              Causa::no_es_base);
 }
 
 TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
@@ -108,9 +113,9 @@ TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
         DirectorioTemporal otro;
         crear();
         EXPECT_EQ(bienvenidas, 2);
-        EXPECT_TRUE(Conexion("midata.db").consultar(sql::todos.listado).empty());
+        EXPECT_TRUE(Conexion("midata.db").consultar("SELECT * FROM registros").empty());
     }
-    EXPECT_EQ(Conexion("midata.db").consultar(sql::todos.listado).size(), 1u);
+    EXPECT_EQ(Conexion("midata.db").consultar("SELECT * FROM registros").size(), 1u);
 }
 
 TEST_F(Store, NeverGivesADeletedHighestIdAgain)
@@ -160,7 +165,7 @@ TEST_F(Store, ReadsAmountsAtFullDoublePrecision)
 TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
 {
     crear();
-    SQLite::Database otro(sql::nombre_base_datos, SQLite::OPEN_READWRITE);
+    SQLite::Database otro(base_predeterminada, SQLite::OPEN_READWRITE);
     otro.exec("BEGIN EXCLUSIVE");
     std::thread liberar([&otro] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -168,17 +173,38 @@ TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
     });
     EXPECT_NO_THROW(insertar("Ana"));
     liberar.join();
-    EXPECT_EQ(Conexion("midata.db").consultar(sql::todos.listado).size(), 1u);
+    EXPECT_EQ(Conexion("midata.db").consultar("SELECT * FROM registros").size(), 1u);
 }
 
-TEST(Sentencias, TheTotalOfAListingSumsTheAmountsUnderTheSameFilter)
+TEST(Sentencias, EachFilterListsAndSumsWithItsOwnStatementPair)
 {
-    for (const sql::Consulta& consulta : {sql::todos, sql::por_nombre, sql::por_producto, sql::por_estado}) {
-        std::string suma = consulta.listado;
-        suma.replace(suma.find("SELECT *"), 8, "SELECT SUM(monto)");
-        EXPECT_EQ(consulta.suma, suma);
+    struct Caso {
+        Filtro filtro;
+        const char* listado;
+        const char* suma;
+        Parametros parametros;
+    };
+    const Caso casos[] = {
+        {{}, "SELECT * FROM registros", "SELECT SUM(monto) FROM registros", {}},
+        {{Nombre, "ana"},
+         "SELECT * FROM registros WHERE nombre LIKE ?",
+         "SELECT SUM(monto) FROM registros WHERE nombre LIKE ?",
+         {std::string("%ana%")}},
+        {{Producto, "tv"},
+         "SELECT * FROM registros WHERE producto LIKE ?",
+         "SELECT SUM(monto) FROM registros WHERE producto LIKE ?",
+         {std::string("%tv%")}},
+        {{Estado, "50%"},
+         "SELECT * FROM registros WHERE estado LIKE ?",
+         "SELECT SUM(monto) FROM registros WHERE estado LIKE ?",
+         {std::string("%50%%")}},
+    };
+    for (const Caso& caso : casos) {
+        const sql::Consulta consulta = sql::consulta_de(caso.filtro);
+        EXPECT_EQ(consulta.listado, caso.listado);
+        EXPECT_EQ(consulta.suma, caso.suma);
+        EXPECT_EQ(sql::parametros_de(caso.filtro), caso.parametros);
     }
-    EXPECT_STREQ(sql::por_estado.listado, "SELECT * FROM registros WHERE estado LIKE ?");
 }
 
 // Rows are read by position, so the listing's columns must be the table's nine in order.
@@ -225,14 +251,15 @@ TEST(Tabla, OnlyTheNineColumnsInTheirOrderAreRead)
             if (caso.aceptada)
                 base.exec("UPDATE registros SET monto = 5");
         }
-        const auto listar = [] { Conexion("midata.db").consultar(sql::todos.listado); };
-        const auto buscar = [] { Conexion("midata.db").consultar(sql::buscar_por_id, {std::int64_t{1}}); };
+        const auto listar = [] { abrir_almacen()->listar({}, [](const FilaLeida&) {}); };
+        const auto buscar = [] { abrir_almacen()->leer(1); };
         const std::optional<Causa> esperada =
             caso.aceptada ? std::nullopt : std::optional<Causa>(Causa::tabla_distinta);
         EXPECT_EQ(causa_de(listar), esperada) << caso.descripcion;
         EXPECT_EQ(causa_de(buscar), esperada) << caso.descripcion;
+        EXPECT_EQ(causa_de([] { abrir_almacen()->comprobar_tabla(); }), esperada) << caso.descripcion;
         if (caso.aceptada) {
-            const Registro leido = Conexion("midata.db").consultar(sql::todos.listado).at(0);
+            const Registro leido = abrir_almacen()->leer(1).value();
             EXPECT_EQ(leido.nombre, "Ana") << caso.descripcion;
             EXPECT_EQ(leido.fecha, "2026-01-01") << caso.descripcion;
             EXPECT_EQ(leido.monto, Valor(5.0)) << caso.descripcion;
@@ -242,10 +269,12 @@ TEST(Tabla, OnlyTheNineColumnsInTheirOrderAreRead)
 
 TEST_F(Store, AnActionNeverCreatesAMissingFile)
 {
-    EXPECT_EQ(causa_de([] { Conexion("midata.db").consultar(sql::todos.listado); }), Causa::falta_base);
-    EXPECT_EQ(causa_de([] { Conexion("midata.db").escribir(sql::insertar, valores("Ana", "1")); }),
-              Causa::falta_base);
-    EXPECT_FALSE(std::filesystem::exists(sql::nombre_base_datos));
+    const auto almacen = abrir_almacen();
+    EXPECT_FALSE(almacen->existe());
+    EXPECT_EQ(causa_de([&] { almacen->listar({}, [](const FilaLeida&) {}); }), Causa::falta_base);
+    EXPECT_EQ(causa_de([&] { almacen->insertar(Registro{}); }), Causa::falta_base);
+    EXPECT_EQ(causa_de([&] { almacen->comprobar_tabla(); }), Causa::falta_base);
+    EXPECT_FALSE(std::filesystem::exists(base_predeterminada));
     EXPECT_EQ(bienvenidas, 0);
 }
 

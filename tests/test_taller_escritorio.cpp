@@ -3,8 +3,8 @@
 #include "visor_falso.h"
 
 #include "desk/taller.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "generador.h"
 
-#include "store/esquema.h"
+#include "store/sqlite/esquema.h"
 
 #include <sqlite3.h>
 

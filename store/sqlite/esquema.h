@@ -1,13 +1,12 @@
 #pragma once
 
-#include "registro.h"
+#include "store/almacen.h"
+#include "store/registro.h"
 
 #include <string>
 
 // Every statement the program runs against its database. Values are always bound with `?`.
 namespace store::sql {
-
-inline constexpr const char* nombre_base_datos = "midata.db";
 
 // Kept byte for byte: SQLite stores this text in the file's schema.
 inline constexpr const char* crear_tabla =
@@ -25,33 +24,15 @@ inline constexpr const char* crear_tabla =
 
 // A listing and the sum of the amounts it lists: the same filter, the same parameter.
 struct Consulta {
-    const char* listado;
-    const char* suma;
+    std::string listado;
+    std::string suma;
 };
 
-inline constexpr Consulta todos = {"SELECT * FROM registros", "SELECT SUM(monto) FROM registros"};
-inline constexpr Consulta por_nombre = {"SELECT * FROM registros WHERE nombre LIKE ?",
-                                        "SELECT SUM(monto) FROM registros WHERE nombre LIKE ?"};
-inline constexpr Consulta por_producto = {"SELECT * FROM registros WHERE producto LIKE ?",
-                                          "SELECT SUM(monto) FROM registros WHERE producto LIKE ?"};
-inline constexpr Consulta por_estado = {"SELECT * FROM registros WHERE estado LIKE ?",
-                                        "SELECT SUM(monto) FROM registros WHERE estado LIKE ?"};
-
-// What a reload lists and sums: one statement pair and its parameters.
-struct Filtro {
-    Consulta consulta = todos;
-    Parametros parametros;
-};
-
-// The longest LIKE pattern SQLite accepts by default, in bytes.
-inline constexpr std::size_t largo_maximo_patron = 50000;
-
-// The orders whose column contains `texto` anywhere, as LIKE matches it: ASCII letters in any case,
-// and "%" and "_" as its wildcards.
-inline Filtro contiene(const Consulta& consulta, const std::string& texto)
-{
-    return {consulta, {"%" + texto + "%"}};
-}
+// The statements of a filter: "SELECT * FROM registros" and its "SELECT SUM(monto)", with
+// "WHERE <column> LIKE ?" for a search; the column's name comes from the column table, never from input.
+Consulta consulta_de(const Filtro& filtro);
+// The search's one parameter, the text with a "%" on each side; none for every order.
+Parametros parametros_de(const Filtro& filtro);
 
 inline constexpr const char* insertar =
     "INSERT INTO registros (fecha, nombre, producto, marca, falla, reparacion, "

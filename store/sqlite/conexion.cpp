@@ -1,7 +1,9 @@
 #include "conexion.h"
 
-#include "columnas.h"
 #include "esquema.h"
+
+#include "store/almacen.h"
+#include "store/columnas.h"
 
 #include "comun/fallo.h"
 
@@ -15,7 +17,7 @@
 #include <memory>
 #include <system_error>
 
-namespace store {
+namespace store::sqlite {
 
 namespace {
 
@@ -194,6 +196,8 @@ template <typename Accion> auto Conexion::traducir_fallos(Accion&& accion)
     try {
         return accion();
     } catch (const SQLite::Exception& error) {
+        if ((error.getErrorCode() & 0xff) == SQLITE_INTERRUPT && parar_.stop_requested())
+            throw LecturaInterrumpida();
         throw Fallo(causa_de(error.getExtendedErrorCode(), error.what(), archivo_), error.what());
     }
 }
@@ -269,16 +273,38 @@ std::int64_t Conexion::ultimo_id() const
     return base_.getLastInsertRowid();
 }
 
-void crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida)
+void Conexion::interrumpir_con(std::stop_token parar)
+{
+    parar_ = std::move(parar);
+    if (!parar_.stop_possible())
+        return;
+    // Asked every thousand steps of SQLite's machine: a SUM over a million rows stops within microseconds.
+    sqlite3_progress_handler(
+        base_.getHandle(), 1000,
+        [](void* datos) { return static_cast<std::stop_token*>(datos)->stop_requested() ? 1 : 0; }, &parar_);
+}
+
+void Conexion::empezar_lectura()
+{
+    traducir_fallos([&] { base_.exec("BEGIN"); });
+}
+
+void Conexion::terminar_lectura()
+{
+    traducir_fallos([&] { base_.exec("COMMIT"); });
+}
+
+bool crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida)
 {
     std::error_code error;
     // symlink_status: a dangling link of that name is an entry too, and is left alone.
     if (std::filesystem::exists(std::filesystem::symlink_status(archivo, error)))
-        return;
+        return false;
     if (dar_bienvenida)
         dar_bienvenida();
     Conexion conexion(archivo, Conexion::Modo::crear);
     conexion.escribir(sql::crear_tabla);
+    return true;
 }
 
-} // namespace store
+} // namespace store::sqlite

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "registro.h"
+#include "store/registro.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 struct sqlite3_stmt;
 
-namespace store {
+namespace store::sqlite {
 
 // A read-only view of the row a statement is stepped on; valid only inside the visit.
 class Fila {
@@ -56,6 +57,11 @@ public:
     int escribir(std::string_view sql, const Parametros& parametros = {});
 
     std::int64_t ultimo_id() const;
+    // Until the object goes, a stop request interrupts whatever statement runs (LecturaInterrumpida).
+    void interrumpir_con(std::stop_token parar);
+    // A read transaction: what is read until `terminar_lectura` comes from one snapshot of the file.
+    void empezar_lectura();
+    void terminar_lectura();
     const std::filesystem::path& archivo() const { return archivo_; }
 
 private:
@@ -65,10 +71,11 @@ private:
 
     std::filesystem::path archivo_;
     SQLite::Database base_;
+    std::stop_token parar_;
 };
 
 // Creates the database file with its table unless an entry of that name already exists, whatever it
-// is. `dar_bienvenida` runs first, only when the file is about to be created.
-void crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida);
+// is. `dar_bienvenida` runs first, only when the file is about to be created. Returns whether it did.
+bool crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida);
 
-} // namespace store
+} // namespace store::sqlite

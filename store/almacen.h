@@ -1,0 +1,98 @@
+#pragma once
+
+#include "columnas.h"
+#include "registro.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+// The store of work orders, as the program uses it: its own operations, whatever keeps the orders.
+// Every failure comes out as a `Fallo` naming its cause in the program's terms.
+namespace store {
+
+// The orders a listing shows: every one, or those whose column contains a text anywhere, the way SQL's
+// LIKE matches it: ASCII letters in any case, "%" for any run of letters and "_" for any one.
+struct Filtro {
+    static constexpr int todas = -1;
+    int columna = todas; // a position in `columnas`
+    std::string texto;
+};
+
+// The longest text a search takes, in bytes; the store refuses a longer one.
+inline constexpr std::size_t largo_maximo_busqueda = 49998;
+
+// A stored amount as a listing hands it over: a number, a text as typed, or nothing.
+struct MontoLeido {
+    enum class Tipo { nulo, numero, texto };
+    Tipo tipo = Tipo::nulo;
+    double numero = 0.0;
+    std::string_view texto;
+};
+
+// One listed order, handed to the listing's visitor: views into the store's own row, valid only
+// during the visit, so that a million rows are copied once, into whatever keeps them.
+struct FilaLeida {
+    std::int64_t id = 0;
+    std::array<std::string_view, columnas_registro> textos; // by position; unused for the Id and amount
+    MontoLeido monto;
+};
+
+// Thrown when a listing stops because its stop token asked it to.
+struct LecturaInterrumpida : std::exception {
+    const char* what() const noexcept override { return "lectura interrumpida"; }
+};
+
+class Almacen {
+public:
+    virtual ~Almacen() = default;
+
+    // The setting it was opened from.
+    virtual const std::string& ajuste() const = 0;
+    // The same store for another thread, which must not depend on this one or on the working
+    // directory staying what it is: a file's path is made absolute.
+    virtual std::unique_ptr<Almacen> abrir_para_hilo() const = 0;
+    // Whether the store is there at all; a missing one is made by `crear_si_falta` only.
+    virtual bool existe() const = 0;
+    // Makes the store with its table unless something of its name is already there, whatever it is.
+    // `dar_bienvenida` runs first, only when it is about to be made. Returns whether it made it.
+    virtual bool crear_si_falta(const std::function<void()>& dar_bienvenida) = 0;
+    // Fails (tabla_distinta) unless the table starts with the program's columns in their order.
+    virtual void comprobar_tabla() = 0;
+
+    // Hands every order the filter selects to `visitar`, in the store's own order, and returns the
+    // total of their amounts, both from one snapshot: an order written meanwhile is in both or in
+    // neither. A stop request ends it with `LecturaInterrumpida`, between rows or inside the total.
+    virtual Valor listar(const Filtro& filtro, const std::function<void(const FilaLeida&)>& visitar,
+                         std::stop_token parar = {}) = 0;
+    // The total alone: null when no order matches.
+    virtual Valor sumar(const Filtro& filtro) = 0;
+    // How many orders a full listing may hold, to make room in one go; a guess, never a promise.
+    virtual std::size_t filas_estimadas() const = 0;
+
+    // One order as stored; none when it no longer exists.
+    virtual std::optional<Registro> leer(std::int64_t id) = 0;
+    // Stores the form's values (the record's texts and its amount as typed); returns the new Id.
+    virtual std::int64_t insertar(const Registro& registro) = 0;
+    // Each returns false when the order no longer exists, and then changes nothing.
+    virtual bool actualizar(const Registro& registro) = 0;
+    virtual bool eliminar(std::int64_t id) = 0;
+
+    // A cheap mark of the store's contents: it differs after any write, from this program or another.
+    virtual std::string marca_cambios() const = 0;
+};
+
+// The store the program uses unless told otherwise: this file in the working directory.
+inline constexpr const char* base_predeterminada = "midata.db";
+
+// Opens the store a setting names. Today every setting is the path of an SQLite file, relative to the
+// working directory of each operation.
+std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste = base_predeterminada);
+
+} // namespace store

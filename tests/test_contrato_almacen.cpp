@@ -1,0 +1,319 @@
+// What every store must do, whatever keeps the orders: each backend joins by adding itself to
+// `backends` below, and the whole table runs against it.
+#include "directorio_temporal.h"
+
+#include "comun/fallo.h"
+#include "store/almacen.h"
+#include "store/numeros.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using namespace store;
+
+namespace {
+
+// A backend under test: how to open a fresh, empty store of it in the test's own directory, and how
+// another program would write to it behind the desk's back.
+struct Backend {
+    const char* nombre;
+    std::function<std::unique_ptr<Almacen>()> abrir_vacio;
+    std::function<void(const std::string& sql)> ejecutar_por_fuera;
+};
+
+const Backend backends[] = {
+    {"SQLite",
+     [] {
+         auto almacen = abrir_almacen("midata.db");
+         almacen->crear_si_falta({});
+         return almacen;
+     },
+     [](const std::string& sql) {
+         SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
+         base.setBusyTimeout(5000);
+         base.exec(sql);
+     }},
+};
+
+void PrintTo(const Backend& backend, std::ostream* salida)
+{
+    *salida << backend.nombre;
+}
+
+Registro orden(const std::string& nombre, const std::string& monto = "0", const std::string& producto = "TV",
+               const std::string& estado = "POR REVISAR")
+{
+    Registro registro;
+    registro.nombre = nombre;
+    registro.producto = producto;
+    registro.fecha = "2026-12-15";
+    registro.marca = "Sony";
+    registro.falla = "No enciende";
+    registro.reparacion = "";
+    registro.estado = estado;
+    registro.monto = monto;
+    return registro;
+}
+
+struct Listados {
+    std::vector<std::int64_t> ids;
+    std::vector<std::string> nombres;
+    Valor total;
+};
+
+Listados listar(Almacen& almacen, const Filtro& filtro = {})
+{
+    Listados listados;
+    listados.total = almacen.listar(filtro, [&](const FilaLeida& fila) {
+        listados.ids.push_back(fila.id);
+        listados.nombres.emplace_back(fila.textos[Nombre]);
+    });
+    return listados;
+}
+
+std::optional<Causa> causa_de(const std::function<void()>& operacion)
+{
+    try {
+        operacion();
+    } catch (const Fallo& fallo) {
+        return fallo.causa();
+    }
+    return std::nullopt;
+}
+
+class Contrato : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override { almacen = GetParam().abrir_vacio(); }
+
+    DirectorioTemporal directorio;
+    std::unique_ptr<Almacen> almacen;
+};
+
+} // namespace
+
+TEST_P(Contrato, StoresListsReadsUpdatesAndDeletesAnOrderWithEveryTextKept)
+{
+    Registro nueva = orden("Ana Pérez", "150");
+    nueva.falla = std::string(1 << 20, 'x') + "ñ"; // a megabyte and a letter past ASCII
+    nueva.reparacion = "  espacios y\nsaltos  ";
+    const std::int64_t id = almacen->insertar(nueva);
+    EXPECT_GT(id, 0);
+
+    const std::optional<Registro> leida = almacen->leer(id);
+    ASSERT_TRUE(leida);
+    EXPECT_EQ(leida->id, id);
+    for (int posicion = Nombre; posicion < Monto; ++posicion)
+        EXPECT_EQ(texto_columna(*leida, posicion), texto_columna(nueva, posicion)) << "column " << posicion;
+    EXPECT_EQ(leida->monto, Valor(150.0));
+
+    Registro cambiada = orden("Ana Pérez", "38000", "TV", "REPARADO");
+    cambiada.id = id;
+    EXPECT_TRUE(almacen->actualizar(cambiada));
+    EXPECT_EQ(almacen->leer(id)->estado, "REPARADO");
+    EXPECT_EQ(listar(*almacen).ids, std::vector<std::int64_t>{id});
+
+    EXPECT_TRUE(almacen->eliminar(id));
+    EXPECT_FALSE(almacen->leer(id));
+    EXPECT_TRUE(listar(*almacen).ids.empty());
+}
+
+TEST_P(Contrato, AVanishedOrderIsNeitherUpdatedNorDeletedNorRead)
+{
+    const std::int64_t queda = almacen->insertar(orden("Ana"));
+    const std::int64_t borrada = almacen->insertar(orden("Beto"));
+    GetParam().ejecutar_por_fuera("DELETE FROM registros WHERE id = " + std::to_string(borrada));
+
+    Registro cambiada = orden("Beto otra vez");
+    cambiada.id = borrada;
+    EXPECT_FALSE(almacen->actualizar(cambiada));
+    EXPECT_FALSE(almacen->eliminar(borrada));
+    EXPECT_FALSE(almacen->leer(borrada));
+    EXPECT_EQ(listar(*almacen).ids, std::vector<std::int64_t>{queda});
+}
+
+TEST_P(Contrato, NeverGivesADeletedIdAgainAndListsInTheOrderStored)
+{
+    const std::int64_t primera = almacen->insertar(orden("Ana"));
+    const std::int64_t segunda = almacen->insertar(orden("Beto"));
+    ASSERT_GT(segunda, primera);
+    almacen->eliminar(segunda);
+    const std::int64_t tercera = almacen->insertar(orden("Carla"));
+    EXPECT_GT(tercera, segunda);
+    EXPECT_EQ(listar(*almacen).ids, (std::vector<std::int64_t>{primera, tercera}));
+}
+
+// An amount is kept as typed: a number when it reads as one, otherwise the text itself.
+TEST_P(Contrato, KeepsEachAmountAsTyped)
+{
+    struct Caso {
+        const char* escrito;
+        Valor leido;
+    };
+    const Caso casos[] = {
+        {"150", 150.0},
+        {"12.50", 12.5},
+        {"-20", -20.0},
+        {"1e3", 1000.0},
+        {" 7", 7.0},
+        {"0.10000000000000001", 0.1},
+        {"123456789012345678.25", 123456789012345678.25},
+        {"1e309", std::numeric_limits<double>::infinity()},
+        {"12,50", std::string("12,50")},
+        {"15.000,00", std::string("15.000,00")},
+        {"", std::string("")},
+        {"doce", std::string("doce")},
+    };
+    for (const Caso& caso : casos) {
+        const std::int64_t id = almacen->insertar(orden("Ana", caso.escrito));
+        EXPECT_EQ(almacen->leer(id)->monto, caso.leido) << "typed as \"" << caso.escrito << "\"";
+    }
+    // What the list shows of a number saves back as the very same number.
+    for (const double numero : {0.1 + 0.2, 2.564521627269983e+298, 5e-324, -2.2250738585072014e-308}) {
+        const std::int64_t id = almacen->insertar(orden("Ana", texto_numero(numero)));
+        EXPECT_EQ(almacen->leer(id)->monto, Valor(numero)) << "written as " << texto_numero(numero);
+    }
+}
+
+// LIKE's own rules: ASCII letters in any case, "%" and "_" as wildcards, other letters exactly.
+TEST_P(Contrato, SearchesFindTheTextAnywhereInTheirColumn)
+{
+    for (const auto& [nombre, producto, estado] :
+         {std::tuple{"Ana María", "Televisor", "POR REVISAR"}, std::tuple{"ANALÍA", "Radio", "REPARADO"},
+          std::tuple{"José", "Tele 50%", "REPARADO"}, std::tuple{"JOSÉ", "Licuadora", "ENTREGADO"}})
+        almacen->insertar(orden(nombre, "1", producto, estado));
+    struct Caso {
+        const char* descripcion;
+        Filtro filtro;
+        std::vector<std::string> nombres;
+    };
+    const Caso casos[] = {
+        {"every order", {}, {"Ana María", "ANALÍA", "José", "JOSÉ"}},
+        {"ASCII letters in any case", {Nombre, "ana"}, {"Ana María", "ANALÍA"}},
+        {"accented letters only as written", {Nombre, "José"}, {"José"}},
+        {"the middle of a text", {Nombre, "mar"}, {"Ana María"}},
+        {"the product's column", {Producto, "TELE"}, {"Ana María", "José"}},
+        {"the status's column", {Estado, "reparado"}, {"ANALÍA", "José"}},
+        {"'%' as any run of letters", {Producto, "t%r"}, {"Ana María"}},
+        {"'_' as any one letter", {Estado, "entr_gado"}, {"JOSÉ"}},
+        {"'%' standing for itself too", {Producto, "50%"}, {"José"}},
+        {"nothing", {Nombre, "zzz"}, {}},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(listar(*almacen, caso.filtro).nombres, caso.nombres) << caso.descripcion;
+}
+
+// The total adds numbers and a text's leading number, and is the same figure alone or with its listing.
+TEST_P(Contrato, TotalsAddWhatTheListingShows)
+{
+    struct Caso {
+        const char* descripcion;
+        std::vector<std::string> montos;
+        Valor total;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Caso casos[] = {
+        {"no orders", {}, Valor{}},
+        {"numbers", {"150", "12.5", "-2.5"}, 160.0},
+        {"empty amounts", {"", "10"}, 10.0},
+        {"a text's leading number", {"12,50", "10"}, 22.0},
+        {"texts without one", {"doce", ""}, 0.0},
+        {"huge amounts", {"1e308", "1e308"}, inf},
+        {"infinities that cancel: no number at all", {"1e309", "-1e309"}, Valor{}},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        const auto limpio = GetParam().abrir_vacio();
+        for (const std::string& monto : caso.montos)
+            limpio->insertar(orden("Ana", monto));
+        const Valor total = listar(*limpio).total;
+        EXPECT_EQ(limpio->sumar({}), total) << caso.descripcion;
+        EXPECT_EQ(total, caso.total) << caso.descripcion;
+    }
+}
+
+TEST_P(Contrato, TheTotalOfASearchAddsOnlyWhatItLists)
+{
+    almacen->insertar(orden("Ana", "100"));
+    almacen->insertar(orden("Beto", "20"));
+    almacen->insertar(orden("Mariana", "3"));
+    const Listados anas = listar(*almacen, {Nombre, "ana"});
+    EXPECT_EQ(anas.nombres, (std::vector<std::string>{"Ana", "Mariana"}));
+    EXPECT_EQ(anas.total, Valor(103.0));
+    EXPECT_EQ(almacen->sumar({Nombre, "ana"}), Valor(103.0));
+}
+
+// Another program saving while the list is read: the order is in both the listing and its total, or
+// in neither.
+TEST_P(Contrato, AListingAndItsTotalComeFromOneSnapshot)
+{
+    for (int i = 0; i < 50; ++i)
+        almacen->insertar(orden("Ana", "1"));
+    std::thread otro_programa;
+    std::size_t filas = 0;
+    const Valor total = almacen->listar({}, [&](const FilaLeida&) {
+        if (filas++ == 0) {
+            otro_programa = std::thread([&] {
+                GetParam().ejecutar_por_fuera("INSERT INTO registros (nombre, monto) VALUES ('X', 1000)");
+            });
+            // Time for it to write before the listing goes on to its total.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    otro_programa.join();
+    EXPECT_EQ(total, Valor(static_cast<double>(filas)));
+    EXPECT_EQ(listar(*almacen).ids.size(), 51u);
+}
+
+TEST_P(Contrato, AStopRequestEndsAListingBetweenRows)
+{
+    for (int i = 0; i < 10; ++i)
+        almacen->insertar(orden("Ana", "1"));
+    std::stop_source parar;
+    int filas = 0;
+    EXPECT_THROW(almacen->listar(
+                     {},
+                     [&](const FilaLeida&) {
+                         if (++filas == 3)
+                             parar.request_stop();
+                     },
+                     parar.get_token()),
+                 LecturaInterrumpida);
+    EXPECT_EQ(filas, 3);
+}
+
+TEST_P(Contrato, TheMarkOfChangesMovesWithEveryWriteFromAnywhere)
+{
+    const std::string vacia = almacen->marca_cambios();
+    EXPECT_EQ(almacen->marca_cambios(), vacia);
+    const std::int64_t id = almacen->insertar(orden("Ana"));
+    const std::string tras_insertar = almacen->marca_cambios();
+    EXPECT_NE(tras_insertar, vacia);
+    // Another program's write, with the file's times unchanged to the tick as far as can be.
+    GetParam().ejecutar_por_fuera("UPDATE registros SET estado = 'REPARADO' WHERE id = " +
+                                  std::to_string(id));
+    EXPECT_NE(almacen->marca_cambios(), tras_insertar);
+}
+
+TEST_P(Contrato, CreatesItselfOnceAndChecksItsTable)
+{
+    EXPECT_TRUE(almacen->existe());
+    EXPECT_FALSE(almacen->crear_si_falta([] { FAIL() << "no welcome for an existing store"; }));
+    EXPECT_EQ(causa_de([&] { almacen->comprobar_tabla(); }), std::nullopt);
+    EXPECT_LE(almacen->filas_estimadas(), 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),
+                         [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
