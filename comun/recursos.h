@@ -11,6 +11,9 @@ namespace recursos {
 // Empty when the program runs from its build tree, where nothing was installed.
 std::optional<std::filesystem::path> buscar_carpeta_instalada(const std::filesystem::path& carpeta_programa);
 
+// The workshop's logo, as shipped: the window shows it and every printed page carries it.
+inline constexpr std::string_view ruta_logo = "imagenes/logo.jpg";
+
 // Called once at start-up with the folder of the running executable.
 void establecer_carpeta_programa(const std::filesystem::path& carpeta_programa);
 

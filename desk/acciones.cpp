@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <vector>
+
 void Escritorio::crear_botones()
 {
     struct Boton {
@@ -146,8 +148,10 @@ void Escritorio::imprimir_registro()
         const DatosTaller taller = datos_taller_para_imprimir();
         // A damaged taller.ini has been said already; the result of printing goes before it.
         const QString aviso_taller = mensaje_label->text();
-        const bool visor = crear_pdf_orden(registro, taller);
-        QString hecho = QStringLiteral("PDF generado: orden_%1.pdf").arg(registro.id);
+        const std::vector<unsigned char> pdf = componer_pdf_orden(registro, taller);
+        const bool visor = publicar_pdf_orden(registro.id, pdf);
+        QString hecho =
+            QStringLiteral("PDF generado: ") + QString::fromStdString(nombre_archivo_orden(registro.id));
         if (!visor)
             hecho += QStringLiteral("; no se pudo abrir el visor");
         if (!aviso_taller.isEmpty())

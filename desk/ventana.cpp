@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* ruta_logo = "imagenes/logo.jpg";
+using recursos::ruta_logo;
 constexpr const char* ruta_fondo = "imagenes/ruta_de_tu_imagen.jpg";
 constexpr QSize tamano_inicial(1000, 600);
 

@@ -1,6 +1,5 @@
 #include "escritor_pdf.h"
 
-#include "archivo_seguro.h"
 #include "texto_pdf.h"
 
 #include "comun/fallo.h"
@@ -255,11 +254,11 @@ void EscritorPdf::establecer_y(double distancia)
     y_ = distancia < 0 ? alto_pagina + distancia : distancia;
 }
 
-void EscritorPdf::guardar(const fs::path& archivo)
+std::vector<unsigned char> EscritorPdf::terminar()
 {
-    pagina_abierta("guardar");
+    pagina_abierta("terminar");
     cerrar_pagina();
-    // Saved to memory, so that every byte is in hand, and checked, before anything touches the disk.
+    // Saved to memory, so that every byte is in hand, and checked, before anyone writes it to disk.
     HPDF_SaveToStream(documento_.get());
     comprobar("HPDF_SaveToStream");
     const HPDF_UINT32 tamano = HPDF_GetStreamSize(documento_.get());
@@ -270,5 +269,5 @@ void EscritorPdf::guardar(const fs::path& archivo)
     comprobar("HPDF_ReadFromStream");
     if (tamano == 0 || leidos != tamano)
         throw std::runtime_error(fmt::format("libharu entregó {} de {} bytes", leidos, tamano));
-    escribir_reemplazando(archivo, bytes);
+    return bytes;
 }

@@ -26,9 +26,8 @@ struct Letra;
 // Every libharu failure becomes a Fallo (a std::runtime_error), thrown right after the call that
 // failed and naming libharu's error code; libharu's sticky error is reset, so that a later failure
 // reports its own cause. A logo that is missing, unreadable or not a usable JPEG fails with
-// Causa::imagen; a file that cannot be written, with Causa::disco_lleno when the disk or the quota is
-// full and Causa::archivo_no_escribible otherwise. Text widths are measured on the converted bytes,
-// the ones the font shows.
+// Causa::imagen. The writer only composes: the finished document comes out as bytes, and whoever
+// wants it on disk writes it. Text widths are measured on the converted bytes, the ones the font shows.
 //
 // A cell's text is one line, never wrapped. It may run past its own cell when nothing follows on
 // the same row (line != 0), up to the right margin; a cell followed by another (line 0) keeps its
@@ -81,10 +80,8 @@ public:
     double y() const { return y_; }
     int numero_pagina() const { return paginas_; }
 
-    // Runs the last page's footer and writes the document. An existing file is replaced only by a
-    // complete one: the bytes go to a new file beside it, which is renamed over it once whole. Such
-    // files left by an earlier write of the same file that never finished are removed first.
-    void guardar(const std::filesystem::path& archivo);
+    // Runs the last page's footer and gives the whole document's bytes; nothing is written anywhere.
+    std::vector<unsigned char> terminar();
 
     // Where libharu's error handler records a failure until the writer reads and resets it.
     struct ErrorRegistrado {

@@ -1,5 +1,6 @@
 #include "orden.h"
 
+#include "archivo_seguro.h"
 #include "pdf.h"
 #include "visor.h"
 
@@ -38,7 +39,12 @@ void anunciar(const std::string& archivo)
 
 } // namespace
 
-bool crear_pdf_orden(const store::Registro& orden, const DatosTaller& taller)
+std::string nombre_archivo_orden(std::int64_t id)
+{
+    return fmt::format("orden_{}.pdf", id);
+}
+
+std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller)
 {
     PDF pdf(taller);
     pdf.establecer_propiedades(fmt::format("Orden {}", orden.id), taller.nombre, "Bruvela");
@@ -79,8 +85,13 @@ bool crear_pdf_orden(const store::Registro& orden, const DatosTaller& taller)
     reservar_fila(pdf);
     pdf.celda(0, alto_fila, "Firma: ______________________", 0, 1, "L");
 
-    const std::string archivo = fmt::format("orden_{}.pdf", orden.id);
-    pdf.guardar(archivo);
+    return pdf.terminar();
+}
+
+bool publicar_pdf_orden(std::int64_t id, const std::vector<unsigned char>& pdf)
+{
+    const std::string archivo = nombre_archivo_orden(id);
+    escribir_reemplazando(archivo, pdf);
     anunciar(archivo);
     return abrir_con_visor(archivo);
 }

@@ -4,15 +4,23 @@
 
 #include "store/registro.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The sample terms, printed under every order until the workshop gives its own.
 extern const std::vector<std::string> condiciones;
 
-// Writes the order's sheet to "orden_<id>.pdf" in the current folder, headed with the workshop's
-// details and closed with its conditions, says so on standard output
-// and hands the file to the system's viewer; returns whether the viewer could be started. Values print
-// as given, however long. Throws at the step that failed; then no file was replaced, nothing was said
-// and no viewer was started. Standard output that cannot be written does not stop it.
-bool crear_pdf_orden(const store::Registro& orden, const DatosTaller& taller);
+// The name an order's sheet is published under, "orden_<id>.pdf"; the desk tells the user this name.
+std::string nombre_archivo_orden(std::int64_t id);
+
+// The order's sheet, whole, as the bytes of a PDF file: headed with the workshop's details and closed
+// with its conditions. Values print as given, however long. Writes no file and says nothing; throws
+// when the sheet cannot be made, a missing or unusable logo included.
+std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller);
+
+// Writes a composed sheet to the order's file in the current folder, says so on standard output and
+// hands the file to the system's viewer; returns whether the viewer could be started. Throws when the
+// file cannot be written; then no file was replaced, nothing was said and no viewer was started.
+// Standard output that cannot be written does not stop it.
+bool publicar_pdf_orden(std::int64_t id, const std::vector<unsigned char>& pdf);

@@ -16,7 +16,7 @@ PDF::PDF(const DatosTaller& taller) : nombre_(taller.nombre)
 
 void PDF::header()
 {
-    imagen(recursos::get_path("imagenes/logo.jpg"), 10, 10, 22);
+    imagen(recursos::get_path(recursos::ruta_logo), 10, 10, 22);
     establecer_fuente("Courier", "B", 22);
     celda(0, 10, nombre_, 0, 1, "C");
     establecer_fuente("Courier", "", 10);

@@ -124,8 +124,7 @@ struct Orden {
     DatosTaller taller = datos_de_ejemplo();
 };
 
-// Whether the viewer could be started.
-inline bool imprimir(const Orden& orden)
+inline store::Registro registro_de(const Orden& orden)
 {
     store::Registro registro;
     registro.id = orden.id;
@@ -136,7 +135,13 @@ inline bool imprimir(const Orden& orden)
     registro.falla = orden.falla;
     registro.reparacion = orden.reparacion;
     registro.monto = orden.monto;
-    return crear_pdf_orden(registro, orden.taller);
+    return registro;
+}
+
+// Composes the order's sheet, then publishes it, as the desk does; whether the viewer could be started.
+inline bool imprimir(const Orden& orden)
+{
+    return publicar_pdf_orden(orden.id, componer_pdf_orden(registro_de(orden), orden.taller));
 }
 
 // Each test prints in its own empty folder holding the logo, with a stand-in for the viewer.

@@ -208,6 +208,25 @@ TEST_F(OrdenPrueba, ImprimirQuitaLosTemporalesAbandonadosDeEsaOrdenYSoloEsos)
               "Numero de Orden: #7 Fecha recibido: 05/03/2024");
 }
 
+// The sheet is made whole before anything reaches the disk or the user: composing alone leaves the
+// folder as it was, says nothing and opens no viewer; publishing then writes exactly what was composed.
+TEST_F(OrdenPrueba, ComponerNoEscribeNiDiceNadaYPublicarGuardaLoCompuesto)
+{
+    const Orden orden;
+    testing::internal::CaptureStdout();
+    const std::vector<unsigned char> pdf = componer_pdf_orden(registro_de(orden), orden.taller);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(entradas("."), (std::set<std::string>{"bin", "imagenes"}));
+    EXPECT_FALSE(esperar_visor(300ms)) << "el visor no debía abrirse";
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(publicar_pdf_orden(orden.id, pdf));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PDF generado: orden_12.pdf\n");
+    EXPECT_TRUE(leer("orden_12.pdf") == std::string(pdf.begin(), pdf.end()))
+        << "el archivo debía ser la hoja compuesta, byte a byte";
+    EXPECT_EQ(esperar_visor(10s), directorio.ruta().string() + "\n1\norden_12.pdf\n");
+}
+
 TEST_F(OrdenPrueba, ImprimirOtraVezReemplazaLaHoja)
 {
     Orden orden;
