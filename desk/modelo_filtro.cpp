@@ -2,6 +2,7 @@
 #include "plegado.h"
 
 #include "store/numeros.h"
+#include "store/sqlite/forma_suma.h"
 #include "store/suma.h"
 
 #include <algorithm>
@@ -206,7 +207,7 @@ void ModeloRegistros::rehacer_vista()
 
 store::Valor ModeloRegistros::suma_mostrada() const
 {
-    store::Suma suma;
+    store::Suma suma(store::sqlite::forma_suma());
     for (std::uint32_t guardada = 0; guardada < datos_.montos.size(); ++guardada) {
         if (filtrando_ && !filas_filtro_[guardada])
             continue;

@@ -10,7 +10,6 @@ namespace store {
 
 namespace {
 
-constexpr int version_compensada = 3043000;
 // Past 2^52 an integer is split before it becomes a double, as SQLite does, to lose no digit.
 constexpr std::int64_t limite_entero_exacto = 4503599627370496LL;
 
@@ -26,7 +25,7 @@ constexpr const char* sumar_un_valor = "SELECT SUM(?1)";
 
 } // namespace
 
-Suma::Suma() : compensada_(sqlite3_libversion_number() >= version_compensada) {}
+Suma::Suma(FormaSuma forma) : compensada_(forma == FormaSuma::compensada) {}
 
 void Suma::iniciar_compensada(std::int64_t entero)
 {
