@@ -38,8 +38,9 @@ private:
     bool desbordada_ = false;
 };
 
-// What SUM adds for each of these stored texts: the number SQLite reads at its start (a real; 0 when
-// it starts with none), or an integer when the whole text is one. One SQLite step each.
+// What SUM adds for each of these stored texts: the integer when the whole text is one that fits in 64
+// bits, otherwise the number the text starts with as `leer_numero` reads it (a real; 0 when it starts
+// with none).
 std::vector<Valor> valores_en_suma(const std::vector<std::string_view>& textos);
 
 } // namespace store

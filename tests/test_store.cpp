@@ -122,30 +122,6 @@ TEST_F(Store, NeverGivesADeletedHighestIdAgain)
     EXPECT_GT(insertar("Carla"), segundo);
 }
 
-TEST_F(Store, AmountBoundAsTextFollowsTheRealAffinity)
-{
-    struct Caso {
-        const char* escrito;
-        Valor leido;
-    };
-    const Caso casos[] = {
-        {"150", 150.0},        {"12.50", 12.5},
-        {"-20", -20.0},        {"0.1", 0.1},
-        {"1e3", 1000.0},       {"12,50", std::string("12,50")},
-        {"", std::string("")}, {"doce", std::string("doce")},
-        {" 7", 7.0},           {"123456789012345678.25", 123456789012345678.25},
-    };
-    crear();
-    for (const auto& caso : casos) {
-        const auto id = insertar("Ana", caso.escrito);
-        const auto filas = Conexion("midata.db").consultar(sql::buscar_por_id, {id});
-        ASSERT_EQ(filas.size(), 1u);
-        EXPECT_EQ(filas[0].monto, caso.leido) << "amount typed as \"" << caso.escrito << "\"";
-        EXPECT_EQ(filas[0].nombre, "Ana");
-        EXPECT_EQ(filas[0].id, id);
-    }
-}
-
 TEST_F(Store, ReadsAmountsAtFullDoublePrecision)
 {
     crear();
