@@ -206,7 +206,7 @@ void ModeloRegistros::rehacer_vista()
 
 store::Valor ModeloRegistros::suma_mostrada() const
 {
-    store::Suma suma;
+    store::Suma suma(datos_.forma_suma);
     for (std::uint32_t guardada = 0; guardada < datos_.montos.size(); ++guardada) {
         if (filtrando_ && !filas_filtro_[guardada])
             continue;

@@ -207,6 +207,7 @@ store::Valor Listado::leer(store::Almacen& almacen, const store::Filtro& filtro,
 {
     try {
         limpiar();
+        forma_suma = almacen.forma_suma();
         // Room for every row at once: pages never written to cost no memory.
         reservar(almacen.filas_estimadas());
         store::Valor total = almacen.listar(

@@ -34,6 +34,7 @@ struct Listado {
     // what sorting and searching compare, folded once per load.
     std::array<std::string, columnas_texto> plegados;
     std::string plegados_montos; // the amounts kept as text, folded like the other texts
+    store::FormaSuma forma_suma = store::FormaSuma::simple; // the store's, for totals added here
 
     std::size_t filas() const { return montos.size(); }
     // Replaces the rows with those the filter lists and returns their total, read from one snapshot;

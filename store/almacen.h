@@ -2,6 +2,7 @@
 
 #include "columnas.h"
 #include "registro.h"
+#include "suma.h"
 
 #include <array>
 #include <cstddef>
@@ -73,6 +74,8 @@ public:
                          std::stop_token parar = {}) = 0;
     // The total alone: null when no order matches.
     virtual Valor sumar(const Filtro& filtro) = 0;
+    // How the total adds reals, so that a total the window adds itself agrees with it to the last bit.
+    virtual FormaSuma forma_suma() const = 0;
     // How many orders a full listing may hold, to make room in one go; a guess, never a promise.
     virtual std::size_t filas_estimadas() const = 0;
 

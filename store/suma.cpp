@@ -1,32 +1,20 @@
 #include "suma.h"
 
-#include <sqlite3.h>
+#include "numeros.h"
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 namespace store {
 
 namespace {
 
-constexpr int version_compensada = 3043000;
 // Past 2^52 an integer is split before it becomes a double, as SQLite does, to lose no digit.
 constexpr std::int64_t limite_entero_exacto = 4503599627370496LL;
 
-struct CerrarBase {
-    void operator()(sqlite3* base) const { sqlite3_close(base); }
-};
-struct FinalizarSentencia {
-    void operator()(sqlite3_stmt* sentencia) const { sqlite3_finalize(sentencia); }
-};
-
-// SUM over one bound value: the value as the aggregate itself reads it.
-constexpr const char* sumar_un_valor = "SELECT SUM(?1)";
-
 } // namespace
 
-Suma::Suma() : compensada_(sqlite3_libversion_number() >= version_compensada) {}
+Suma::Suma(FormaSuma forma) : compensada_(forma == FormaSuma::compensada) {}
 
 void Suma::iniciar_compensada(std::int64_t entero)
 {
@@ -126,32 +114,13 @@ std::vector<Valor> valores_en_suma(const std::vector<std::string_view>& textos)
 {
     std::vector<Valor> valores;
     valores.reserve(textos.size());
-    if (textos.empty())
-        return valores;
-    sqlite3* crudo = nullptr;
-    const int abierta =
-        sqlite3_open_v2(":memory:", &crudo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, CerrarBase> base(crudo);
-    sqlite3_stmt* cruda = nullptr;
-    if (abierta != SQLITE_OK || sqlite3_prepare_v2(crudo, sumar_un_valor, -1, &cruda, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("valores_en_suma: ") +
-                                 (crudo ? sqlite3_errmsg(crudo) : "sin memoria"));
-    const std::unique_ptr<sqlite3_stmt, FinalizarSentencia> sentencia(cruda);
     for (const std::string_view texto : textos) {
-        sqlite3_reset(cruda);
-        sqlite3_bind_text(cruda, 1, texto.data(), static_cast<int>(texto.size()), SQLITE_STATIC);
-        if (sqlite3_step(cruda) != SQLITE_ROW)
-            throw std::runtime_error(std::string("valores_en_suma: ") + sqlite3_errmsg(crudo));
-        switch (sqlite3_column_type(cruda, 0)) {
-        case SQLITE_INTEGER:
-            valores.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(cruda, 0)));
-            break;
-        case SQLITE_NULL:
-            valores.emplace_back();
-            break;
-        default:
-            valores.emplace_back(sqlite3_column_double(cruda, 0));
-        }
+        const LecturaNumero lectura = leer_numero(texto);
+        if (lectura.entero)
+            valores.emplace_back(*lectura.entero);
+        else
+            // As a sum of this one value: started at zero, a negative zero comes out as zero.
+            valores.emplace_back(0.0 + lectura.valor);
     }
     return valores;
 }

@@ -8,13 +8,16 @@
 
 namespace store {
 
-// SQLite's SUM, fed the values of the rows it would visit in the order it visits them, with the
-// same result to the last bit: integers added exactly until one overflows, reals with the
-// compensated summation SQLite has used since 3.43 (a plain running sum before), whichever the
-// linked library does. A total of some of the listed orders is then the one the statement would give.
+// How reals are added: a plain running sum, or the compensated (Kahan-Babuska) one.
+enum class FormaSuma { simple, compensada };
+
+// SQL's SUM, fed the values of the rows it would visit in the order it visits them, with the same
+// result to the last bit: integers added exactly until one overflows, reals in the given form. With
+// the form the database's own SUM uses, a total of some of the listed orders is the one the statement
+// would give.
 class Suma {
 public:
-    Suma();
+    explicit Suma(FormaSuma forma);
 
     void agregar_real(double valor);
     void agregar_entero(std::int64_t valor);
@@ -35,8 +38,9 @@ private:
     bool desbordada_ = false;
 };
 
-// What SUM adds for each of these stored texts: the number SQLite reads at its start (a real; 0 when
-// it starts with none), or an integer when the whole text is one. One SQLite step each.
+// What SUM adds for each of these stored texts: the integer when the whole text is one that fits in 64
+// bits, otherwise the number the text starts with as `leer_numero` reads it (a real; 0 when it starts
+// with none).
 std::vector<Valor> valores_en_suma(const std::vector<std::string_view>& textos);
 
 } // namespace store

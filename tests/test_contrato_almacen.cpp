@@ -169,6 +169,7 @@ TEST_P(Contrato, KeepsEachAmountAsTyped)
         {"1e3", 1000.0},
         {" 7", 7.0},
         {"0.10000000000000001", 0.1},
+        {"0.30000000000000004", 0.1 + 0.2},
         {"123456789012345678.25", 123456789012345678.25},
         {"1e309", std::numeric_limits<double>::infinity()},
         {"12,50", std::string("12,50")},
@@ -180,8 +181,10 @@ TEST_P(Contrato, KeepsEachAmountAsTyped)
         const std::int64_t id = almacen->insertar(orden("Ana", caso.escrito));
         EXPECT_EQ(almacen->leer(id)->monto, caso.leido) << "typed as \"" << caso.escrito << "\"";
     }
-    // What the list shows of a number saves back as the very same number.
-    for (const double numero : {0.1 + 0.2, 2.564521627269983e+298, 5e-324, -2.2250738585072014e-308}) {
+    // What the list shows of a number saves back as the very same number, also where the store's
+    // reading of the shortest text is one bit off.
+    for (const double numero : {0.1, 0.1 + 0.2, 150.0, -20.0, 1e300, 2.564521627269983e+298, 5e-324,
+                                1.7976931348623157e308, 123456789012345678.25, -2.2250738585072014e-308}) {
         const std::int64_t id = almacen->insertar(orden("Ana", texto_numero(numero)));
         EXPECT_EQ(almacen->leer(id)->monto, Valor(numero)) << "written as " << texto_numero(numero);
     }

@@ -118,50 +118,6 @@ TEST_F(Store, EachWorkingDirectoryUsesItsOwnFile)
     EXPECT_EQ(Conexion("midata.db").consultar("SELECT * FROM registros").size(), 1u);
 }
 
-TEST_F(Store, NeverGivesADeletedHighestIdAgain)
-{
-    crear();
-    insertar("Ana");
-    const auto segundo = insertar("Beto");
-    Conexion("midata.db").escribir(sql::eliminar, {segundo});
-    EXPECT_GT(insertar("Carla"), segundo);
-}
-
-TEST_F(Store, AmountBoundAsTextFollowsTheRealAffinity)
-{
-    struct Caso {
-        const char* escrito;
-        Valor leido;
-    };
-    const Caso casos[] = {
-        {"150", 150.0},        {"12.50", 12.5},
-        {"-20", -20.0},        {"0.1", 0.1},
-        {"1e3", 1000.0},       {"12,50", std::string("12,50")},
-        {"", std::string("")}, {"doce", std::string("doce")},
-        {" 7", 7.0},           {"123456789012345678.25", 123456789012345678.25},
-    };
-    crear();
-    for (const auto& caso : casos) {
-        const auto id = insertar("Ana", caso.escrito);
-        const auto filas = Conexion("midata.db").consultar(sql::buscar_por_id, {id});
-        ASSERT_EQ(filas.size(), 1u);
-        EXPECT_EQ(filas[0].monto, caso.leido) << "amount typed as \"" << caso.escrito << "\"";
-        EXPECT_EQ(filas[0].nombre, "Ana");
-        EXPECT_EQ(filas[0].id, id);
-    }
-}
-
-TEST_F(Store, ReadsAmountsAtFullDoublePrecision)
-{
-    crear();
-    // 17 significant digits: SQLite's own text conversion would give 0.1 for both.
-    const auto id = insertar("Ana", "0.10000000000000001");
-    const auto otro = insertar("Ana", "0.30000000000000004");
-    Conexion conexion("midata.db");
-    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {id})[0].monto, Valor(0.1));
-    EXPECT_EQ(conexion.consultar(sql::buscar_por_id, {otro})[0].monto, Valor(0.1 + 0.2));
-}
-
 TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
 {
     crear();
@@ -276,27 +232,4 @@ TEST_F(Store, AnActionNeverCreatesAMissingFile)
     EXPECT_EQ(causa_de([&] { almacen->comprobar_tabla(); }), Causa::falta_base);
     EXPECT_FALSE(std::filesystem::exists(base_predeterminada));
     EXPECT_EQ(bienvenidas, 0);
-}
-
-// The list shows a number as text; saved back through the form, SQLite must read that text as the
-// very same double, also where its reading of the shortest text is one bit off.
-TEST_F(Store, TheTextOfANumberReadsBackThroughSQLiteAsTheSameDouble)
-{
-    crear();
-    const double numeros[] = {0.1,
-                              0.1 + 0.2,
-                              150.0,
-                              -20.0,
-                              1e300,
-                              2.564521627269983e+298,
-                              5e-324,
-                              1.7976931348623157e308,
-                              123456789012345678.25,
-                              -2.2250738585072014e-308};
-    for (const double numero : numeros) {
-        const std::string texto = texto_numero(numero);
-        const auto id = insertar("Ana", texto);
-        EXPECT_EQ(Conexion("midata.db").consultar(sql::buscar_por_id, {id}).at(0).monto, Valor(numero))
-            << "written as " << texto;
-    }
 }

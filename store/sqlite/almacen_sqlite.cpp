@@ -2,6 +2,7 @@
 
 #include "conexion.h"
 #include "esquema.h"
+#include "forma_suma.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -108,6 +109,8 @@ public:
         const sql::Consulta consulta = sql::consulta_de(filtro);
         return Conexion(archivo_).consultar_valor(consulta.suma, sql::parametros_de(filtro));
     }
+
+    FormaSuma forma_suma() const override { return sqlite::forma_suma(); }
 
     std::size_t filas_estimadas() const override
     {
