@@ -9,7 +9,9 @@
 // a folded word is found inside a folded text exactly when the user would expect it.
 //
 // UTF-8 in, UTF-8 out; bytes that are not UTF-8 pass unchanged, and a NUL becomes a space so that
-// folded texts can be kept one after another, each ended by a NUL. Only the GUI thread may fold.
+// folded texts can be kept one after another, each ended by a NUL. Any thread may fold: the table
+// of folded letters is built once, under the language's guard for statics, and Qt's Unicode calls are
+// reentrant.
 void plegar(std::string_view texto, std::string& destino);
 
 inline std::string plegar(std::string_view texto)
