@@ -1,9 +1,10 @@
 // The programs that the start-up benchmark times, built from this one file so that they differ in
 // nothing but what they show: bench_ventana_vacia, a bare Qt window of the program's first size;
 // bench_ventana_texto (BRUVELA_TEXTO), the same window with one line of text, for reference; and
-// bench_arranque_escritorio (BRUVELA_ESCRITORIO), the program's start-up as app/main.cpp runs it. Each shows its window and, once the window has been painted for the first time, prints
-// "pico_kib N" (its peak resident memory so far) on standard output and ends.
-// Usage: PROGRAMA CARPETA, where CARPETA is laid out as the program's working directory.
+// bench_arranque_escritorio (BRUVELA_ESCRITORIO), the program's start-up as app/main.cpp runs it. Each shows
+// its window and, once the window has been painted for the first time, prints "pico_kib N" (its peak resident
+// memory so far) on standard output and ends. Usage: PROGRAMA CARPETA, where CARPETA is laid out as the
+// program's working directory.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "bases.h"
+#include "partes.h"
 
 #include "directorio_temporal.h"
 #include "generador.h"
@@ -46,7 +47,7 @@ void asentar_ventana(const Escritorio& escritorio)
     for (int vuelta = 0; vuelta < 3; ++vuelta)
         QCoreApplication::processEvents();
     // Asking for an item runs the view's postponed layout of every row now rather than later.
-    escritorio.tree->indexAt(QPoint(1, 1));
+    widget_de<QTableView>(escritorio, "tree")->indexAt(QPoint(1, 1));
 }
 
 } // namespace bases

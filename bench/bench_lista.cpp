@@ -1,6 +1,7 @@
 #include "bases.h"
 #include "directorio_temporal.h"
 #include "memoria.h"
+#include "partes.h"
 #include "piso.h"
 
 #include "desk/dialogos.h"
@@ -82,7 +83,7 @@ std::unique_ptr<Escritorio> escritorio;
 void abrir_escritorio(std::size_t cantidad)
 {
     if (escritorio_abierto == cantidad) {
-        if (static_cast<std::size_t>(escritorio->modelo->filas_guardadas()) != cantidad) {
+        if (static_cast<std::size_t>(modelo_de(*escritorio)->filas_guardadas()) != cantidad) {
             escritorio->cargar_registros();
             bases::asentar_ventana(*escritorio);
         }
@@ -104,8 +105,8 @@ void medir_recarga(benchmark::State& estado, std::size_t cantidad, store::Filtro
     abrir_escritorio(cantidad);
     for (auto _ : estado)
         escritorio->cargar_registros(filtro);
-    estado.counters["filas"] = escritorio->modelo->rowCount();
-    estado.SetLabel("total " + escritorio->total_entry->text().toStdString());
+    estado.counters["filas"] = modelo_de(*escritorio)->rowCount();
+    estado.SetLabel("total " + widget_de<QLineEdit>(*escritorio, "total_entry")->text().toStdString());
 }
 
 // What the user waits for: the reload, then the view laying out every row again and painting.
@@ -123,22 +124,22 @@ void medir_recarga_y_pintado(benchmark::State& estado, std::size_t cantidad)
 void medir_orden(benchmark::State& estado, std::size_t cantidad, int columna, Qt::SortOrder orden)
 {
     abrir_escritorio(cantidad);
-    QHeaderView* encabezado = escritorio->tree->horizontalHeader();
+    QHeaderView* encabezado = widget_de<QTableView>(*escritorio, "tree")->horizontalHeader();
     for (auto _ : estado) {
-        escritorio->tree->sortByColumn(columna, orden);
+        widget_de<QTableView>(*escritorio, "tree")->sortByColumn(columna, orden);
         bases::asentar_ventana(*escritorio);
         estado.PauseTiming();
         encabezado->setSortIndicator(-1, Qt::AscendingOrder);
         bases::asentar_ventana(*escritorio);
         estado.ResumeTiming();
     }
-    estado.counters["filas"] = escritorio->modelo->rowCount();
+    estado.counters["filas"] = modelo_de(*escritorio)->rowCount();
 }
 
 void medir_tecla(benchmark::State& estado, const Tecla& tecla)
 {
     abrir_escritorio(un_millon);
-    QLineEdit* campo = escritorio->busqueda_entry;
+    QLineEdit* campo = widget_de<QLineEdit>(*escritorio, "busqueda_entry");
     for (auto _ : estado) {
         estado.PauseTiming();
         campo->setText(QString::fromUtf8(tecla.antes));
@@ -147,9 +148,9 @@ void medir_tecla(benchmark::State& estado, const Tecla& tecla)
         campo->setText(QString::fromUtf8(tecla.despues));
         bases::asentar_ventana(*escritorio);
     }
-    estado.counters["filas"] = escritorio->modelo->rowCount();
-    estado.SetLabel(escritorio->cantidad_label->text().toStdString() + ", total " +
-                    escritorio->total_entry->text().toStdString());
+    estado.counters["filas"] = modelo_de(*escritorio)->rowCount();
+    estado.SetLabel(widget_de<QLabel>(*escritorio, "cantidad_label")->text().toStdString() + ", total " +
+                    widget_de<QLineEdit>(*escritorio, "total_entry")->text().toStdString());
     campo->clear();
     bases::asentar_ventana(*escritorio);
 }
@@ -206,8 +207,7 @@ void registrar()
         benchmark::RegisterBenchmark(("piso" + sufijo).c_str(), medir_piso, t.cantidad)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
-        benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad,
-                                     store::Filtro{})
+        benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad, store::Filtro{})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
     }

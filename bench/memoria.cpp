@@ -1,4 +1,5 @@
 #include "memoria.h"
+#include "partes.h"
 
 #include "bases.h"
 #include "directorio_temporal.h"
@@ -80,20 +81,20 @@ int medir(const std::filesystem::path& base)
     bases::asentar_ventana(*escritorio);
     imprimir("pico_recargada_kib", leer_estado("VmHWM"));
     for (const int columna : {store::Nombre, store::Marca, store::Monto}) {
-        escritorio->tree->sortByColumn(columna, Qt::AscendingOrder);
+        widget_de<QTableView>(*escritorio, "tree")->sortByColumn(columna, Qt::AscendingOrder);
         bases::asentar_ventana(*escritorio);
     }
     imprimir("pico_ordenada_kib", leer_estado("VmHWM"));
     // Sorted still, as a clerk would have it: typing, deleting back to one letter, a second word.
     for (const char* texto : {"a", "an", "ana", "a", "ana 2", "3", "352", ""}) {
-        escritorio->busqueda_entry->setText(QString::fromUtf8(texto));
+        widget_de<QLineEdit>(*escritorio, "busqueda_entry")->setText(QString::fromUtf8(texto));
         bases::asentar_ventana(*escritorio);
     }
     imprimir("pico_busqueda_kib", leer_estado("VmHWM"));
     imprimir("rss_kib", leer_estado("VmRSS"));
     imprimir("anonima_kib", leer_estado("RssAnon"));
     imprimir("archivos_kib", leer_estado("RssFile"));
-    imprimir("filas", escritorio->modelo->rowCount());
+    imprimir("filas", modelo_de(*escritorio)->rowCount());
     escritorio.reset();
 
     imprimir("archivo_bytes", static_cast<double>(std::filesystem::file_size(base)));

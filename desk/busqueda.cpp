@@ -1,4 +1,5 @@
-#include "escritorio.h"
+#include "panel_lista.h"
+
 #include "modelo_registros.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <optional>
+
+// The list panel's search field, which narrows the list as the user types, and the count beside it.
 
 namespace {
 
@@ -97,113 +100,114 @@ QIcon icono_borrar()
 
 } // namespace
 
-void Escritorio::crear_busqueda()
+void PanelLista::crear_busqueda(QFrame* principal)
 {
     // Both sit in the strip just above the list, where nothing else is: the field over its right
     // end, the count over its left one. Kept out of the layouts, they move nothing already placed.
-    busqueda_entry = new QLineEdit(frame_principal);
-    busqueda_entry->setObjectName(QStringLiteral("busqueda_entry"));
-    busqueda_entry->setPlaceholderText(QStringLiteral("Buscar…"));
-    auto* borrar = busqueda_entry->addAction(icono_borrar(), QLineEdit::TrailingPosition);
+    busqueda_entry_ = new QLineEdit(principal);
+    busqueda_entry_->setObjectName(QStringLiteral("busqueda_entry"));
+    busqueda_entry_->setPlaceholderText(QStringLiteral("Buscar…"));
+    auto* borrar = busqueda_entry_->addAction(icono_borrar(), QLineEdit::TrailingPosition);
     borrar->setObjectName(QStringLiteral("borrar_busqueda"));
     borrar->setToolTip(QStringLiteral("Borrar la búsqueda (Esc)"));
     borrar->setVisible(false);
-    QObject::connect(borrar, &QAction::triggered, busqueda_entry, &QLineEdit::clear);
-    QObject::connect(busqueda_entry, &QLineEdit::textChanged, borrar,
+    QObject::connect(borrar, &QAction::triggered, busqueda_entry_, &QLineEdit::clear);
+    QObject::connect(busqueda_entry_, &QLineEdit::textChanged, borrar,
                      [borrar](const QString& texto) { borrar->setVisible(!texto.isEmpty()); });
-    busqueda_entry->setToolTip(QStringLiteral("Buscar en todas las columnas: cada palabra escrita debe estar "
-                                              "en la orden; un número busca también esa orden (Ctrl+F, Esc "
-                                              "borra, Intro elige la única que quede)"));
-    busqueda_entry->setAccessibleName(QStringLiteral("Buscar órdenes"));
-    cantidad_label = new QLabel(frame_principal);
-    cantidad_label->setObjectName(QStringLiteral("cantidad_label"));
-    cantidad_label->setTextFormat(Qt::PlainText);
+    busqueda_entry_->setToolTip(
+        QStringLiteral("Buscar en todas las columnas: cada palabra escrita debe estar "
+                       "en la orden; un número busca también esa orden (Ctrl+F, Esc "
+                       "borra, Intro elige la única que quede)"));
+    busqueda_entry_->setAccessibleName(QStringLiteral("Buscar órdenes"));
+    cantidad_label_ = new QLabel(principal);
+    cantidad_label_->setObjectName(QStringLiteral("cantidad_label"));
+    cantidad_label_->setTextFormat(Qt::PlainText);
 
-    auto* vigilante = new VigilanteBusqueda(busqueda_entry, [this] { colocar_busqueda(); });
-    busqueda_entry->installEventFilter(vigilante);
+    auto* vigilante = new VigilanteBusqueda(busqueda_entry_, [this] { colocar_busqueda(); });
+    busqueda_entry_->installEventFilter(vigilante);
     // The list's frame moves with the window; the list itself is laid out in it only afterwards.
-    tree_frame->installEventFilter(vigilante);
-    tree->installEventFilter(vigilante);
+    tree_frame_->installEventFilter(vigilante);
+    tree_->installEventFilter(vigilante);
     colocar_busqueda();
 
-    busqueda_pendiente_ = new QTimer(busqueda_entry);
+    busqueda_pendiente_ = new QTimer(busqueda_entry_);
     busqueda_pendiente_->setSingleShot(true);
     busqueda_pendiente_->setInterval(0);
     const auto buscar_ahora = [this] {
-        ejecutar("buscar", QStringLiteral("No se pudo buscar en la lista"), [this] { aplicar_busqueda(); });
+        guardia_("buscar", QStringLiteral("No se pudo buscar en la lista"), [this] { aplicar_busqueda(); });
     };
-    QObject::connect(busqueda_pendiente_, &QTimer::timeout, busqueda_entry, buscar_ahora);
-    QObject::connect(busqueda_entry, &QLineEdit::textChanged, busqueda_entry, [this, buscar_ahora] {
-        if (modelo->filas_guardadas() <= filas_al_momento)
+    QObject::connect(busqueda_pendiente_, &QTimer::timeout, busqueda_entry_, buscar_ahora);
+    QObject::connect(busqueda_entry_, &QLineEdit::textChanged, busqueda_entry_, [this, buscar_ahora] {
+        if (modelo_->filas_guardadas() <= filas_al_momento)
             buscar_ahora();
         else
             busqueda_pendiente_->start();
     });
-    QObject::connect(busqueda_entry, &QLineEdit::returnPressed, busqueda_entry, [this] {
-        ejecutar("elegir", QStringLiteral("No se pudo elegir la orden encontrada"),
+    QObject::connect(busqueda_entry_, &QLineEdit::returnPressed, busqueda_entry_, [this] {
+        guardia_("elegir", QStringLiteral("No se pudo elegir la orden encontrada"),
                  [this] { elegir_encontrada(); });
     });
 }
 
-void Escritorio::colocar_busqueda()
+void PanelLista::colocar_busqueda()
 {
-    const QRect lista(tree->mapTo(frame_principal, QPoint(0, 0)), tree->size());
-    const int alto = busqueda_entry->sizeHint().height();
+    const QRect lista(tree_->mapTo(principal_, QPoint(0, 0)), tree_->size());
+    const int alto = busqueda_entry_->sizeHint().height();
     const int arriba = lista.top() - alto - 1;
-    busqueda_entry->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
-    cantidad_label->setGeometry(lista.left(), arriba, lista.width() - ancho_busqueda - 10, alto);
-    busqueda_entry->raise();
-    cantidad_label->raise();
+    busqueda_entry_->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
+    cantidad_label_->setGeometry(lista.left(), arriba, lista.width() - ancho_busqueda - 10, alto);
+    busqueda_entry_->raise();
+    cantidad_label_->raise();
 }
 
-void Escritorio::enfocar_busqueda()
+void PanelLista::enfocar_busqueda()
 {
-    busqueda_entry->setFocus(Qt::ShortcutFocusReason);
-    busqueda_entry->selectAll();
+    busqueda_entry_->setFocus(Qt::ShortcutFocusReason);
+    busqueda_entry_->selectAll();
 }
 
-void Escritorio::aplicar_busqueda()
+void PanelLista::aplicar_busqueda()
 {
     busqueda_pendiente_->stop();
-    modelo->filtrar(busqueda_entry->text());
+    modelo_->filtrar(busqueda_entry_->text());
     mostrar_cantidad();
-    escribir_total(modelo->filtrando() ? modelo->suma_mostrada() : total_sql_);
+    escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
     // The chosen order stays in sight while it is still shown; otherwise the best matches are at the top.
     if (const auto fila = fila_elegida())
-        tree->scrollTo(modelo->index(*fila, 0));
+        tree_->scrollTo(modelo_->index(*fila, 0));
     else
-        tree->scrollToTop();
+        tree_->scrollToTop();
 }
 
-void Escritorio::elegir_encontrada()
+void PanelLista::elegir_encontrada()
 {
     // Whatever the field still waits to narrow is done first: a scanner types faster than that.
     if (busqueda_pendiente_->isActive())
         aplicar_busqueda();
     std::optional<int> fila;
-    if (modelo->rowCount() == 1)
+    if (modelo_->rowCount() == 1)
         fila = 0;
-    else if (const auto numero = numero_de_orden(busqueda_entry->text()))
-        fila = modelo->fila_de_id(*numero);
+    else if (const auto numero = numero_de_orden(busqueda_entry_->text()))
+        fila = modelo_->fila_de_id(*numero);
     if (!fila)
         return;
-    const QModelIndex indice = modelo->index(*fila, 0);
-    tree->selectionModel()->setCurrentIndex(indice,
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    tree->scrollTo(indice);
+    const QModelIndex indice = modelo_->index(*fila, 0);
+    tree_->selectionModel()->setCurrentIndex(indice,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree_->scrollTo(indice);
     // The next scan or word replaces this one.
-    busqueda_entry->selectAll();
+    busqueda_entry_->selectAll();
 }
 
-void Escritorio::mostrar_cantidad()
+void PanelLista::mostrar_cantidad()
 {
     const QLocale espanol(QLocale::Spanish);
-    const int guardadas = modelo->filas_guardadas();
+    const int guardadas = modelo_->filas_guardadas();
     const QString ordenes = guardadas == 1 ? QStringLiteral("orden") : QStringLiteral("órdenes");
-    if (modelo->filtrando())
-        cantidad_label->setText(
+    if (modelo_->filtrando())
+        cantidad_label_->setText(
             QStringLiteral("%1 de %2 %3")
-                .arg(espanol.toString(modelo->rowCount()), espanol.toString(guardadas), ordenes));
+                .arg(espanol.toString(modelo_->rowCount()), espanol.toString(guardadas), ordenes));
     else
-        cantidad_label->setText(QStringLiteral("%1 %2").arg(espanol.toString(guardadas), ordenes));
+        cantidad_label_->setText(QStringLiteral("%1 %2").arg(espanol.toString(guardadas), ordenes));
 }

@@ -2,23 +2,21 @@
 
 #include "apariencia.h"
 #include "campo_fecha.h"
-#include "escritorio.h"
-#include "modelo_registros.h"
 
 #include "store/columnas.h"
+#include "store/numeros.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
+#include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -98,32 +96,38 @@ template <typename Visitar> void recorrer_valores(Visitar&& visitar)
 
 } // namespace
 
-void Escritorio::crear_campos()
+FormularioIngreso::FormularioIngreso(QFrame* izquierda, QFrame* derecha, QDate fecha_actual)
+    : fecha_actual_(fecha_actual)
 {
-    recorrer_valores([this](int posicion, const store::Columna& columna) {
-        QFrame* frame =
-            columna.lado == store::Lado::izquierda ? frame_campos_izquierda : frame_campos_derecha;
+    crear_campos(izquierda, derecha);
+    colocar_campos(izquierda, derecha);
+}
+
+void FormularioIngreso::crear_campos(QFrame* izquierda, QFrame* derecha)
+{
+    recorrer_valores([&](int posicion, const store::Columna& columna) {
+        QFrame* frame = columna.lado == store::Lado::izquierda ? izquierda : derecha;
         QWidget* widget = nullptr;
         switch (columna.campo) {
         case store::Campo::fecha:
-            fecha_entry = new CampoFecha(frame);
-            fecha_entry->setFixedWidth(ancho_caracteres(fecha_entry, 29));
-            fecha_entry->establecer_fecha_por_defecto(fecha_actual_);
-            fecha_entry->setDate(fecha_actual_);
-            widget = fecha_entry;
+            fecha_ = new CampoFecha(frame);
+            fecha_->setFixedWidth(ancho_caracteres(fecha_, 29));
+            fecha_->establecer_fecha_por_defecto(fecha_actual_);
+            fecha_->setDate(fecha_actual_);
+            widget = fecha_;
             break;
         case store::Campo::opciones:
             // Editable only so that it can show a stored status outside the choices; the user can only pick.
-            estado_combobox = new QComboBox(frame);
-            estado_combobox->setEditable(true);
-            estado_combobox->setInsertPolicy(QComboBox::NoInsert);
-            estado_combobox->addItems(estado_opciones);
-            estado_combobox->lineEdit()->setReadOnly(true);
-            quitar_limite(estado_combobox->lineEdit());
-            estado_combobox->lineEdit()->installEventFilter(new ListaDeOpciones(estado_combobox->lineEdit()));
-            estado_combobox->setFixedWidth(ancho_caracteres(estado_combobox, 28));
-            estado_combobox->setEditText(estado_opciones.front());
-            widget = estado_combobox;
+            estado_ = new QComboBox(frame);
+            estado_->setEditable(true);
+            estado_->setInsertPolicy(QComboBox::NoInsert);
+            estado_->addItems(estado_opciones);
+            estado_->lineEdit()->setReadOnly(true);
+            quitar_limite(estado_->lineEdit());
+            estado_->lineEdit()->installEventFilter(new ListaDeOpciones(estado_->lineEdit()));
+            estado_->setFixedWidth(ancho_caracteres(estado_, 28));
+            estado_->setEditText(estado_opciones.front());
+            widget = estado_;
             break;
         case store::Campo::texto:
             widget = crear_entrada(frame);
@@ -132,57 +136,63 @@ void Escritorio::crear_campos()
             return;
         }
         widget->setObjectName(nombre_objeto(columna));
-        campos[static_cast<std::size_t>(posicion)] = widget;
+        campos_[static_cast<std::size_t>(posicion)] = widget;
     });
-    // Every change of the form may change what "Guardar" will do.
-    for (QWidget* widget : campos) {
-        if (!widget)
-            continue;
-        QLineEdit* entrada = widget == fecha_entry       ? fecha_entry->editor()
-                             : widget == estado_combobox ? estado_combobox->lineEdit()
-                                                         : static_cast<QLineEdit*>(widget);
-        QObject::connect(entrada, &QLineEdit::textChanged, ventana_.get(), [this] {
-            if (orden_actual_label)
-                actualizar_estado();
-        });
-    }
-    QObject::connect(static_cast<QLineEdit*>(campos[store::Monto]), &QLineEdit::textChanged, ventana_.get(),
-                     [this] { comprobar_monto(); });
 }
 
-void Escritorio::colocar_campos()
+void FormularioIngreso::colocar_campos(QFrame* izquierda, QFrame* derecha)
 {
     const QFont fuente = fuente_negrita(12);
     int fila_izquierda = 0;
     int fila_derecha = 0;
     recorrer_valores([&](int posicion, const store::Columna& columna) {
-        const bool izquierda = columna.lado == store::Lado::izquierda;
-        QFrame* frame = izquierda ? frame_campos_izquierda : frame_campos_derecha;
-        const int fila = izquierda ? fila_izquierda++ : fila_derecha++;
+        const bool a_la_izquierda = columna.lado == store::Lado::izquierda;
+        QFrame* frame = a_la_izquierda ? izquierda : derecha;
+        const int fila = a_la_izquierda ? fila_izquierda++ : fila_derecha++;
         auto* rejilla = static_cast<QGridLayout*>(frame->layout());
         auto* etiqueta = new QLabel(QString::fromUtf8(columna.etiqueta), frame);
         etiqueta->setFont(fuente);
         // Tied to its field, so that a screen reader names the field by its label.
-        QWidget* campo = campos[static_cast<std::size_t>(posicion)];
-        etiqueta->setBuddy(campo == fecha_entry ? fecha_entry->editor() : campo);
-        campo->setAccessibleName(etiqueta->text().chopped(1));
-        if (campo == fecha_entry)
-            fecha_entry->editor()->setAccessibleName(etiqueta->text().chopped(1));
+        QWidget* widget = campo(posicion);
+        etiqueta->setBuddy(widget == fecha_ ? fecha_->editor() : widget);
+        widget->setAccessibleName(etiqueta->text().chopped(1));
+        if (widget == fecha_)
+            fecha_->editor()->setAccessibleName(etiqueta->text().chopped(1));
         rejilla->addWidget(etiqueta, fila, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        rejilla->addWidget(campos[static_cast<std::size_t>(posicion)], fila, 1, Qt::AlignCenter);
+        rejilla->addWidget(widget, fila, 1, Qt::AlignCenter);
     });
 }
 
-store::Registro Escritorio::valores() const
+QLineEdit* FormularioIngreso::editor(int posicion) const
+{
+    QWidget* widget = campo(posicion);
+    return widget == fecha_    ? fecha_->editor()
+           : widget == estado_ ? estado_->lineEdit()
+                               : static_cast<QLineEdit*>(widget);
+}
+
+void FormularioIngreso::al_cambiar(std::function<void()> avisar)
+{
+    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
+        if (campo(posicion))
+            QObject::connect(editor(posicion), &QLineEdit::textChanged, editor(posicion), avisar);
+}
+
+void FormularioIngreso::al_cambiar_monto(std::function<void()> avisar)
+{
+    QObject::connect(editor(store::Monto), &QLineEdit::textChanged, editor(store::Monto), std::move(avisar));
+}
+
+store::Registro FormularioIngreso::valores() const
 {
     store::Registro registro;
     recorrer_valores([&](int posicion, const store::Columna& columna) {
-        QWidget* widget = campos[static_cast<std::size_t>(posicion)];
+        QWidget* widget = campo(posicion);
         QString texto;
-        if (widget == fecha_entry)
-            texto = fecha_entry->text();
-        else if (widget == estado_combobox)
-            texto = estado_combobox->currentText();
+        if (widget == fecha_)
+            texto = fecha_->text();
+        else if (widget == estado_)
+            texto = estado_->currentText();
         else
             texto = static_cast<QLineEdit*>(widget)->text();
         if (columna.texto)
@@ -193,65 +203,153 @@ store::Registro Escritorio::valores() const
     return registro;
 }
 
-void Escritorio::poner_texto(int posicion, const QString& texto)
+QStringList FormularioIngreso::textos() const
 {
-    QWidget* widget = campos[static_cast<std::size_t>(posicion)];
-    if (widget == fecha_entry) {
-        fecha_entry->clear();
+    QStringList textos;
+    for (const auto& valor : store::parametros_valores(valores()))
+        textos << QString::fromStdString(std::get<std::string>(valor));
+    return textos;
+}
+
+bool FormularioIngreso::hay_cambios() const
+{
+    if (cargado_)
+        return textos() != cargado_->textos;
+    // A new order's form as "Nuevo" leaves it: today's date, the first status, everything else empty.
+    QStringList vacio;
+    recorrer_valores([&](int posicion, const store::Columna&) {
+        vacio << (campo(posicion) == fecha_ ? fecha_actual_.toString(QString::fromLatin1(CampoFecha::patron))
+                  : campo(posicion) == estado_ ? estado_opciones.front()
+                                               : QString());
+    });
+    return textos() != vacio;
+}
+
+void FormularioIngreso::poner_texto(int posicion, const QString& texto)
+{
+    QWidget* widget = campo(posicion);
+    if (widget == fecha_) {
+        fecha_->clear();
         if (!texto.isEmpty())
-            fecha_entry->setText(texto);
-    } else if (widget == estado_combobox) {
-        estado_combobox->setEditText(QString());
-        estado_combobox->setEditText(texto);
+            fecha_->setText(texto);
+    } else if (widget == estado_) {
+        estado_->setEditText(QString());
+        estado_->setEditText(texto);
     } else {
         // Replaced whole rather than cleared and typed in: insert() keeps an undo step per character,
         // which for a stored text of a megabyte takes seconds.
-        auto* entrada = static_cast<QLineEdit*>(widget);
-        entrada->setText(texto);
+        static_cast<QLineEdit*>(widget)->setText(texto);
     }
     // A long value shows from its start, as it was written.
-    if (widget == fecha_entry)
-        fecha_entry->editor()->setCursorPosition(0);
-    else if (widget == estado_combobox)
-        estado_combobox->lineEdit()->setCursorPosition(0);
-    else
-        static_cast<QLineEdit*>(widget)->setCursorPosition(0);
+    editor(posicion)->setCursorPosition(0);
 }
 
-void Escritorio::limpiar_campos()
+void FormularioIngreso::limpiar()
 {
     cargado_.reset();
     recorrer_valores([this](int posicion, const store::Columna&) { poner_texto(posicion, QString()); });
-    estado_combobox->setEditText(estado_opciones.front());
-    campos[store::Nombre]->setFocus();
-    fecha_entry->setDate(fecha_actual_);
-    tree->selectionModel()->clearSelection();
+    estado_->setEditText(estado_opciones.front());
+    enfocar(store::Nombre);
+    fecha_->setDate(fecha_actual_);
 }
 
-void Escritorio::cargar_datos_seleccionados()
+std::optional<FormularioIngreso::Descartados>
+FormularioIngreso::mostrar(std::int64_t id, const std::function<QString(int)>& texto_de)
 {
-    const auto fila = fila_elegida();
-    if (!fila)
-        return;
-    const std::int64_t id = modelo->id(*fila);
     if (cargado_ && cargado_->id == id)
-        return; // the same order chosen again: nothing to load, nothing to lose
+        return std::nullopt; // the same order chosen again: nothing to load, nothing to lose
     std::optional<Descartados> descartados;
     if (hay_cambios())
-        descartados = Descartados{cargado_, false, textos_formulario()};
+        descartados = Descartados{cargado_, false, textos()};
     // The walk follows the table's column order (the date third), not the form's layout.
     for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
-        if (campos[static_cast<std::size_t>(posicion)])
-            poner_texto(posicion, modelo->texto(*fila, posicion));
-    cargado_ = Cargado{id, textos_formulario()};
-    if (descartados) {
-        // Whether the dropped typing belonged to an order chosen then, or to a new one.
-        descartados->elegida = descartados->origen.has_value() && elegida_ == descartados->origen->id;
-        descartados_ = descartados;
-        mostrar_mensaje(QStringLiteral("Se descartaron los cambios sin guardar %1; Ctrl+Z los recupera.")
-                            .arg(descartados->elegida
-                                     ? QStringLiteral("de la orden #%1").arg(descartados->origen->id)
-                                     : QStringLiteral("de la orden nueva")),
-                        Aviso::nota);
+        if (campo(posicion))
+            poner_texto(posicion, texto_de(posicion));
+    cargado_ = Cargado{id, textos()};
+    return descartados;
+}
+
+void FormularioIngreso::restaurar(const Descartados& descartados)
+{
+    cargado_ = descartados.origen;
+    for (int i = 0; i < store::columnas_valores; ++i)
+        poner_texto(store::orden_valores[static_cast<std::size_t>(i)], descartados.textos[i]);
+}
+
+std::optional<QString> FormularioIngreso::aviso_monto() const
+{
+    const QString escrito = editor(store::Monto)->text();
+    if (escrito.isEmpty())
+        return std::nullopt; // a price not known yet
+    const store::Valor valor = store::monto_guardado(escrito.toStdString());
+    if (const auto* numero = std::get_if<double>(&valor); numero && std::isfinite(*numero))
+        return std::nullopt;
+    // No amount is longer than a few dozen characters: a longer text is no number, and the line quotes
+    // only its start (a stored megabyte would take seconds to lay out there).
+    constexpr qsizetype largo_citado = 40;
+    const QString citado =
+        escrito.size() > largo_citado ? escrito.left(largo_citado) + QChar(0x2026) : escrito;
+    const QString sugerencia = escrito.size() > largo_citado ? QString() : sugerir_monto(escrito);
+    const QString como =
+        sugerencia.isEmpty()
+            ? QStringLiteral("Escriba solo cifras, con un punto para los decimales (como 12.50)")
+            : QStringLiteral("Escriba %1").arg(sugerencia);
+    if (std::holds_alternative<double>(valor))
+        return QStringLiteral("El monto «%1» es demasiado grande: se guardará como infinito y el total no "
+                              "tendrá sentido. %2")
+            .arg(citado, como);
+    return QStringLiteral("El monto «%1» no es un número: se guardará como texto y el total no lo sumará. %2")
+        .arg(citado, como);
+}
+
+std::optional<QString> FormularioIngreso::comprobar_monto()
+{
+    QLineEdit* monto = editor(store::Monto);
+    const auto aviso = aviso_monto();
+    if (monto->property("invalido").toBool() != aviso.has_value()) {
+        monto->setProperty("invalido", aviso.has_value());
+        monto->style()->unpolish(monto);
+        monto->style()->polish(monto);
     }
+    return aviso;
+}
+
+bool FormularioIngreso::fecha_aceptable() const
+{
+    const QString fecha = fecha_->text();
+    const bool intacta = cargado_ && fecha == cargado_->textos.front();
+    const QString patron = QString::fromLatin1(CampoFecha::patron);
+    return fecha.isEmpty() || intacta || QDate::fromString(fecha, patron).toString(patron) == fecha;
+}
+
+void FormularioIngreso::enfocar(int posicion)
+{
+    campo(posicion)->setFocus();
+}
+
+void FormularioIngreso::enfocar_fecha()
+{
+    fecha_->setFocus();
+}
+
+QString sugerir_monto(const QString& escrito)
+{
+    QString texto = escrito.normalized(QString::NormalizationForm_KC).trimmed();
+    texto.remove(QLatin1Char(' '));
+    texto.remove(QLatin1Char('$'));
+    const qsizetype punto = texto.lastIndexOf(QLatin1Char('.'));
+    const qsizetype coma = texto.lastIndexOf(QLatin1Char(','));
+    if (coma > punto) {
+        texto.remove(QLatin1Char('.'));
+        // One comma is the decimal point; several are only grouping.
+        if (texto.count(QLatin1Char(',')) == 1)
+            texto.replace(QLatin1Char(','), QLatin1Char('.'));
+        else
+            texto.remove(QLatin1Char(','));
+    } else {
+        texto.remove(QLatin1Char(','));
+    }
+    const store::Valor valor = store::monto_guardado(texto.toStdString());
+    const auto* numero = std::get_if<double>(&valor);
+    return numero && std::isfinite(*numero) && !texto.isEmpty() ? texto : QString();
 }

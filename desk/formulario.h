@@ -1,7 +1,23 @@
 #pragma once
 
+#include "store/columnas.h"
+#include "store/registro.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class CampoFecha;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QWidget;
 
 // The status choices the form offers, the first one the default.
 inline const QStringList estado_opciones = {QStringLiteral("POR REVISAR"), QStringLiteral("REVISADO"),
@@ -11,3 +27,73 @@ inline const QStringList estado_opciones = {QStringLiteral("POR REVISAR"), QStri
 // The typed amount written the way SQLite reads numbers: full-width digits made plain, the last of
 // "." and "," taken as the decimal point and the other as grouping. Empty when no such reading exists.
 QString sugerir_monto(const QString& escrito);
+
+// The intake form: a field for each column the table of columns gives one, with its label, in two
+// frames the window places. It knows which stored order it shows and what of it the user changed, and
+// keeps the typing a choice of another order threw away until the next action.
+class FormularioIngreso {
+public:
+    // A stored order shown in the form: its Id and its texts as the fields took them.
+    struct Cargado {
+        std::int64_t id;
+        QStringList textos;
+    };
+    // Typing thrown away by showing another order.
+    struct Descartados {
+        std::optional<Cargado> origen;
+        bool elegida; // whether that order was chosen in the list, or only its texts were in the form
+        QStringList textos;
+    };
+
+    FormularioIngreso(QFrame* izquierda, QFrame* derecha, QDate fecha_actual);
+
+    // Runs whenever any field's text changes, and when the amount's does.
+    void al_cambiar(std::function<void()> avisar);
+    void al_cambiar_monto(std::function<void()> avisar);
+
+    // The typed texts; the amount as typed.
+    store::Registro valores() const;
+    // The texts in the order of the form's values (fecha, nombre, producto ...).
+    QStringList textos() const;
+    bool hay_cambios() const;
+    const std::optional<Cargado>& cargado() const { return cargado_; }
+
+    // Empties every field but the date (today) and the status (the first choice), forgets the order
+    // shown, and puts the cursor in the client's name.
+    void limpiar();
+    // Shows a stored order, each text by its column's position. Typing it replaces goes back as the
+    // result; nothing happens when that order is the one shown already.
+    std::optional<Descartados> mostrar(std::int64_t id, const std::function<QString(int posicion)>& texto_de);
+    // Puts typing back as it was, with the order it belonged to.
+    void restaurar(const Descartados& descartados);
+
+    // Thrown-away typing, kept for Ctrl+Z until the next action.
+    void guardar_descartados(Descartados descartados) { descartados_ = std::move(descartados); }
+    std::optional<Descartados> tomar_descartados() { return std::exchange(descartados_, std::nullopt); }
+    void olvidar_descartados() { descartados_.reset(); }
+
+    // Why the typed amount would not count in the total, in the user's words; none when it would.
+    std::optional<QString> aviso_monto() const;
+    // Marks the amount's field red while it holds such an amount; returns the reason.
+    std::optional<QString> comprobar_monto();
+    // A typed date must be a real one (or none); a stored odd date, shown and left alone, stands.
+    bool fecha_aceptable() const;
+
+    void enfocar(int posicion);
+    void enfocar_fecha();
+    // The field of a column, by position; none for the Id.
+    QWidget* campo(int posicion) const { return campos_[static_cast<std::size_t>(posicion)]; }
+
+private:
+    void crear_campos(QFrame* izquierda, QFrame* derecha);
+    void colocar_campos(QFrame* izquierda, QFrame* derecha);
+    void poner_texto(int posicion, const QString& texto);
+    QLineEdit* editor(int posicion) const;
+
+    QDate fecha_actual_;
+    std::array<QWidget*, store::columnas_registro> campos_{};
+    CampoFecha* fecha_ = nullptr;
+    QComboBox* estado_ = nullptr;
+    std::optional<Cargado> cargado_;
+    std::optional<Descartados> descartados_;
+};

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -30,5 +33,30 @@ template <typename Accion> std::exception_ptr proteger(std::string_view nombre, 
     } catch (...) {
         escribir_diagnostico(nombre, "error desconocido");
         return std::current_exception();
+    }
+}
+
+// A failure after an action's main step was done: what then did not happen is not what the action
+// set out to do ("La orden se guardó, pero ..."), so it travels with the failure.
+class FalloTras : public std::runtime_error {
+public:
+    FalloTras(QString que_no_se_hizo, std::exception_ptr causa, const std::string& detalle)
+        : std::runtime_error(detalle), que_no_se_hizo_(std::move(que_no_se_hizo)), causa_(std::move(causa))
+    {}
+    const QString& que_no_se_hizo() const { return que_no_se_hizo_; }
+    const std::exception_ptr& causa() const { return causa_; }
+
+private:
+    QString que_no_se_hizo_;
+    std::exception_ptr causa_;
+};
+
+// Runs the rest of an action whose main step is done; its failure says `que_no_se_hizo` instead.
+template <typename Paso> void seguir_tras(const QString& que_no_se_hizo, Paso&& paso)
+{
+    try {
+        std::forward<Paso>(paso)();
+    } catch (const std::exception& error) {
+        throw FalloTras(que_no_se_hizo, std::current_exception(), error.what());
     }
 }

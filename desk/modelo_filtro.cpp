@@ -102,7 +102,8 @@ std::string_view texto_de_monto(double monto, char (&memoria)[32], std::string& 
 bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) const
 {
     for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
-        if (palabra.en_columna[c] && palabra.en_textos[c][static_cast<std::size_t>(datos_.celdas[c][guardada])])
+        if (palabra.en_columna[c] &&
+            palabra.en_textos[c][static_cast<std::size_t>(datos_.celdas[c][guardada])])
             return true;
     const std::int64_t id = id_guardado(guardada);
     if (palabra.id_exacto == id)
@@ -170,7 +171,8 @@ void ModeloRegistros::filtrar(const QString& consulta)
         palabra.en_ids = solo_cifras(texto) || (texto[0] == '-' && solo_cifras(texto.substr(1)));
         palabra.en_numeros = texto.find_first_not_of("0123456789.-+e") == std::string::npos;
         for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
-            palabra.en_columna[c] = marcar(datos_.plegados[c], datos_.textos[c].cantidad(), texto, palabra.en_textos[c]);
+            palabra.en_columna[c] =
+                marcar(datos_.plegados[c], datos_.textos[c].cantidad(), texto, palabra.en_textos[c]);
         palabra.en_algun_monto_texto =
             marcar(datos_.plegados_montos, datos_.montos_texto.cantidad(), texto, palabra.en_montos_texto);
         std::erase_if(candidatas, [&](std::uint32_t guardada) { return !contiene(guardada, palabra); });

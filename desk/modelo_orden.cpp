@@ -197,8 +197,9 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_montos(bool descendente) con
         plegar(datos_.montos_texto.texto(n), plegados_texto);
         plegados_texto.push_back('\0');
     }
-    const std::vector<std::uint32_t> rango = rangos(plegados_texto, datos_.montos_texto.cantidad(),
-                                                    [&](std::uint32_t n) { return datos_.montos_texto.texto(n); });
+    const std::vector<std::uint32_t> rango =
+        rangos(plegados_texto, datos_.montos_texto.cantidad(),
+               [&](std::uint32_t n) { return datos_.montos_texto.texto(n); });
     // Numbers by value, then texts by rank, then nothing; each group sorted on its own.
     std::size_t cuantos_numeros = 0;
     for (const double monto : datos_.montos)

@@ -1,6 +1,7 @@
 #include "taller.h"
 
 #include "escritorio.h"
+#include "linea_mensaje.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -207,23 +208,23 @@ void DialogoTaller::accept()
 
 void Escritorio::crear_acceso_taller()
 {
-    boton_taller = new QToolButton(frame_principal);
-    boton_taller->setObjectName(QStringLiteral("boton_taller"));
-    boton_taller->setText(QStringLiteral("⚙"));
-    boton_taller->setFixedSize(lado_boton, lado_boton);
-    boton_taller->setAutoRaise(true);
-    boton_taller->setToolTip(QStringLiteral("Datos del taller: nombre, renglones y condiciones (Ctrl+,)"));
-    boton_taller->setAccessibleName(QStringLiteral("Datos del taller"));
+    boton_taller_ = new QToolButton(frame_principal_);
+    boton_taller_->setObjectName(QStringLiteral("boton_taller"));
+    boton_taller_->setText(QStringLiteral("⚙"));
+    boton_taller_->setFixedSize(lado_boton, lado_boton);
+    boton_taller_->setAutoRaise(true);
+    boton_taller_->setToolTip(QStringLiteral("Datos del taller: nombre, renglones y condiciones (Ctrl+,)"));
+    boton_taller_->setAccessibleName(QStringLiteral("Datos del taller"));
     // Reached with the mouse or Ctrl+,; it stays out of the counter's Tab order.
-    boton_taller->setFocusPolicy(Qt::NoFocus);
-    frame_principal->installEventFilter(new SeguidorEsquina(boton_taller, boton_taller));
-    boton_taller->move(frame_principal->width() - lado_boton - 4, 4);
-    QObject::connect(boton_taller, &QToolButton::clicked, ventana_.get(), [this] {
+    boton_taller_->setFocusPolicy(Qt::NoFocus);
+    frame_principal_->installEventFilter(new SeguidorEsquina(boton_taller_, boton_taller_));
+    boton_taller_->move(frame_principal_->width() - lado_boton - 4, 4);
+    QObject::connect(boton_taller_, &QToolButton::clicked, ventana_.get(), [this] {
         ejecutar("Datos del taller", QStringLiteral("No se abrieron los datos del taller"),
                  [this] { abrir_datos_taller(); });
     });
     auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), ventana_.get());
-    QObject::connect(atajo, &QShortcut::activated, boton_taller, &QToolButton::click);
+    QObject::connect(atajo, &QShortcut::activated, boton_taller_, &QToolButton::click);
 
     // A damaged file is said at once, not only at the first print.
     datos_taller_para_imprimir();

@@ -1,59 +1,30 @@
 #include "escritorio.h"
 
 #include "apariencia.h"
+#include "botones.h"
 #include "dialogos.h"
-#include "guardia.h"
-#include "imagenes.h"
-#include "modelo_registros.h"
+#include "formulario.h"
+#include "imagenes_ventana.h"
+#include "panel_lista.h"
 
-#include "carga_inicial.h"
-#include "comun/fallo.h"
 #include "comun/recursos.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QItemSelectionModel>
-#include <QLabel>
+#include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QObject>
-#include <QPixmap>
-#include <QResizeEvent>
-#include <QSize>
+#include <QShortcut>
 #include <QTableView>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 #include <clocale>
 #include <utility>
+#include <vector>
 
 namespace {
-
-using recursos::ruta_logo;
-constexpr const char* ruta_fondo = "imagenes/ruta_de_tu_imagen.jpg";
-constexpr QSize tamano_inicial(1000, 600);
-
-// The window's configure event: every resize draws the background afresh at the new size.
-class VigilanteTamano : public QObject {
-public:
-    VigilanteTamano(Escritorio& escritorio, QObject* padre) : QObject(padre), escritorio_(escritorio) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (objeto == escritorio_.ventana() && evento->type() == QEvent::Resize) {
-            escritorio_.label_bg->resize(static_cast<QResizeEvent*>(evento)->size());
-            // Without its background the window works on; standard error keeps the reason.
-            proteger("fondo", [this] { escritorio_.cargar_imagen_fondo(); });
-        }
-        return false;
-    }
-
-private:
-    Escritorio& escritorio_;
-};
 
 QFrame* crear_frame(const char* nombre, QWidget* padre)
 {
@@ -70,28 +41,6 @@ void crear_rejilla(QFrame* frame)
     auto* rejilla = new QGridLayout(frame);
     rejilla->setContentsMargins(15, 15, 15, 15);
     rejilla->setSpacing(10);
-}
-
-QImage leer_logo_escalado()
-{
-    try {
-        return cargar_imagen_escalada(recursos::get_path(ruta_logo), 40, 40);
-    } catch (const std::exception& error) {
-        throw Fallo(Causa::imagen, error.what());
-    }
-}
-
-ImagenesIniciales leer_imagenes_iniciales()
-{
-    ImagenesIniciales imagenes;
-    imagenes.logo = leer_logo_escalado();
-    try {
-        imagenes.fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), tamano_inicial.width(),
-                                                tamano_inicial.height());
-    } catch (...) {
-        imagenes.error_fondo = std::current_exception();
-    }
-    return imagenes;
 }
 
 } // namespace
@@ -118,42 +67,41 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
       almacen_(store::abrir_almacen(archivo_datos_.string()))
 {
     crear_ventana();
-    comenzar_carga();
     crear_frames();
-    crear_cabecera();
-    crear_campos();
-    crear_total();
-    crear_botones_busqueda();
-    colocar_campos();
-    crear_lista();
-    crear_botones();
-    crear_mensaje();
+    imagenes_ = std::make_unique<ImagenesVentana>(ventana_.get(), tree_frames1_);
+    formulario_ =
+        std::make_unique<FormularioIngreso>(frame_campos_izquierda_, frame_campos_derecha_, fecha_actual_);
+    lista_ = std::make_unique<PanelLista>(
+        PanelLista::Marcos{frame_principal_, tree_frames2_, tree_frames3_}, *almacen_,
+        [this](const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion) {
+            ejecutar(nombre, que_no_se_hizo, accion);
+        });
+    // The first listing is read while the rest of the window is made.
+    lista_->comenzar_carga([this] {
+        // Whatever the message line says at that moment stays: this is no action of the user's.
+        proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
+                        [this] { terminar_carga(); });
+    });
+    botones_ = std::make_unique<PanelBotones>(frame_botones_);
+    linea_ = std::make_unique<LineaMensaje>(frame_principal_);
+    static_cast<QGridLayout*>(frame_principal_->layout())->addWidget(linea_->marco(), 3, 0, 1, 5);
+    conectar_partes();
     preparar_teclado();
     crear_acceso_taller();
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, ventana_.get(), [this] {
-        ejecutar(
-            "selección", QStringLiteral("No se pudo mostrar la orden elegida"),
-            [this] { cargar_datos_seleccionados(); }, true);
-        const auto fila = fila_elegida();
-        elegida_ = fila ? std::optional(modelo->id(*fila)) : std::nullopt;
-        actualizar_estado();
-    });
-    {
-        // A missing logo ends start-up before anything is written.
-        ImagenesIniciales imagenes = imagenes_iniciales_.get();
-        logo_label->setPixmap(QPixmap::fromImage(std::move(imagenes.logo)));
-        fondo_inicial_ = std::move(imagenes);
-    }
+    // A missing logo ends start-up before anything is written.
+    imagenes_->mostrar(imagenes_iniciales_.get());
     almacen_->crear_si_falta([this] {
         dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
     });
-    cargar_registros_iniciales();
+    lista_->mostrar_primeras();
+    actualizar_estado();
 }
 
 Escritorio::~Escritorio()
 {
     // A first listing still being read is not waited for to its end.
-    abandonar_carga();
+    if (lista_)
+        lista_->abandonar_carga();
 }
 
 void Escritorio::crear_ventana()
@@ -163,82 +111,102 @@ void Escritorio::crear_ventana()
     ventana_->setWindowTitle(QStringLiteral("Aplicación BRUVELA"));
     ventana_->resize(tamano_inicial);
     dialogos::establecer_padre(ventana_.get());
-
-    label_bg = new QLabel(ventana_.get());
-    label_bg->setObjectName(QStringLiteral("label_bg"));
-    label_bg->setGeometry(0, 0, 1000, 600);
-    label_bg->setScaledContents(false);
-    label_bg->lower();
-    ventana_->installEventFilter(new VigilanteTamano(*this, ventana_.get()));
 }
 
 void Escritorio::crear_frames()
 {
-    frame_principal = crear_frame("frame_principal", ventana_.get());
-    frame_principal->setAutoFillBackground(true);
+    frame_principal_ = crear_frame("frame_principal", ventana_.get());
+    frame_principal_->setAutoFillBackground(true);
     auto* pila = new QVBoxLayout(ventana_.get());
     // 20 px above it; across, it keeps the width its contents need, centred, even where that leaves
     // less than 20 px at the sides (at 1000 px it needs 984).
     pila->setContentsMargins(0, 20, 0, 20);
     // The window may be made smaller than its contents; they are clipped, as nothing sets a minimum.
     pila->setSizeConstraint(QLayout::SetNoConstraint);
-    pila->addWidget(frame_principal, 0, Qt::AlignTop | Qt::AlignHCenter);
+    pila->addWidget(frame_principal_, 0, Qt::AlignTop | Qt::AlignHCenter);
     pila->addStretch(1);
 
-    auto* rejilla = new QGridLayout(frame_principal);
+    auto* rejilla = new QGridLayout(frame_principal_);
     rejilla->setContentsMargins(0, 0, 0, 0);
     rejilla->setSpacing(0);
 
-    frame_botones = crear_frame("frame_botones", frame_principal);
-    frame_campos_izquierda = crear_frame("frame_campos_izquierda", frame_principal);
-    frame_campos_derecha = crear_frame("frame_campos_derecha", frame_principal);
-    tree_frames1 = crear_frame("tree_frames1", frame_principal);
-    tree_frames2 = crear_frame("tree_frames2", frame_principal);
-    tree_frames3 = crear_frame("tree_frames3", frame_principal);
+    frame_botones_ = crear_frame("frame_botones", frame_principal_);
+    frame_campos_izquierda_ = crear_frame("frame_campos_izquierda", frame_principal_);
+    frame_campos_derecha_ = crear_frame("frame_campos_derecha", frame_principal_);
+    tree_frames1_ = crear_frame("tree_frames1", frame_principal_);
+    tree_frames2_ = crear_frame("tree_frames2", frame_principal_);
+    tree_frames3_ = crear_frame("tree_frames3", frame_principal_);
 
-    rejilla->addWidget(frame_campos_izquierda, 0, 0, Qt::AlignCenter);
-    rejilla->addWidget(frame_campos_derecha, 0, 1, Qt::AlignCenter);
-    rejilla->addWidget(frame_botones, 0, 2, Qt::AlignTop | Qt::AlignHCenter);
-    rejilla->addWidget(tree_frames1, 2, 0, Qt::AlignCenter);
-    rejilla->addWidget(tree_frames2, 2, 1, Qt::AlignCenter);
-    rejilla->addWidget(tree_frames3, 2, 2, Qt::AlignCenter);
-    for (QFrame* frame : {frame_campos_izquierda, frame_campos_derecha, frame_botones, tree_frames1,
-                          tree_frames2, tree_frames3})
+    rejilla->addWidget(frame_campos_izquierda_, 0, 0, Qt::AlignCenter);
+    rejilla->addWidget(frame_campos_derecha_, 0, 1, Qt::AlignCenter);
+    rejilla->addWidget(frame_botones_, 0, 2, Qt::AlignTop | Qt::AlignHCenter);
+    rejilla->addWidget(tree_frames1_, 2, 0, Qt::AlignCenter);
+    rejilla->addWidget(tree_frames2_, 2, 1, Qt::AlignCenter);
+    rejilla->addWidget(tree_frames3_, 2, 2, Qt::AlignCenter);
+    for (QFrame* frame : {frame_campos_izquierda_, frame_campos_derecha_, frame_botones_, tree_frames1_,
+                          tree_frames2_, tree_frames3_})
         crear_rejilla(frame);
 }
 
-QImage Escritorio::leer_logo() const
+void Escritorio::conectar_partes()
 {
-    return leer_logo_escalado();
+    using Boton = PanelBotones::Boton;
+    struct Accion {
+        Boton boton;
+        const char* nombre;
+        void (Escritorio::*comando)();
+        const char* que_no_se_hizo;
+    };
+    const Accion acciones[] = {
+        {Boton::nuevo, "Nuevo", &Escritorio::limpiar_campos, "No se limpió el formulario"},
+        {Boton::guardar, "Guardar", &Escritorio::guardar_o_actualizar_registro, "No se guardó la orden"},
+        {Boton::imprimir, "Imprimir", &Escritorio::imprimir_registro, "No se imprimió la orden"},
+        {Boton::eliminar, "Eliminar", &Escritorio::eliminar_registro, "No se eliminó la orden"},
+    };
+    for (const Accion& a : acciones)
+        botones_->al_pulsar(a.boton, [this, a] {
+            ejecutar(a.nombre, QString::fromUtf8(a.que_no_se_hizo), [&] { (this->*a.comando)(); });
+        });
+    lista_->al_buscar([this](const Busqueda& busqueda) { buscar(busqueda); });
+    lista_->al_cambiar_eleccion([this] {
+        ejecutar(
+            "selección", QStringLiteral("No se pudo mostrar la orden elegida"), [this] { mostrar_elegida(); },
+            true);
+        elegida_ = lista_->id_elegido();
+        actualizar_estado();
+    });
+    // Every change of the form may change what "Guardar" will do.
+    formulario_->al_cambiar([this] {
+        if (linea_)
+            actualizar_estado();
+    });
+    formulario_->al_cambiar_monto([this] { comprobar_monto(); });
 }
 
-void Escritorio::crear_cabecera()
+void Escritorio::preparar_teclado()
 {
-    auto* rejilla = static_cast<QGridLayout*>(tree_frames1->layout());
+    // From the date down the form, then the panel with "Guardar" first, the list, the searches, and the
+    // field that finds as one types (Ctrl+F goes there at once).
+    std::vector<QWidget*> orden;
+    for (const int posicion : store::orden_valores)
+        orden.push_back(formulario_->campo(posicion));
+    for (QWidget* boton : botones_->orden_tabulacion())
+        orden.push_back(boton);
+    for (QWidget* w : lista_->orden_tabulacion())
+        orden.push_back(w);
+    for (std::size_t i = 1; i < orden.size(); ++i)
+        QWidget::setTabOrder(orden[i - 1], orden[i]);
 
-    logo_label = new QLabel(tree_frames1);
-    logo_label->setObjectName(QStringLiteral("logo_label"));
-    rejilla->addWidget(logo_label, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-
-    header_text = new QLabel(QStringLiteral("Bruvela para MacOS "), tree_frames1);
-    header_text->setObjectName(QStringLiteral("header_text"));
-    header_text->setFont(fuente_negrita(16));
-    header_text->setStyleSheet(QStringLiteral("color: black;"));
-    rejilla->addWidget(header_text, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void Escritorio::cargar_imagen_fondo()
-{
-    // The picture read at start-up serves the first resize, if the window still has its first size.
-    std::optional<ImagenesIniciales> inicial = std::exchange(fondo_inicial_, std::nullopt);
-    QImage fondo;
-    if (inicial && ventana_->size() == tamano_inicial) {
-        if (inicial->error_fondo)
-            std::rethrow_exception(inicial->error_fondo);
-        fondo = std::move(inicial->fondo);
-    } else {
-        fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana_->width(), ventana_->height());
-    }
-    // Moved, the pixels become the pixmap's without a second copy of the window's size.
-    label_bg->setPixmap(QPixmap::fromImage(std::move(fondo)));
+    using Boton = PanelBotones::Boton;
+    QWidget* ventana = ventana_.get();
+    botones_->asignar_atajo(Boton::guardar, Qt::CTRL | Qt::Key_S, ventana);
+    botones_->asignar_atajo(Boton::nuevo, Qt::CTRL | Qt::Key_N, ventana);
+    botones_->asignar_atajo(Boton::imprimir, Qt::CTRL | Qt::Key_P, ventana);
+    botones_->asignar_atajo(Boton::eliminar, QKeySequence(Qt::Key_Delete), lista_->lista(), true);
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), ventana), &QShortcut::activated,
+                     ventana, [this] { lista_->enfocar_busqueda(); });
+    // Only reached where a field does not take Ctrl+Z for its own typing: after choosing a row, the
+    // focus is in the list.
+    auto* deshacer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), ventana);
+    QObject::connect(deshacer, &QShortcut::activated, ventana, [this] { recuperar_descartados(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directorio_temporal.h"
+#include "partes.h"
 
 #include "desk/campo_fecha.h"
 #include "desk/dialogos.h"
@@ -42,21 +43,21 @@ protected:
         ventana = escritorio->ventana();
         ventana->show();
         fecha_actual = escritorio->fecha_actual();
-        tree = escritorio->tree;
-        modelo = escritorio->modelo;
-        fecha_entry = escritorio->fecha_entry;
-        estado_combobox = escritorio->estado_combobox;
+        tree = widget_de<QTableView>(*escritorio, "tree");
+        modelo = modelo_de(*escritorio);
+        fecha_entry = widget_de<CampoFecha>(*escritorio, "fecha_entry");
+        estado_combobox = widget_de<QComboBox>(*escritorio, "estado_combobox");
         nombre_entry = entrada(store::Nombre);
         producto_entry = entrada(store::Producto);
         marca_entry = entrada(store::Marca);
         falla_entry = entrada(store::Falla);
         reparacion_entry = entrada(store::Reparacion);
         monto_entry = entrada(store::Monto);
-        total_entry = escritorio->total_entry;
-        boton_nuevo = escritorio->boton_nuevo;
-        boton_guardar = escritorio->boton_guardar;
-        boton_editar = escritorio->boton_editar;
-        boton_eliminar = escritorio->boton_eliminar;
+        total_entry = widget_de<QLineEdit>(*escritorio, "total_entry");
+        boton_nuevo = widget_de<QPushButton>(*escritorio, "boton_nuevo");
+        boton_guardar = widget_de<QPushButton>(*escritorio, "boton_guardar");
+        boton_editar = widget_de<QPushButton>(*escritorio, "boton_editar");
+        boton_eliminar = widget_de<QPushButton>(*escritorio, "boton_eliminar");
     }
 
     void cerrar() { escritorio.reset(); }
@@ -125,6 +126,8 @@ protected:
 private:
     QLineEdit* entrada(int posicion) const
     {
-        return qobject_cast<QLineEdit*>(escritorio->campos[static_cast<std::size_t>(posicion)]);
+        return ventana->findChild<QLineEdit*>(
+            QString::fromLatin1(store::columnas[static_cast<std::size_t>(posicion)].nombre).toLower() +
+            QStringLiteral("_entry"));
     }
 };

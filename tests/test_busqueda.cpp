@@ -1,8 +1,9 @@
 #include "escritorio_prueba.h"
+#include "partes.h"
 
+#include "store/numeros.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
-#include "store/numeros.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -279,10 +280,10 @@ TEST(CampoBusquedaSuma, NarrowedTotalsAreWhatSQLiteSumsOverTheSameOrders)
     };
     for (const char* consulta : {"grande", "resta", "decimal", "perdida", "texto", "infinito", "nulo",
                                  "entero", "diminuto", "e", "a", "o", "r"}) {
-        escritorio.busqueda_entry->setText(QString::fromUtf8(consulta));
-        ASSERT_TRUE(escritorio.modelo->filtrando());
-        const store::Valor esperada = suma_sql(*escritorio.modelo);
-        const store::Valor obtenida = escritorio.modelo->suma_mostrada();
+        widget_de<QLineEdit>(escritorio, "busqueda_entry")->setText(QString::fromUtf8(consulta));
+        ASSERT_TRUE(modelo_de(escritorio)->filtrando());
+        const store::Valor esperada = suma_sql(*modelo_de(escritorio));
+        const store::Valor obtenida = modelo_de(escritorio)->suma_mostrada();
         ASSERT_EQ(obtenida.index(), esperada.index()) << consulta;
         if (const auto* real = std::get_if<double>(&esperada)) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(obtenida)),

@@ -1,6 +1,7 @@
 // A first listing longer than a window's worth shows its first rows at once and the rest as soon as
 // they are read, or as soon as an action needs them.
 #include "escritorio_prueba.h"
+#include "partes.h"
 
 #include "store/numeros.h"
 
@@ -37,11 +38,12 @@ protected:
 
     static QString total_sql()
     {
-        const store::Valor suma = store::sqlite::Conexion("midata.db").consultar_valor("SELECT SUM(Monto) FROM registros");
+        const store::Valor suma =
+            store::sqlite::Conexion("midata.db").consultar_valor("SELECT SUM(Monto) FROM registros");
         return QString::fromStdString(store::texto_dos_decimales(std::get<double>(suma)));
     }
 
-    QLabel* cantidad() const { return escritorio->cantidad_label; }
+    QLabel* cantidad() const { return widget_de<QLabel>(*escritorio, "cantidad_label"); }
 };
 
 TEST_F(CargaInicial, FirstRowsShowAtOnceAndTheRestWithTheCountAndTotalOnItsOwn)
@@ -72,7 +74,7 @@ TEST_F(CargaInicial, AnActionWhileTheRestIsReadSeesTheWholeListAndKeepsTheChoice
     EXPECT_EQ(total_entry->text(), total_sql());
 
     // The search field narrows the whole list, not its first rows.
-    escritorio->busqueda_entry->setText(QStringLiteral("Cliente 19999"));
+    widget_de<QLineEdit>(*escritorio, "busqueda_entry")->setText(QStringLiteral("Cliente 19999"));
     escritorio->aplicar_busqueda();
     ASSERT_EQ(modelo->rowCount(), 1);
     EXPECT_EQ(modelo->id(0), 19'999);

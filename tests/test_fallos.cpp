@@ -1,4 +1,5 @@
 #include "escritorio_prueba.h"
+#include "partes.h"
 #include "visor_falso.h"
 
 #include "store/sqlite/conexion.h"
@@ -87,7 +88,7 @@ protected:
         }
     }
 
-    QString mensaje() const { return escritorio->mensaje_label->text(); }
+    QString mensaje() const { return widget_de<QLabel>(*escritorio, "mensaje_label")->text(); }
 
     VisorFalso visor{directorio.ruta() / "bin"};
 };

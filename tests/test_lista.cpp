@@ -166,7 +166,8 @@ TEST_F(Lista, ShowsEachValueSoThatItReadsBackUnchanged)
              {"Zoe", "Radio", "REVISADO", "0.30000000000000004"},
              {"Zoe", "Radio", "REVISADO", "12,50"},
              {"Zoe", "Radio", "REVISADO", ""}});
-    store::sqlite::Conexion("midata.db").escribir("UPDATE registros SET monto = NULL, falla = NULL WHERE monto = ''");
+    store::sqlite::Conexion("midata.db")
+        .escribir("UPDATE registros SET monto = NULL, falla = NULL WHERE monto = ''");
     escritorio->cargar_registros();
     ASSERT_EQ(modelo->rowCount(), 5);
     const QStringList montos = {"0.1", "150", "0.30000000000000004", "12,50", ""};

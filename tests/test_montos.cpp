@@ -1,5 +1,5 @@
-#include "store/sqlite/esquema.h"
 #include "store/numeros.h"
+#include "store/sqlite/esquema.h"
 #include "store/suma.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,4 +1,5 @@
 #include "escritorio_prueba.h"
+#include "partes.h"
 #include "visor_falso.h"
 
 #include "store/sqlite/conexion.h"
@@ -51,8 +52,8 @@ protected:
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
-    QString estado() const { return escritorio->orden_actual_label->text(); }
-    QString mensaje() const { return escritorio->mensaje_label->text(); }
+    QString estado() const { return widget_de<QLabel>(*escritorio, "orden_actual_label")->text(); }
+    QString mensaje() const { return widget_de<QLabel>(*escritorio, "mensaje_label")->text(); }
 
     // What the file holds for an order: "text:12,50", "real:12.5".
     static std::string guardado(const char* columna, std::int64_t id)
@@ -331,7 +332,7 @@ TEST_F(Mostrador, AChosenRowShowsEveryFieldFromItsStart)
     EXPECT_EQ(nombre_entry->cursorPosition(), 0);
     EXPECT_EQ(widget<QLabel>("orden_actual_label")->text(), QStringLiteral("Orden #1"));
     // Each label is tied to its field, for a screen reader.
-    for (QLabel* etiqueta : escritorio->frame_campos_izquierda->findChildren<QLabel*>())
+    for (QLabel* etiqueta : widget_de<QFrame>(*escritorio, "frame_campos_izquierda")->findChildren<QLabel*>())
         EXPECT_NE(etiqueta->buddy(), nullptr) << etiqueta->text().toStdString();
     EXPECT_EQ(nombre_entry->accessibleName(), QStringLiteral("Nombre Cliente"));
     EXPECT_FALSE(tree->accessibleName().isEmpty());

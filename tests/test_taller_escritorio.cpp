@@ -1,4 +1,5 @@
 #include "escritorio_prueba.h"
+#include "partes.h"
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
@@ -31,7 +32,7 @@ protected:
         guardar_orden("Ana");
     }
 
-    QString mensaje() const { return escritorio->mensaje_label->text(); }
+    QString mensaje() const { return widget_de<QLabel>(*escritorio, "mensaje_label")->text(); }
     DialogoTaller* dialogo() const { return ventana->findChild<DialogoTaller*>(); }
 
     std::string imprimir_primera()
@@ -122,7 +123,8 @@ TEST_F(Taller, ADamagedFileIsSaidAtStartAndAtPrintingAndTheSampleDetailsPrint)
     const QString dicho = QStringLiteral(
         "No se usaron los datos del taller: el archivo taller.ini está dañado; se usan los de ejemplo.");
     EXPECT_EQ(mensaje(), dicho);
-    EXPECT_EQ(escritorio->mensaje_label->property("aviso").toString(), QStringLiteral("error"));
+    EXPECT_EQ(widget_de<QLabel>(*escritorio, "mensaje_label")->property("aviso").toString(),
+              QStringLiteral("error"));
 
     EXPECT_EQ(imprimir_primera(), "Nombre de la Empresa");
     EXPECT_EQ(mensaje(), QStringLiteral("PDF generado: orden_1.pdf. ") + dicho);

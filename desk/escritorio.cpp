@@ -1,0 +1,186 @@
+#include "escritorio.h"
+
+#include "formulario.h"
+#include "guardia.h"
+#include "panel_lista.h"
+
+#include "comun/fallo.h"
+
+namespace {
+
+// What stopped an action, in the user's words; the technical line goes to standard error.
+QString explicar(Causa causa, const QString& base_datos)
+{
+    switch (causa) {
+    case Causa::base_ocupada:
+        return QStringLiteral("otro programa está usando la base de datos");
+    case Causa::solo_lectura:
+        return QStringLiteral("la base de datos %1 o su carpeta son de solo lectura").arg(base_datos);
+    case Causa::disco_lleno:
+        return QStringLiteral("el disco está lleno");
+    case Causa::no_es_base:
+        return QStringLiteral("el archivo %1 no es una base de datos válida").arg(base_datos);
+    case Causa::falta_base:
+        return QStringLiteral("no se encuentra el archivo %1 (¿se movió o se borró?)").arg(base_datos);
+    case Causa::tabla_distinta:
+        return QStringLiteral("la tabla de órdenes de %1 no tiene las columnas que este programa lee")
+            .arg(base_datos);
+    case Causa::imagen:
+        return QStringLiteral("falta la imagen del logo o está dañada");
+    case Causa::archivo_no_escribible:
+        return QStringLiteral("no se pudo escribir el documento PDF (la carpeta es de solo lectura o el "
+                              "archivo está abierto en otro programa)");
+    case Causa::desconocida:
+        break;
+    }
+    return QStringLiteral("ocurrió un error inesperado (el detalle está en la salida de errores)");
+}
+
+Causa causa_de(const std::exception_ptr& fallo)
+{
+    try {
+        std::rethrow_exception(fallo);
+    } catch (const Fallo& conocido) {
+        return conocido.causa();
+    } catch (...) {
+        return Causa::desconocida;
+    }
+}
+
+} // namespace
+
+void Escritorio::ejecutar(const char* nombre, const QString& que_no_se_hizo,
+                          const std::function<void()>& accion, bool es_eleccion)
+{
+    linea_->limpiar();
+    // Edits dropped by choosing a row can be brought back only until the next action.
+    if (!es_eleccion)
+        formulario_->olvidar_descartados();
+    // Every action sees the whole list: the rest of a long first listing is shown first.
+    proteger_accion(nombre, que_no_se_hizo, [&] {
+        terminar_carga();
+        accion();
+    });
+}
+
+void Escritorio::proteger_accion(const char* nombre, const QString& que_no_se_hizo,
+                                 const std::function<void()>& accion)
+{
+    std::exception_ptr fallo = proteger(nombre, accion);
+    if (!fallo)
+        return;
+    QString no_hecho = que_no_se_hizo;
+    try {
+        std::rethrow_exception(fallo);
+    } catch (const FalloTras& tras) {
+        no_hecho = tras.que_no_se_hizo();
+        fallo = tras.causa();
+    } catch (...) {
+    }
+    const QString base = QString::fromStdString(archivo_datos_.filename().string());
+    mostrar_mensaje(no_hecho + QStringLiteral(": ") + explicar(causa_de(fallo), base) + QLatin1Char('.'),
+                    Aviso::error);
+}
+
+void Escritorio::mostrar_mensaje(const QString& texto, Aviso aviso)
+{
+    linea_->mostrar(texto, aviso);
+}
+
+store::Registro Escritorio::valores() const
+{
+    return formulario_->valores();
+}
+
+void Escritorio::limpiar_campos()
+{
+    formulario_->limpiar();
+    lista_->limpiar_eleccion();
+}
+
+void Escritorio::cargar_registros(const store::Filtro& filtro)
+{
+    elegida_.reset();
+    lista_->cargar(filtro);
+    // A reload chooses nothing; the form keeps its texts, which "Guardar" would now store anew.
+    actualizar_estado();
+}
+
+void Escritorio::terminar_carga()
+{
+    lista_->terminar_carga();
+    actualizar_estado();
+}
+
+std::optional<int> Escritorio::fila_elegida() const
+{
+    return lista_->fila_elegida();
+}
+
+void Escritorio::mostrar_orden(std::int64_t id)
+{
+    lista_->mostrar_orden(id);
+}
+
+void Escritorio::aplicar_busqueda()
+{
+    lista_->aplicar_busqueda();
+}
+
+void Escritorio::mostrar_elegida()
+{
+    const auto fila = lista_->fila_elegida();
+    if (!fila)
+        return;
+    auto descartados = formulario_->mostrar(*lista_->id_elegido(),
+                                            [&](int posicion) { return lista_->texto(*fila, posicion); });
+    if (!descartados)
+        return;
+    // Whether the dropped typing belonged to an order chosen then, or to a new one.
+    descartados->elegida = descartados->origen.has_value() && elegida_ == descartados->origen->id;
+    mostrar_mensaje(QStringLiteral("Se descartaron los cambios sin guardar %1; Ctrl+Z los recupera.")
+                        .arg(descartados->elegida
+                                 ? QStringLiteral("de la orden #%1").arg(descartados->origen->id)
+                                 : QStringLiteral("de la orden nueva")),
+                    Aviso::nota);
+    formulario_->guardar_descartados(std::move(*descartados));
+}
+
+void Escritorio::actualizar_estado()
+{
+    QString texto;
+    const auto& cargado = formulario_->cargado();
+    if (const auto id = lista_->id_elegido()) {
+        texto = QStringLiteral("Orden #%1").arg(*id);
+        if (cargado && cargado->id == *id && formulario_->hay_cambios())
+            texto += QStringLiteral(" · cambios sin guardar");
+    } else if (cargado) {
+        // A reload left nothing chosen: "Guardar" stores these texts as a new order.
+        texto = QStringLiteral("Nueva orden · con los datos de #%1").arg(cargado->id);
+    } else {
+        texto = QStringLiteral("Nueva orden");
+    }
+    linea_->poner_estado(texto);
+}
+
+void Escritorio::recuperar_descartados()
+{
+    const auto recuperados = formulario_->tomar_descartados();
+    if (!recuperados)
+        return;
+    lista_->restaurar_eleccion(recuperados->elegida ? std::optional(recuperados->origen->id) : std::nullopt);
+    formulario_->restaurar(*recuperados);
+    mostrar_mensaje(QStringLiteral("Se recuperaron los cambios sin guardar."), Aviso::nota);
+    actualizar_estado();
+}
+
+void Escritorio::comprobar_monto()
+{
+    if (!linea_)
+        return;
+    // Said the moment it happens; nothing stored changes because of it.
+    if (const auto aviso = formulario_->comprobar_monto())
+        mostrar_mensaje(*aviso, Aviso::error);
+    else if (linea_->texto().startsWith(QStringLiteral("El monto «")))
+        linea_->limpiar();
+}

@@ -1,0 +1,363 @@
+#include "panel_lista.h"
+
+#include "apariencia.h"
+#include "carga_inicial.h"
+#include "modelo_registros.h"
+
+#include "store/columnas.h"
+#include "store/numeros.h"
+
+#include <QAction>
+#include <QColor>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Rows are chosen whole, so no single cell shows a focus frame of its own.
+class DelegadoFila : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcion, indice);
+        opcion->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+// The list takes whatever the window gains over its first size, so that a wider window shows wider
+// columns and a taller one more rows; at the first size, or smaller, it keeps its own.
+class AjusteLista : public QObject {
+public:
+    AjusteLista(QWidget* ventana, QTableView* lista)
+        : QObject(lista), base_ventana_(ventana->size()),
+          base_lista_(lista->width(), lista->sizeHint().height()), lista_(lista)
+    {
+        lista->setFixedSize(base_lista_);
+        ventana->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize && objeto->isWidgetType()) {
+            const QSize nuevo = static_cast<QResizeEvent*>(evento)->size();
+            lista_->setFixedSize(base_lista_ + (nuevo - base_ventana_).expandedTo(QSize(0, 0)));
+        }
+        return false;
+    }
+
+private:
+    QSize base_ventana_;
+    QSize base_lista_;
+    QTableView* lista_;
+};
+
+QGridLayout* rejilla_de(QFrame* frame)
+{
+    return static_cast<QGridLayout*>(frame->layout());
+}
+
+} // namespace
+
+PanelLista::PanelLista(const Marcos& marcos, store::Almacen& almacen, Guardia guardia)
+    : almacen_(almacen), guardia_(std::move(guardia)), principal_(marcos.principal)
+{
+    crear_total(marcos.total);
+    crear_botones_busqueda(marcos.busquedas);
+    crear_lista(marcos.principal);
+    crear_busqueda(marcos.principal);
+    // Only the total's box is written by the program alone: nothing to do there with the keyboard.
+    total_entry_->setFocusPolicy(Qt::NoFocus);
+    botones_busqueda_[0]->setToolTip(QStringLiteral("Buscar por cliente"));
+    // A screen reader names the list and the total as the window shows them.
+    tree_->setAccessibleName(QStringLiteral("Órdenes de trabajo"));
+    total_entry_->setAccessibleName(QStringLiteral("Total"));
+}
+
+PanelLista::~PanelLista()
+{
+    abandonar_carga();
+}
+
+void PanelLista::al_cambiar_eleccion(std::function<void()> avisar)
+{
+    QObject::connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, tree_,
+                     std::move(avisar));
+}
+
+std::optional<std::int64_t> PanelLista::id_elegido() const
+{
+    const auto fila = fila_elegida();
+    return fila ? std::optional(modelo_->id(*fila)) : std::nullopt;
+}
+
+QString PanelLista::texto(int fila, int columna) const
+{
+    return modelo_->texto(fila, columna);
+}
+
+void PanelLista::limpiar_eleccion()
+{
+    tree_->selectionModel()->clearSelection();
+}
+
+void PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
+{
+    const QSignalBlocker sin_aviso(tree_->selectionModel());
+    tree_->selectionModel()->clearSelection();
+    if (id)
+        if (const auto fila = modelo_->fila_de_id(*id)) {
+            const QModelIndex indice = modelo_->index(*fila, 0);
+            tree_->selectionModel()->select(indice,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tree_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+            tree_->scrollTo(indice);
+        }
+    tree_->viewport()->update();
+}
+
+std::vector<QWidget*> PanelLista::orden_tabulacion() const
+{
+    std::vector<QWidget*> orden{tree_};
+    orden.insert(orden.end(), botones_busqueda_.begin(), botones_busqueda_.end());
+    orden.push_back(busqueda_entry_);
+    return orden;
+}
+
+void PanelLista::crear_total(QFrame* marco)
+{
+    auto* rejilla = rejilla_de(marco);
+
+    total_entry_ = new QLineEdit(marco);
+    total_entry_->setObjectName(QStringLiteral("total_entry"));
+    total_entry_->setReadOnly(true);
+    total_entry_->setFixedWidth(150);
+    total_entry_->setAlignment(Qt::AlignCenter);
+
+    total_label_ = new QLabel(QStringLiteral("Total:"), marco);
+    total_label_->setObjectName(QStringLiteral("total_label"));
+    total_label_->setFont(fuente_negrita(12));
+
+    rejilla->addWidget(total_label_, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    rejilla->addWidget(total_entry_, 0, 1, Qt::AlignCenter);
+}
+
+void PanelLista::crear_botones_busqueda(QFrame* marco)
+{
+    for (std::size_t i = 0; i < busquedas.size(); ++i) {
+        const Busqueda& busqueda = busquedas[i];
+        auto* boton = new QPushButton(QString::fromUtf8(busqueda.boton), marco);
+        boton->setObjectName(QString::fromLatin1(busqueda.nombre_objeto));
+        boton->setFixedWidth(130);
+        QObject::connect(boton, &QPushButton::clicked, boton, [this, &busqueda] {
+            guardia_(busqueda.boton, QStringLiteral("No se pudo mostrar la lista"), [&] {
+                if (al_buscar_)
+                    al_buscar_(busqueda);
+            });
+        });
+        rejilla_de(marco)->addWidget(boton, busqueda.fila, busqueda.columna,
+                                     Qt::AlignLeft | Qt::AlignVCenter);
+        botones_busqueda_[i] = boton;
+    }
+}
+
+void PanelLista::crear_lista(QFrame* principal)
+{
+    tree_frame_ = new QFrame(principal);
+    tree_frame_->setObjectName(QStringLiteral("tree_frame"));
+    tree_frame_->setAutoFillBackground(true);
+    auto* marco = new QGridLayout(tree_frame_);
+    // 10 px around the frame (20 below it), then 10 px around the list inside it.
+    marco->setContentsMargins(20, 20, 20, 30);
+    rejilla_de(principal)->addWidget(tree_frame_, 1, 0, 1, 5, Qt::AlignCenter);
+
+    modelo_ = new ModeloRegistros(tree_frame_);
+    // A table view drawn as a list: a tree_ view keeps an item of its own for every row, 40 bytes
+    // each, which at a million orders outweighs everything else the list holds.
+    tree_ = new QTableView(tree_frame_);
+    tree_->setObjectName(QStringLiteral("tree"));
+    tree_->setModel(modelo_);
+    tree_->setShowGrid(false);
+    tree_->setWordWrap(false);
+    tree_->setCornerButtonEnabled(false);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are chosen whole, so Tab leaves the list instead of walking its cells one by one.
+    tree_->setTabKeyNavigation(false);
+    tree_->setItemDelegate(new DelegadoFila(tree_));
+    QHeaderView* filas = tree_->verticalHeader();
+    filas->hide();
+    filas->setSectionResizeMode(QHeaderView::Fixed);
+    filas->setDefaultSectionSize(tree_->fontMetrics().height() + 4);
+    QHeaderView* encabezado = tree_->horizontalHeader();
+    encabezado->setSectionsMovable(false);
+    encabezado->setHighlightSections(false);
+    encabezado->setStretchLastSection(false);
+    encabezado->setDefaultAlignment(Qt::AlignCenter);
+    encabezado->setMinimumSectionSize(20);
+    for (int columna = 0; columna < store::columnas_registro; ++columna) {
+        encabezado->setSectionResizeMode(columna, QHeaderView::Interactive);
+        tree_->setColumnWidth(columna, 100);
+    }
+    // A click on a heading sorts by it, a second one the other way round, a third one returns to the
+    // store's order; so does every reload.
+    encabezado->setSortIndicatorClearable(true);
+    encabezado->setSortIndicator(-1, Qt::AscendingOrder);
+    tree_->setSortingEnabled(true);
+    // The view would sort unguarded; the sort runs as an action instead, like every other one.
+    QObject::disconnect(encabezado, &QHeaderView::sortIndicatorChanged, tree_, nullptr);
+    QObject::connect(encabezado, &QHeaderView::sortIndicatorChanged, tree_,
+                     [this](int columna, Qt::SortOrder orden) {
+                         guardia_("ordenar", QStringLiteral("No se ordenó la lista"), [&] {
+                             modelo_->sort(columna, orden);
+                             if (const auto fila = fila_elegida())
+                                 tree_->scrollTo(modelo_->index(*fila, 0));
+                         });
+                     });
+    tree_->setFixedWidth(100 * store::columnas_registro + 2 * tree_->frameWidth() +
+                         tree_->verticalScrollBar()->sizeHint().width());
+    new AjusteLista(principal->window(), tree_);
+    marco->addWidget(tree_, 0, 0);
+}
+
+void PanelLista::mostrar_orden(std::int64_t id)
+{
+    if (const auto fila = modelo_->fila_de_id(id))
+        tree_->scrollTo(modelo_->index(*fila, 0));
+}
+
+void PanelLista::cargar(const store::Filtro& filtro)
+{
+    abandonar_carga();
+    {
+        // A reload lists afresh: the field no longer narrows anything, and must not say it does.
+        const QSignalBlocker sin_avisos(busqueda_entry_);
+        busqueda_entry_->clear();
+        busqueda_pendiente_->stop();
+    }
+    modelo_->vaciar();
+    {
+        // Emptied, the list is in the store's order already; only the heading's arrow is left to clear.
+        const QSignalBlocker sin_avisos(tree_->horizontalHeader());
+        tree_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    total_sql_ = modelo_->cargar(almacen_, filtro);
+    mostrar_cantidad();
+    escribir_total(total_sql_);
+}
+
+void PanelLista::comenzar_carga(std::function<void()> al_terminar)
+{
+    // A missing store is created, with its welcome, once the window is built.
+    if (!almacen_.existe())
+        return;
+    carga_ = std::make_unique<CargaInicial>(almacen_.abrir_para_hilo(), tree_, std::move(al_terminar));
+}
+
+void PanelLista::mostrar_primeras()
+{
+    if (!carga_) {
+        cargar();
+        return;
+    }
+    std::unique_ptr<Listado> primeras;
+    try {
+        primeras = carga_->primeras();
+    } catch (const std::exception&) {
+        // Read again here, to fail as any reload fails.
+        cargar();
+        return;
+    }
+    if (!primeras) {
+        terminar_carga();
+        return;
+    }
+    modelo_->adoptar(std::move(*primeras));
+    // Neither the count nor the total is known yet; an empty box says nothing wrong meanwhile.
+    cantidad_label_->setText(QStringLiteral("Cargando órdenes…"));
+    total_entry_->clear();
+    // The rest is read once the window has had its first turn of the event loop.
+    QTimer::singleShot(0, tree_, [this] {
+        if (carga_)
+            carga_->continuar();
+    });
+}
+
+void PanelLista::terminar_carga()
+{
+    if (!carga_)
+        return;
+    std::optional<CargaInicial::Resultado> resultado;
+    try {
+        resultado.emplace(carga_->esperar());
+    } catch (const std::exception&) {
+        carga_.reset();
+        cargar();
+        return;
+    }
+    carga_.reset();
+    total_sql_ = resultado->total;
+    modelo_->completar(std::move(resultado->listado));
+    mostrar_cantidad();
+    escribir_total(total_sql_);
+}
+
+void PanelLista::abandonar_carga()
+{
+    // What the thread reads is no longer wanted: it stops at once and is waited for.
+    carga_.reset();
+}
+
+void PanelLista::escribir_total(const store::Valor& suma)
+{
+    double total = 0.0;
+    if (const auto* real = std::get_if<double>(&suma))
+        total = *real;
+    else if (const auto* entero = std::get_if<std::int64_t>(&suma))
+        total = static_cast<double>(*entero);
+
+    total_entry_->setReadOnly(false);
+    total_entry_->clear();
+    total_entry_->insert(QString::fromStdString(store::texto_dos_decimales(total)));
+    total_entry_->setReadOnly(true);
+}
+
+std::optional<int> PanelLista::fila_elegida() const
+{
+    const QModelIndexList filas = tree_->selectionModel()->selectedRows();
+    if (filas.isEmpty())
+        return std::nullopt;
+    // The topmost one, whatever order the rows were picked in.
+    int primera = filas.front().row();
+    for (const QModelIndex& fila : filas)
+        primera = std::min(primera, fila.row());
+    return primera;
+}

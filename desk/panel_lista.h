@@ -1,0 +1,110 @@
+#pragma once
+
+#include "busquedas.h"
+
+#include "store/almacen.h"
+#include "store/registro.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CargaInicial;
+class ModeloRegistros;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QWidget;
+
+// The list of stored orders with everything around it: the table itself (sorted by a click on a
+// heading), the search buttons, the total of what it lists, the field that narrows it as one types
+// with the count of orders shown, and the first listing read on a thread of its own at start-up.
+//
+// Whatever the user starts here runs through the window's guard, given as `Guardia`.
+class PanelLista {
+public:
+    using Guardia = std::function<void(const char* nombre, const QString& que_no_se_hizo,
+                                       const std::function<void()>& accion)>;
+
+    struct Marcos {
+        QFrame* principal; // the window's frame: the list's own frame goes in its second row
+        QFrame* busquedas; // the search buttons
+        QFrame* total;     // "Total:" and its box
+    };
+    PanelLista(const Marcos& marcos, store::Almacen& almacen, Guardia guardia);
+    ~PanelLista();
+    PanelLista(const PanelLista&) = delete;
+    PanelLista& operator=(const PanelLista&) = delete;
+
+    // What the window does for a search button, and when the choice of rows changes.
+    void al_buscar(std::function<void(const Busqueda&)> buscar) { al_buscar_ = std::move(buscar); }
+    void al_cambiar_eleccion(std::function<void()> avisar);
+
+    // Lists afresh with its total, in the store's order, the search field emptied, nothing chosen.
+    void cargar(const store::Filtro& filtro = {});
+    // Starts reading every order on a thread of its own, when the store is there already; `al_terminar`
+    // runs on this thread once it is read.
+    void comenzar_carga(std::function<void()> al_terminar);
+    // Shows the first rows read, or the whole list when it was short; a failed read is read again here,
+    // to fail as any reload fails.
+    void mostrar_primeras();
+    // Waits for the rest of a long first listing, if any is still being read, and shows it with its total.
+    void terminar_carga();
+    // Stops a first listing still being read.
+    void abandonar_carga();
+
+    // The first selected row, the one every action concerns; none when nothing is selected.
+    std::optional<int> fila_elegida() const;
+    std::optional<std::int64_t> id_elegido() const;
+    QString texto(int fila, int columna) const;
+    void limpiar_eleccion();
+    // Chooses the order with this Id (choosing nothing when it is not listed) without telling anyone.
+    void restaurar_eleccion(std::optional<std::int64_t> id);
+    // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
+    void mostrar_orden(std::int64_t id);
+
+    void enfocar_busqueda();
+    // Narrows the list to what the field holds, now; typing does it as soon as the window is free.
+    void aplicar_busqueda();
+    // Enter in the field: chooses the one order left, or the shown one whose number was typed.
+    void elegir_encontrada();
+
+    // The list and the search buttons and field, in the counter's Tab order; and the list alone.
+    std::vector<QWidget*> orden_tabulacion() const;
+    QTableView* lista() const { return tree_; }
+
+private:
+    void crear_total(QFrame* marco);
+    void crear_botones_busqueda(QFrame* marco);
+    void crear_lista(QFrame* principal);
+    void crear_busqueda(QFrame* principal);
+    void colocar_busqueda();
+    void mostrar_cantidad();
+    void escribir_total(const store::Valor& suma);
+    void vaciar();
+
+    store::Almacen& almacen_;
+    Guardia guardia_;
+    std::function<void(const Busqueda&)> al_buscar_;
+    QFrame* principal_ = nullptr;
+    QFrame* tree_frame_ = nullptr;
+    QTableView* tree_ = nullptr;
+    ModeloRegistros* modelo_ = nullptr;
+    QLabel* total_label_ = nullptr;
+    QLineEdit* total_entry_ = nullptr;
+    std::array<QPushButton*, busquedas.size()> botones_busqueda_{};
+    QLineEdit* busqueda_entry_ = nullptr;
+    QLabel* cantidad_label_ = nullptr;
+    QTimer* busqueda_pendiente_ = nullptr;
+    store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
+    // While the first listing is still being read. Its thread posts to the list, so it goes first.
+    std::unique_ptr<CargaInicial> carga_;
+};
