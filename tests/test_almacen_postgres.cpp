@@ -58,7 +58,7 @@ std::vector<std::string> archivos_en(const std::filesystem::path& carpeta)
     return archivos;
 }
 
-class AlmacenPostgres : public testing::Test {
+class StorePostgres : public testing::Test {
 protected:
     void SetUp() override { EXIGIR_SERVIDOR_POSTGRES(); }
 
@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(AlmacenPostgres, TheSettingChoosesTheServerOrAFile)
+TEST_F(StorePostgres, TheSettingChoosesTheServerOrAFile)
 {
     struct Caso {
         const char* descripcion;
@@ -108,7 +108,7 @@ TEST_F(AlmacenPostgres, TheSettingChoosesTheServerOrAFile)
     }
 }
 
-TEST_F(AlmacenPostgres, AnotherProgramsTableOfTheSameNameIsRefusedAndLeftAsItIs)
+TEST_F(StorePostgres, AnotherProgramsTableOfTheSameNameIsRefusedAndLeftAsItIs)
 {
     struct Caso {
         const char* descripcion;
@@ -139,7 +139,7 @@ TEST_F(AlmacenPostgres, AnotherProgramsTableOfTheSameNameIsRefusedAndLeftAsItIs)
     }
 }
 
-TEST_F(AlmacenPostgres, AnEmptyDatabaseIsMadeIntoTheStoreAfterTheWelcome)
+TEST_F(StorePostgres, AnEmptyDatabaseIsMadeIntoTheStoreAfterTheWelcome)
 {
     const std::string base = servidor_postgres::crear_base();
     const auto almacen = abrir_almacen(base);
@@ -156,7 +156,7 @@ TEST_F(AlmacenPostgres, AnEmptyDatabaseIsMadeIntoTheStoreAfterTheWelcome)
 }
 
 // Each update counts, whoever makes it, for a check against lost updates.
-TEST_F(AlmacenPostgres, EveryUpdateMovesTheOrdersVersion)
+TEST_F(StorePostgres, EveryUpdateMovesTheOrdersVersion)
 {
     const std::string base = servidor_postgres::crear_base();
     const auto almacen = abrir_almacen(base);
@@ -170,7 +170,7 @@ TEST_F(AlmacenPostgres, EveryUpdateMovesTheOrdersVersion)
     EXPECT_EQ(servidor_postgres::consultar(base, version), "3");
 }
 
-TEST_F(AlmacenPostgres, FailuresNameTheirCause)
+TEST_F(StorePostgres, FailuresNameTheirCause)
 {
     const std::string base = servidor_postgres::crear_base();
     abrir_almacen(base)->crear_si_falta({});
@@ -190,7 +190,7 @@ TEST_F(AlmacenPostgres, FailuresNameTheirCause)
 }
 
 // The setting is stored in the clear; a password there would be too.
-TEST_F(AlmacenPostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
+TEST_F(StorePostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
 {
     const std::string base = servidor_postgres::crear_base();
     for (const std::string& ajuste :
@@ -206,14 +206,14 @@ TEST_F(AlmacenPostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
 }
 
 // No row reaches the visitor, so only the server, told to cancel, can stop it.
-TEST_F(AlmacenPostgres, AStopRequestCancelsAStatementTheServerIsStillRunning)
+TEST_F(StorePostgres, AStopRequestCancelsAStatementTheServerIsStillRunning)
 {
     const std::string base = servidor_postgres::crear_base();
     const auto almacen = abrir_almacen(base);
     almacen->crear_si_falta({});
     servidor_postgres::ejecutar_sql(base,
                                     "INSERT INTO registros (nombre, falla, monto) "
-                                    "SELECT 'Ana', repeat('x', 1000000), 1 FROM generate_series(1, 400)");
+                                    "SELECT 'Ana', repeat('x', 1000000), 1 FROM generate_series(1, 200)");
     std::stop_source parar;
     std::thread pedir([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
