@@ -116,7 +116,7 @@ public:
     Servidor()
     {
         const auto programas = buscar_programas();
-        if (!programas) {
+        if (!programas || !fs::exists(*programas / "initdb") || !fs::exists(*programas / "postgres")) {
             ausencia_ =
                 "no se encuentran initdb y postgres (instale el paquete postgresql o indique su carpeta "
                 "en BRUVELA_PG_BIN)";
