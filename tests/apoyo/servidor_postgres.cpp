@@ -76,7 +76,8 @@ Identidad identidad_servidor()
 }
 
 // Starts a program as the server's user, its output to `registro`, and returns its process id. Only
-// calls safe after fork run in the child; the server dies with this process if it is killed.
+// calls safe after fork run in the child. The server dies if the thread that started it ends, even
+// killed, so the first use must come from the test's main thread, as a fixture's SetUp does.
 pid_t lanzar(const Identidad& identidad, const std::vector<std::string>& argumentos, const fs::path& registro)
 {
     std::vector<char*> argv;
