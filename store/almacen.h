@@ -94,8 +94,9 @@ public:
 // The store the program uses unless told otherwise: this file in the working directory.
 inline constexpr const char* base_predeterminada = "midata.db";
 
-// Opens the store a setting names. Today every setting is the path of an SQLite file, relative to the
-// working directory of each operation.
+// Opens the store a setting names: a PostgreSQL database for a libpq connection string (starting with
+// "postgresql://" or "postgres://", or holding a "=" as in "host=... dbname=..." or "service=..."),
+// otherwise the path of an SQLite file, relative to the working directory of each operation.
 std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste = base_predeterminada);
 
 } // namespace store

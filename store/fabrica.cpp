@@ -1,5 +1,6 @@
 #include "almacen.h"
 
+#include "postgres/almacen_postgres.h"
 #include "sqlite/almacen_sqlite.h"
 
 #include <filesystem>
@@ -8,6 +9,11 @@ namespace store {
 
 std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste)
 {
+    // A libpq connection string: a URI, or keywords ("host=... dbname=...", "service=..."), which a
+    // file name of the program's own never has.
+    if (ajuste.starts_with("postgresql://") || ajuste.starts_with("postgres://") ||
+        ajuste.find('=') != std::string::npos)
+        return postgres::abrir(ajuste);
     return sqlite::abrir(ajuste);
 }
 

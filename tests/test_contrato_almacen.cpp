@@ -1,6 +1,7 @@
 // What every store must do, whatever keeps the orders: each backend joins by adding itself to
 // `backends` below, and the whole table runs against it.
 #include "directorio_temporal.h"
+#include "servidor_postgres.h"
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
@@ -27,12 +28,17 @@ using namespace store;
 namespace {
 
 // A backend under test: how to open a fresh, empty store of it in the test's own directory, and how
-// another program would write to it behind the desk's back.
+// another program would write to it behind the desk's back; and, for one that needs a server, why
+// there is none to test against.
 struct Backend {
     const char* nombre;
     std::function<std::unique_ptr<Almacen>()> abrir_vacio;
     std::function<void(const std::string& sql)> ejecutar_por_fuera;
+    std::function<std::optional<std::string>()> explicar_ausencia = [] { return std::nullopt; };
 };
+
+// The database the last PostgreSQL store opened lives in, for the other program's writes.
+std::string base_postgres;
 
 const Backend backends[] = {
     {"SQLite",
@@ -46,6 +52,15 @@ const Backend backends[] = {
          base.setBusyTimeout(5000);
          base.exec(sql);
      }},
+    {"PostgreSQL",
+     [] {
+         base_postgres = servidor_postgres::crear_base();
+         auto almacen = abrir_almacen(base_postgres);
+         almacen->crear_si_falta({});
+         return almacen;
+     },
+     [](const std::string& sql) { servidor_postgres::ejecutar_sql(base_postgres, sql); },
+     servidor_postgres::explicar_ausencia},
 };
 
 void PrintTo(const Backend& backend, std::ostream* salida)
@@ -96,7 +111,15 @@ std::optional<Causa> causa_de(const std::function<void()>& operacion)
 
 class Contrato : public testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override { almacen = GetParam().abrir_vacio(); }
+    void SetUp() override
+    {
+        if (const auto ausencia = GetParam().explicar_ausencia()) {
+            if (servidor_postgres::exigir_servidor())
+                FAIL() << GetParam().nombre << ": " << *ausencia;
+            GTEST_SKIP() << GetParam().nombre << ": " << *ausencia;
+        }
+        almacen = GetParam().abrir_vacio();
+    }
 
     DirectorioTemporal directorio;
     std::unique_ptr<Almacen> almacen;

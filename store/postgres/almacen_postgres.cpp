@@ -1,0 +1,286 @@
+#include "almacen_postgres.h"
+
+#include "conexion.h"
+#include "esquema.h"
+
+#include "comun/fallo.h"
+#include "store/columnas.h"
+#include "store/numeros.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace store::postgres {
+
+namespace {
+
+constexpr std::array<Oid, 10> tipos_leidos = {tipo_int8, tipo_text, tipo_text, tipo_text,   tipo_text,
+                                              tipo_text, tipo_text, tipo_text, tipo_float8, tipo_text};
+constexpr std::array<Oid, 12> tipos_tabla = {tipo_int8,   tipo_text, tipo_text,   tipo_text,
+                                             tipo_text,   tipo_text, tipo_text,   tipo_text,
+                                             tipo_float8, tipo_text, tipo_float8, 23};
+constexpr std::array<Oid, 1> tipos_suma = {tipo_float8};
+
+// SQLite's LIKE folds ASCII letters only, whatever the server's locale would do with the others.
+constexpr const char* plegar_ascii = "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'";
+
+struct Consulta {
+    std::string listado;
+    std::string suma;
+    std::string sumandos;
+};
+
+// SQLite refuses a LIKE pattern past 50,000 bytes; the same search is refused here, so that both
+// backends answer alike.
+Consulta consulta_de(const Filtro& filtro)
+{
+    std::string donde;
+    if (filtro.columna != Filtro::todas) {
+        if (filtro.texto.size() > largo_maximo_busqueda)
+            throw Fallo(Causa::desconocida,
+                        "el texto buscado pasa de " + std::to_string(largo_maximo_busqueda) + " bytes");
+        const Columna& columna = columnas.at(static_cast<std::size_t>(filtro.columna));
+        if (!columna.texto)
+            throw Fallo(Causa::desconocida, std::string("no se busca en la columna ") + columna.nombre);
+        std::string nombre = columna.nombre;
+        for (char& letra : nombre)
+            letra = static_cast<char>(std::tolower(static_cast<unsigned char>(letra)));
+        // No escape character: SQLite's LIKE has none, so "\" is a letter like any other.
+        donde = " WHERE translate(" + nombre + ", " + plegar_ascii + ") LIKE translate($1, " + plegar_ascii +
+                ") ESCAPE ''";
+    }
+    // The total adds in the listing's order, so that a total the window adds of listed rows agrees.
+    return {std::string("SELECT ") + sql::columnas_leidas + " FROM registros" + donde + " ORDER BY id",
+            "SELECT sum(monto_suma ORDER BY id) FROM registros" + donde,
+            "SELECT monto_suma FROM registros" + donde + (donde.empty() ? " WHERE" : " AND") +
+                " monto_suma IS NOT NULL ORDER BY id"};
+}
+
+std::vector<Dato> datos_de(const Filtro& filtro)
+{
+    if (filtro.columna == Filtro::todas)
+        return {};
+    return {"%" + filtro.texto + "%"};
+}
+
+// A zero keeps no sign, as SQLite keeps none.
+double sin_signo_en_cero(double valor)
+{
+    return valor == 0.0 ? 0.0 : valor;
+}
+
+// The texts and the amount of an insert or update, in the statements' order: the amount as the form
+// typed it becomes a number or a text as `monto_guardado` says, and what the total adds for it.
+std::vector<Dato> datos_valores(const Registro& registro)
+{
+    std::vector<Dato> datos;
+    for (const int posicion : orden_valores)
+        if (posicion != Monto)
+            datos.emplace_back(texto_columna(registro, posicion));
+    const Valor guardado = monto_guardado(texto_columna(registro, Monto));
+    if (const auto* texto = std::get_if<std::string>(&guardado)) {
+        const Valor sumado = valores_en_suma({*texto}).front();
+        datos.emplace_back(std::monostate{});
+        datos.emplace_back(*texto);
+        datos.emplace_back(std::holds_alternative<double>(sumado)
+                               ? std::get<double>(sumado)
+                               : static_cast<double>(std::get<std::int64_t>(sumado)));
+    } else {
+        const double numero = sin_signo_en_cero(std::holds_alternative<double>(guardado)
+                                                    ? std::get<double>(guardado)
+                                                    : static_cast<double>(std::get<std::int64_t>(guardado)));
+        datos.emplace_back(numero);
+        datos.emplace_back(std::monostate{});
+        datos.emplace_back(numero);
+    }
+    return datos;
+}
+
+MontoLeido monto_de(const Fila& fila)
+{
+    if (!fila.es_nulo(Monto))
+        return {MontoLeido::Tipo::numero, fila.real(Monto), {}};
+    if (!fila.es_nulo(sql::columna_monto_texto))
+        return {MontoLeido::Tipo::texto, 0.0, fila.texto(sql::columna_monto_texto)};
+    return {};
+}
+
+// The float8 sum refuses to overflow ("value out of range") where SQLite's gives infinity; the same
+// plain running sum, in the same order, is then added here from the same snapshot.
+Valor sumar_en(Conexion& conexion, const Consulta& consulta, const std::vector<Dato>& datos)
+{
+    conexion.ejecutar(sql::marcar);
+    Valor total;
+    try {
+        conexion.recorrer(
+            consulta.suma.c_str(), datos,
+            [&](const Fila& fila) {
+                if (!fila.es_nulo(0))
+                    total = fila.real(0);
+            },
+            tipos_suma);
+        conexion.ejecutar(sql::soltar_marca);
+    } catch (const FalloServidor& fallo) {
+        if (fallo.estado() != fuera_de_rango)
+            throw;
+        conexion.ejecutar(sql::volver_a_marca);
+        Suma suma(FormaSuma::simple);
+        conexion.recorrer(
+            consulta.sumandos.c_str(), datos, [&](const Fila& fila) { suma.agregar_real(fila.real(0)); },
+            tipos_suma);
+        return suma.resultado();
+    }
+    // SQLite keeps no NaN: infinities that cancel give NULL.
+    if (const double* real = std::get_if<double>(&total); real && std::isnan(*real))
+        return {};
+    return total;
+}
+
+class AlmacenPostgres final : public Almacen {
+public:
+    explicit AlmacenPostgres(std::string ajuste) : ajuste_(std::move(ajuste)) {}
+
+    const std::string& ajuste() const override { return ajuste_; }
+
+    std::unique_ptr<Almacen> abrir_para_hilo() const override
+    {
+        return std::make_unique<AlmacenPostgres>(ajuste_);
+    }
+
+    bool existe() const override
+    {
+        Conexion conexion(ajuste_);
+        return conexion.consultar_texto(sql::existe_tabla) == "true";
+    }
+
+    bool crear_si_falta(const std::function<void()>& dar_bienvenida) override
+    {
+        {
+            Conexion conexion(ajuste_);
+            if (conexion.consultar_texto(sql::existe_tabla) == "true")
+                return false;
+        }
+        if (dar_bienvenida)
+            dar_bienvenida();
+        Conexion conexion(ajuste_);
+        conexion.ejecutar("BEGIN");
+        conexion.ejecutar(sql::esperar_creacion);
+        if (conexion.consultar_texto(sql::existe_tabla) == "true") {
+            conexion.ejecutar("ROLLBACK");
+            return false;
+        }
+        conexion.ejecutar_guion(sql::crear_tablas);
+        conexion.ejecutar("COMMIT");
+        return true;
+    }
+
+    void comprobar_tabla() override
+    {
+        Conexion(ajuste_).recorrer(
+            sql::comprobar, {}, [](const Fila&) {}, tipos_tabla);
+    }
+
+    Valor listar(const Filtro& filtro, const std::function<void(const FilaLeida&)>& visitar,
+                 std::stop_token parar) override
+    {
+        const Consulta consulta = consulta_de(filtro);
+        const std::vector<Dato> datos = datos_de(filtro);
+        Conexion conexion(ajuste_);
+        conexion.interrumpir_con(parar);
+        conexion.ejecutar(sql::empezar_lectura);
+        FilaLeida leida;
+        conexion.recorrer(
+            consulta.listado.c_str(), datos,
+            [&](const Fila& fila) {
+                leida.id = fila.entero(Id);
+                for (int posicion = Nombre; posicion < Monto; ++posicion)
+                    leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
+                leida.monto = monto_de(fila);
+                visitar(leida);
+                if (parar.stop_requested())
+                    throw LecturaInterrumpida();
+            },
+            tipos_leidos);
+        const Valor total = sumar_en(conexion, consulta, datos);
+        conexion.ejecutar(sql::terminar_lectura);
+        return total;
+    }
+
+    Valor sumar(const Filtro& filtro) override
+    {
+        const Consulta consulta = consulta_de(filtro);
+        Conexion conexion(ajuste_);
+        conexion.ejecutar(sql::empezar_lectura);
+        const Valor total = sumar_en(conexion, consulta, datos_de(filtro));
+        conexion.ejecutar(sql::terminar_lectura);
+        return total;
+    }
+
+    // float8's sum is a plain running sum, here in the listing's order.
+    FormaSuma forma_suma() const override { return FormaSuma::simple; }
+
+    std::size_t filas_estimadas() const override
+    {
+        try {
+            const auto estimadas = Conexion(ajuste_).consultar_texto(sql::filas_estimadas);
+            return estimadas ? std::stoull(*estimadas) : 0;
+        } catch (const Fallo&) {
+            return 0;
+        }
+    }
+
+    std::optional<Registro> leer(std::int64_t id) override
+    {
+        std::optional<Registro> registro;
+        Conexion(ajuste_).recorrer(
+            sql::buscar_por_id, {id},
+            [&](const Fila& fila) {
+                Registro& leido = registro.emplace();
+                leido.id = fila.entero(Id);
+                for (int posicion = Nombre; posicion < Monto; ++posicion)
+                    leido.*columnas[static_cast<std::size_t>(posicion)].texto = fila.texto(posicion);
+                const MontoLeido monto = monto_de(fila);
+                if (monto.tipo == MontoLeido::Tipo::numero)
+                    leido.monto = monto.numero;
+                else if (monto.tipo == MontoLeido::Tipo::texto)
+                    leido.monto = std::string(monto.texto);
+            },
+            tipos_leidos);
+        return registro;
+    }
+
+    std::int64_t insertar(const Registro& registro) override
+    {
+        std::int64_t id = 0;
+        Conexion(ajuste_).recorrer(sql::insertar, datos_valores(registro),
+                                   [&](const Fila& fila) { id = fila.entero(0); });
+        return id;
+    }
+
+    bool actualizar(const Registro& registro) override
+    {
+        std::vector<Dato> datos = datos_valores(registro);
+        datos.emplace_back(registro.id);
+        return Conexion(ajuste_).ejecutar(sql::actualizar, datos) > 0;
+    }
+
+    bool eliminar(std::int64_t id) override { return Conexion(ajuste_).ejecutar(sql::eliminar, {id}) > 0; }
+
+    std::string marca_cambios() const override
+    {
+        return Conexion(ajuste_).consultar_texto(sql::marca_cambios).value_or("");
+    }
+
+private:
+    std::string ajuste_;
+};
+
+} // namespace
+
+std::unique_ptr<Almacen> abrir(const std::string& conexion)
+{
+    return std::make_unique<AlmacenPostgres>(conexion);
+}
+
+} // namespace store::postgres

@@ -1,0 +1,269 @@
+#include "conexion.h"
+
+#include "comun/fallo.h"
+#include "store/almacen.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace store::postgres {
+
+namespace {
+
+struct LiberarResultado {
+    void operator()(PGresult* resultado) const { PQclear(resultado); }
+};
+using Resultado = std::unique_ptr<PGresult, LiberarResultado>;
+
+struct LiberarOpciones {
+    void operator()(PQconninfoOption* opciones) const { PQconninfoFree(opciones); }
+};
+
+// A connection that cannot be made keeps waiting forever by default; the user should hear of a server
+// that is gone within seconds. The setting may still say otherwise.
+constexpr const char* espera_conexion_s = "10";
+
+// Binary values are big-endian on the wire.
+std::array<char, 8> bytes_de(std::uint64_t valor)
+{
+    std::array<char, 8> bytes{};
+    for (int i = 7; i >= 0; --i, valor >>= 8)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(valor & 0xff);
+    return bytes;
+}
+
+std::uint64_t valor_de(const char* bytes)
+{
+    std::uint64_t valor = 0;
+    for (int i = 0; i < 8; ++i)
+        valor = (valor << 8) | static_cast<unsigned char>(bytes[i]);
+    return valor;
+}
+
+Causa causa_de(std::string_view estado)
+{
+    if (estado == "53100")
+        return Causa::disco_lleno;
+    // A read-only server or session, or a role that may not write the table.
+    if (estado == "25006" || estado == "42501")
+        return Causa::solo_lectura;
+    // No table of that name, or one without a column the statements name.
+    if (estado == "42P01" || estado == "42703")
+        return Causa::tabla_distinta;
+    if (estado == "3D000")
+        return Causa::falta_base;
+    if (estado == "40001" || estado == "40P01" || estado == "55P03")
+        return Causa::base_ocupada;
+    return Causa::desconocida;
+}
+
+// The setting is kept in the clear, in the program's settings; a password belongs in libpq's own places.
+void rechazar_contrasena(const std::string& ajuste)
+{
+    char* error = nullptr;
+    const std::unique_ptr<PQconninfoOption, LiberarOpciones> opciones(
+        PQconninfoParse(ajuste.c_str(), &error));
+    if (!opciones) {
+        std::string mensaje = error ? error : "sin memoria";
+        PQfreemem(error);
+        throw Fallo(Causa::desconocida, "el ajuste de conexión a PostgreSQL no se entiende: " + mensaje);
+    }
+    for (const PQconninfoOption* opcion = opciones.get(); opcion->keyword; ++opcion)
+        if (std::strcmp(opcion->keyword, "password") == 0 && opcion->val && *opcion->val)
+            throw Fallo(Causa::desconocida, "el ajuste de conexión a PostgreSQL incluye una contraseña; "
+                                            "guárdela en ~/.pgpass o en el archivo de servicios");
+}
+
+} // namespace
+
+bool Fila::es_nulo(int columna) const
+{
+    return PQgetisnull(resultado_, 0, columna);
+}
+
+std::string_view Fila::texto(int columna) const
+{
+    return {PQgetvalue(resultado_, 0, columna),
+            static_cast<std::size_t>(PQgetlength(resultado_, 0, columna))};
+}
+
+double Fila::real(int columna) const
+{
+    return std::bit_cast<double>(valor_de(PQgetvalue(resultado_, 0, columna)));
+}
+
+std::int64_t Fila::entero(int columna) const
+{
+    return static_cast<std::int64_t>(valor_de(PQgetvalue(resultado_, 0, columna)));
+}
+
+void Conexion::Cancelar::operator()() const noexcept
+{
+    char error[256];
+    PQcancel(cancelar, error, sizeof error);
+}
+
+Conexion::Conexion(const std::string& ajuste)
+{
+    rechazar_contrasena(ajuste);
+    // Later keywords win: the setting may change the wait, never the encoding the program speaks.
+    const char* claves[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding",
+                            nullptr};
+    const char* valores[] = {espera_conexion_s, "bruvela", ajuste.c_str(), "UTF8", nullptr};
+    conexion_ = PQconnectdbParams(claves, valores, 1);
+    if (!conexion_)
+        throw Fallo(Causa::desconocida, "no hay memoria para conectar con PostgreSQL");
+    if (PQstatus(conexion_) != CONNECTION_OK) {
+        const std::string mensaje = PQerrorMessage(conexion_);
+        PQfinish(conexion_);
+        throw Fallo(Causa::desconocida, "no se pudo conectar con PostgreSQL: " + mensaje);
+    }
+}
+
+Conexion::~Conexion()
+{
+    vigia_.reset();
+    // A listing left midway: the server stops sending at once instead of noticing the closed socket.
+    if (PQtransactionStatus(conexion_) == PQTRANS_ACTIVE) {
+        if (!cancelar_)
+            cancelar_ = PQgetCancel(conexion_);
+        if (cancelar_)
+            Cancelar{cancelar_}();
+    }
+    if (cancelar_)
+        PQfreeCancel(cancelar_);
+    PQfinish(conexion_);
+}
+
+void Conexion::interrumpir_con(std::stop_token parar)
+{
+    parar_ = std::move(parar);
+    if (!parar_.stop_possible())
+        return;
+    cancelar_ = PQgetCancel(conexion_);
+    if (cancelar_)
+        vigia_.emplace(parar_, Cancelar{cancelar_});
+}
+
+void Conexion::enviar(const char* sql, const std::vector<Dato>& datos)
+{
+    std::vector<Oid> tipos;
+    std::vector<std::array<char, 8>> numeros;
+    std::vector<const char*> valores;
+    std::vector<int> largos;
+    numeros.reserve(datos.size());
+    for (const Dato& dato : datos) {
+        if (const auto* texto = std::get_if<std::string>(&dato)) {
+            tipos.push_back(tipo_text);
+            valores.push_back(texto->data());
+            largos.push_back(static_cast<int>(texto->size()));
+        } else if (const auto* real = std::get_if<double>(&dato)) {
+            tipos.push_back(tipo_float8);
+            valores.push_back(numeros.emplace_back(bytes_de(std::bit_cast<std::uint64_t>(*real))).data());
+            largos.push_back(8);
+        } else if (const auto* entero = std::get_if<std::int64_t>(&dato)) {
+            tipos.push_back(tipo_int8);
+            valores.push_back(numeros.emplace_back(bytes_de(static_cast<std::uint64_t>(*entero))).data());
+            largos.push_back(8);
+        } else {
+            tipos.push_back(0);
+            valores.push_back(nullptr);
+            largos.push_back(0);
+        }
+    }
+    const std::vector<int> formatos(datos.size(), 1);
+    if (!PQsendQueryParams(conexion_, sql, static_cast<int>(datos.size()), tipos.data(), valores.data(),
+                           largos.data(), formatos.data(), 1))
+        throw Fallo(Causa::desconocida,
+                    std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
+}
+
+void Conexion::fallar(const PGresult* resultado)
+{
+    const char* estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string mensaje = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexion_);
+    // Leave the connection ready for the next statement: a failed one may still have results queued.
+    while (Resultado resto{PQgetResult(conexion_)}) {
+    }
+    if (estado && std::string_view(estado) == "57014" && parar_.stop_requested())
+        throw LecturaInterrumpida();
+    if (!estado)
+        throw Fallo(Causa::desconocida, "PostgreSQL: " + mensaje);
+    throw FalloServidor(causa_de(estado), "PostgreSQL: " + mensaje, estado);
+}
+
+void Conexion::recorrer(const char* sql, const std::vector<Dato>& datos,
+                        const std::function<void(const Fila&)>& visitar, std::span<const Oid> tipos)
+{
+    enviar(sql, datos);
+    PQsetSingleRowMode(conexion_);
+    bool comprobado = tipos.empty();
+    while (Resultado resultado{PQgetResult(conexion_)}) {
+        const ExecStatusType estado = PQresultStatus(resultado.get());
+        if (estado != PGRES_SINGLE_TUPLE && estado != PGRES_TUPLES_OK)
+            fallar(resultado.get());
+        if (!comprobado) {
+            bool iguales = PQnfields(resultado.get()) == static_cast<int>(tipos.size());
+            std::string halladas;
+            for (int i = 0; i < PQnfields(resultado.get()); ++i) {
+                const Oid tipo = PQftype(resultado.get(), i);
+                halladas += std::string(i ? ", " : "") + PQfname(resultado.get(), i) + " (" +
+                            std::to_string(tipo) + ")";
+                const Oid esperado = iguales ? tipos[static_cast<std::size_t>(i)] : 0;
+                // A varchar column reads as a text one: the same bytes on the wire.
+                if (tipo != esperado && !(esperado == tipo_text && tipo == tipo_varchar))
+                    iguales = false;
+            }
+            if (!iguales) {
+                while (Resultado resto{PQgetResult(conexion_)}) {
+                }
+                throw Fallo(Causa::tabla_distinta,
+                            "la tabla registros no tiene las columnas que el programa lee; tiene: " +
+                                halladas);
+            }
+            comprobado = true;
+        }
+        if (estado == PGRES_SINGLE_TUPLE)
+            visitar(Fila(resultado.get()));
+    }
+}
+
+std::int64_t Conexion::ejecutar(const char* sql, const std::vector<Dato>& datos)
+{
+    std::int64_t cambios = 0;
+    enviar(sql, datos);
+    while (Resultado resultado{PQgetResult(conexion_)}) {
+        const ExecStatusType estado = PQresultStatus(resultado.get());
+        if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK)
+            fallar(resultado.get());
+        const char* filas = PQcmdTuples(resultado.get());
+        if (filas && *filas)
+            cambios = std::stoll(filas);
+    }
+    return cambios;
+}
+
+void Conexion::ejecutar_guion(const char* sql)
+{
+    if (!PQsendQuery(conexion_, sql))
+        throw Fallo(Causa::desconocida,
+                    std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
+    while (Resultado resultado{PQgetResult(conexion_)})
+        if (PQresultStatus(resultado.get()) != PGRES_COMMAND_OK &&
+            PQresultStatus(resultado.get()) != PGRES_TUPLES_OK)
+            fallar(resultado.get());
+}
+
+std::optional<std::string> Conexion::consultar_texto(const char* sql, const std::vector<Dato>& datos)
+{
+    std::optional<std::string> valor;
+    recorrer(sql, datos, [&](const Fila& fila) {
+        if (!fila.es_nulo(0))
+            valor = std::string(fila.texto(0));
+    });
+    return valor;
+}
+
+} // namespace store::postgres

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "comun/fallo.h"
+#include "store/registro.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace store::postgres {
+
+// A value bound to a statement: NULL, a text, a real or an Id. All travel in binary, so a real
+// arrives to the last bit without a round trip through its decimal text.
+using Dato = std::variant<std::monostate, std::string, double, std::int64_t>;
+
+// Type ids of the server's built-in types, the ones the program reads and binds.
+inline constexpr Oid tipo_int8 = 20;
+inline constexpr Oid tipo_text = 25;
+inline constexpr Oid tipo_float8 = 701;
+inline constexpr Oid tipo_varchar = 1043;
+
+// A failure the server reported, with its SQLSTATE for the few the store answers itself.
+class FalloServidor : public Fallo {
+public:
+    FalloServidor(Causa causa, const std::string& mensaje, std::string estado)
+        : Fallo(causa, mensaje), estado_(std::move(estado))
+    {}
+    const std::string& estado() const { return estado_; }
+
+private:
+    std::string estado_;
+};
+
+// SQLSTATE of a float8 result past the largest double.
+inline constexpr std::string_view fuera_de_rango = "22003";
+
+// A read-only view of one row of a binary result; valid only inside the visit.
+class Fila {
+public:
+    explicit Fila(const PGresult* resultado) : resultado_(resultado) {}
+
+    bool es_nulo(int columna) const;
+    std::string_view texto(int columna) const;
+    double real(int columna) const;
+    std::int64_t entero(int columna) const;
+
+private:
+    const PGresult* resultado_;
+};
+
+// One action's connection to the server, closed when the object goes. Every failure comes out as a
+// `Fallo` naming its cause. Only the thread that made it may use it.
+class Conexion {
+public:
+    explicit Conexion(const std::string& ajuste);
+    ~Conexion();
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+
+    // Streams the rows of a query one at a time, so that no result holds them all. With `tipos`, the
+    // result's columns must have those types, else the table is not the program's (tabla_distinta).
+    void recorrer(const char* sql, const std::vector<Dato>& datos,
+                  const std::function<void(const Fila&)>& visitar, std::span<const Oid> tipos = {});
+    // Runs a statement to its end; returns the rows it changed.
+    std::int64_t ejecutar(const char* sql, const std::vector<Dato>& datos = {});
+    // Runs several statements in one text, none with parameters (the schema).
+    void ejecutar_guion(const char* sql);
+    // The one value of a one-row, one-column query; none when it is NULL or there is no row.
+    std::optional<std::string> consultar_texto(const char* sql, const std::vector<Dato>& datos = {});
+
+    // Until the object goes, a stop request cancels whatever statement runs (LecturaInterrumpida).
+    void interrumpir_con(std::stop_token parar);
+
+private:
+    struct Cancelar {
+        PGcancel* cancelar;
+        void operator()() const noexcept;
+    };
+
+    void enviar(const char* sql, const std::vector<Dato>& datos);
+    [[noreturn]] void fallar(const PGresult* resultado);
+
+    PGconn* conexion_ = nullptr;
+    PGcancel* cancelar_ = nullptr;
+    std::stop_token parar_;
+    std::optional<std::stop_callback<Cancelar>> vigia_;
+};
+
+} // namespace store::postgres

@@ -1,0 +1,228 @@
+// What the PostgreSQL store adds to the contract every store keeps: the setting that chooses it, the
+// database it leaves behind, and the tables it refuses.
+#include "directorio_temporal.h"
+#include "servidor_postgres.h"
+
+#include "comun/fallo.h"
+#include "store/almacen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace store;
+
+namespace {
+
+Registro orden(const std::string& nombre)
+{
+    Registro registro;
+    registro.nombre = nombre;
+    registro.fecha = "2026-12-15";
+    registro.estado = "POR REVISAR";
+    registro.monto = std::string("150");
+    return registro;
+}
+
+std::optional<Causa> causa_de(const std::function<void()>& operacion)
+{
+    try {
+        operacion();
+    } catch (const Fallo& fallo) {
+        return fallo.causa();
+    }
+    return std::nullopt;
+}
+
+// "/tmp/x" as a URI's query value.
+std::string codificar(const std::string& texto)
+{
+    std::string codificado;
+    for (const char letra : texto)
+        codificado += letra == '/' ? std::string("%2F") : std::string(1, letra);
+    return codificado;
+}
+
+std::vector<std::string> archivos_en(const std::filesystem::path& carpeta)
+{
+    std::vector<std::string> archivos;
+    for (const auto& entrada : std::filesystem::directory_iterator(carpeta))
+        archivos.push_back(entrada.path().filename().string());
+    return archivos;
+}
+
+class StorePostgres : public testing::Test {
+protected:
+    void SetUp() override { EXIGIR_SERVIDOR_POSTGRES(); }
+
+    DirectorioTemporal directorio;
+};
+
+} // namespace
+
+TEST_F(StorePostgres, TheSettingChoosesTheServerOrAFile)
+{
+    struct Caso {
+        const char* descripcion;
+        std::function<std::string(const std::string& base, const std::string& nombre_base)> ajuste;
+        bool en_servidor;
+    };
+    const Caso casos[] = {
+        {"a postgresql:// URI names a database on the server",
+         [](const std::string&, const std::string& nombre) {
+             return "postgresql:///" + nombre + "?host=" + codificar(servidor_postgres::carpeta_socket()) +
+                    "&user=bruvela";
+         },
+         true},
+        {"a postgres:// URI too",
+         [](const std::string&, const std::string& nombre) {
+             return "postgres:///" + nombre + "?host=" + codificar(servidor_postgres::carpeta_socket()) +
+                    "&user=bruvela";
+         },
+         true},
+        {"keywords and values name one too", [](const std::string& base, const std::string&) { return base; },
+         true},
+        {"a path names an SQLite file", [](const std::string&, const std::string&) { return "taller.db"; },
+         false},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        const std::string base = servidor_postgres::crear_base();
+        const std::string nombre =
+            base.substr(base.find("dbname=") + 7, base.find(" user=") - base.find("dbname=") - 7);
+        const auto almacen = abrir_almacen(caso.ajuste(base, nombre));
+        EXPECT_TRUE(almacen->crear_si_falta({})) << caso.descripcion;
+        almacen->insertar(orden("Ana"));
+        const bool en_servidor =
+            servidor_postgres::consultar(base, "SELECT to_regclass('registros') IS NOT NULL") == "t" &&
+            servidor_postgres::consultar(base, "SELECT string_agg(nombre, ',') FROM registros") == "Ana";
+        EXPECT_EQ(en_servidor, caso.en_servidor) << caso.descripcion;
+        EXPECT_EQ(archivos_en(propio.ruta()).empty(), caso.en_servidor) << caso.descripcion;
+    }
+}
+
+TEST_F(StorePostgres, AnotherProgramsTableOfTheSameNameIsRefusedAndLeftAsItIs)
+{
+    struct Caso {
+        const char* descripcion;
+        const char* tabla;
+    };
+    const Caso casos[] = {
+        {"a table of other columns", "CREATE TABLE registros (id serial PRIMARY KEY, titulo text)"},
+        {"the same columns with the amount as a decimal",
+         "CREATE TABLE registros (id bigint, nombre text, producto text, fecha text, marca text, falla text, "
+         "reparacion text, estado text, monto numeric, monto_texto text, monto_suma float8, version "
+         "integer)"},
+    };
+    for (const Caso& caso : casos) {
+        const std::string base = servidor_postgres::crear_base();
+        servidor_postgres::ejecutar_sql(base, caso.tabla);
+        const auto almacen = abrir_almacen(base);
+        EXPECT_TRUE(almacen->existe()) << caso.descripcion;
+        EXPECT_FALSE(almacen->crear_si_falta([] { FAIL() << "no welcome for another program's table"; }))
+            << caso.descripcion;
+        EXPECT_EQ(causa_de([&] { almacen->comprobar_tabla(); }), Causa::tabla_distinta) << caso.descripcion;
+        EXPECT_EQ(causa_de([&] { almacen->listar({}, [](const FilaLeida&) {}); }), Causa::tabla_distinta)
+            << caso.descripcion;
+        EXPECT_EQ(causa_de([&] { almacen->leer(1); }), Causa::tabla_distinta) << caso.descripcion;
+        EXPECT_EQ(servidor_postgres::consultar(base, "SELECT count(*) FROM information_schema.tables WHERE "
+                                                     "table_schema = 'public'"),
+                  "1")
+            << caso.descripcion;
+    }
+}
+
+TEST_F(StorePostgres, AnEmptyDatabaseIsMadeIntoTheStoreAfterTheWelcome)
+{
+    const std::string base = servidor_postgres::crear_base();
+    const auto almacen = abrir_almacen(base);
+    EXPECT_FALSE(almacen->existe());
+    EXPECT_EQ(causa_de([&] { almacen->listar({}, [](const FilaLeida&) {}); }), Causa::tabla_distinta);
+    bool bienvenida_antes = false;
+    EXPECT_TRUE(almacen->crear_si_falta([&] { bienvenida_antes = !almacen->existe(); }));
+    EXPECT_TRUE(bienvenida_antes);
+    EXPECT_TRUE(almacen->existe());
+    EXPECT_EQ(servidor_postgres::consultar(base,
+                                           "SELECT string_agg(table_name, ',' ORDER BY table_name) FROM "
+                                           "information_schema.tables WHERE table_schema = 'public'"),
+              "registros,registros_cambios,taller");
+}
+
+// Each update counts, whoever makes it, for a check against lost updates.
+TEST_F(StorePostgres, EveryUpdateMovesTheOrdersVersion)
+{
+    const std::string base = servidor_postgres::crear_base();
+    const auto almacen = abrir_almacen(base);
+    almacen->crear_si_falta({});
+    Registro registro = orden("Ana");
+    registro.id = almacen->insertar(registro);
+    const std::string version = "SELECT version FROM registros WHERE id = " + std::to_string(registro.id);
+    EXPECT_EQ(servidor_postgres::consultar(base, version), "1");
+    almacen->actualizar(registro);
+    servidor_postgres::ejecutar_sql(base, "UPDATE registros SET estado = 'REPARADO'");
+    EXPECT_EQ(servidor_postgres::consultar(base, version), "3");
+}
+
+TEST_F(StorePostgres, FailuresNameTheirCause)
+{
+    const std::string base = servidor_postgres::crear_base();
+    abrir_almacen(base)->crear_si_falta({});
+    struct Caso {
+        const char* descripcion;
+        std::string ajuste;
+        std::optional<Causa> causa;
+    };
+    const Caso casos[] = {
+        {"a session that may only read refuses the write",
+         base + " options='-c default_transaction_read_only=on'", Causa::solo_lectura},
+        {"a server nobody listens at", "host=/nonexistent dbname=taller", Causa::desconocida},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(causa_de([&] { abrir_almacen(caso.ajuste)->insertar(orden("Ana")); }), caso.causa)
+            << caso.descripcion;
+}
+
+// The setting is stored in the clear; a password there would be too.
+TEST_F(StorePostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
+{
+    const std::string base = servidor_postgres::crear_base();
+    for (const std::string& ajuste :
+         {base + " password=secreto", std::string("postgresql://bruvela:secreto@localhost/taller")}) {
+        try {
+            abrir_almacen(ajuste)->crear_si_falta({});
+            ADD_FAILURE() << "accepted a password in " << ajuste;
+        } catch (const Fallo& fallo) {
+            EXPECT_EQ(std::string(fallo.what()).find("secreto"), std::string::npos) << fallo.what();
+        }
+    }
+    EXPECT_EQ(servidor_postgres::consultar(base, "SELECT to_regclass('registros')::text"), std::nullopt);
+}
+
+// No row reaches the visitor, so only the server, told to cancel, can stop it.
+TEST_F(StorePostgres, AStopRequestCancelsAStatementTheServerIsStillRunning)
+{
+    const std::string base = servidor_postgres::crear_base();
+    const auto almacen = abrir_almacen(base);
+    almacen->crear_si_falta({});
+    servidor_postgres::ejecutar_sql(base,
+                                    "INSERT INTO registros (nombre, falla, monto) "
+                                    "SELECT 'Ana', repeat('x', 1000000), 1 FROM generate_series(1, 200)");
+    std::stop_source parar;
+    std::thread pedir([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        parar.request_stop();
+    });
+    int filas = 0;
+    EXPECT_THROW(almacen->listar(
+                     {Falla, "zzz"}, [&](const FilaLeida&) { ++filas; }, parar.get_token()),
+                 LecturaInterrumpida);
+    pedir.join();
+    EXPECT_EQ(filas, 0);
+}
