@@ -173,7 +173,7 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_ids(bool descendente) const
 
 std::vector<std::uint32_t> ModeloRegistros::ordenar_textos(int columna, bool descendente) const
 {
-    const auto c = static_cast<std::size_t>(columna - store::Nombre);
+    const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
     const TextosUnicos& textos = datos_.textos[c];
     const std::uint32_t cantidad = textos.cantidad();
     std::vector<std::uint32_t> rango =
@@ -248,7 +248,7 @@ void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
             orden_ = ordenar_ids(descendente);
         else if (columna == store::Monto)
             orden_ = ordenar_montos(descendente);
-        else if (columna > store::Id && columna < store::Monto && !datos_.montos.empty())
+        else if (store::lugar_texto[static_cast<std::size_t>(columna)] >= 0 && !datos_.montos.empty())
             orden_ = ordenar_textos(columna, descendente);
         if (filtrando_)
             rehacer_vista();

@@ -122,7 +122,7 @@ QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) con
             return {};
         valor = datos_.montos_texto.texto(static_cast<std::uint32_t>(marca));
     } else {
-        const auto c = static_cast<std::size_t>(columna - store::Nombre);
+        const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
         valor = datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][f]));
     }
     return texto_utf8(valor);
@@ -175,8 +175,10 @@ void Listado::reservar(std::size_t cuantas)
 void Listado::agregar(const store::FilaLeida& fila)
 {
     ids.push_back(static_cast<std::uint64_t>(fila.id));
-    for (int columna = store::Nombre; columna <= store::Estado; ++columna) {
-        const auto c = static_cast<std::size_t>(columna - store::Nombre);
+    for (int columna = 0; columna < store::columnas_registro; ++columna) {
+        if (store::lugar_texto[static_cast<std::size_t>(columna)] < 0)
+            continue;
+        const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
         celdas[c].push_back(textos[c].agregar(fila.textos[static_cast<std::size_t>(columna)]));
     }
     switch (fila.monto.tipo) {

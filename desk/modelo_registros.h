@@ -21,7 +21,7 @@
 // texts once, as UTF-8, with a narrow number per cell; Ids and amounts in plain arrays. It holds no Qt
 // object, so that a listing can be read away from the window's thread.
 struct Listado {
-    static constexpr int columnas_texto = store::Estado - store::Nombre + 1;
+    static constexpr int columnas_texto = store::columnas_texto;
 
     EnterosCompactos ids;
     std::array<EnterosCompactos, columnas_texto> celdas; // per column, each row's text number

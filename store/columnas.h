@@ -55,6 +55,23 @@ inline constexpr std::array<int, columnas_valores> orden_valores = [] {
     return orden;
 }();
 
+// The columns kept as plain text (all but the Id and the amount): how many, and each one's place
+// among them by the table's position (-1 for the others), so that a list can keep them side by side.
+inline constexpr int columnas_texto = [] {
+    int cuantas = 0;
+    for (const Columna& columna : columnas)
+        cuantas += columna.texto != nullptr;
+    return cuantas;
+}();
+inline constexpr std::array<int, columnas_registro> lugar_texto = [] {
+    std::array<int, columnas_registro> lugar{};
+    int siguiente = 0;
+    for (int posicion = 0; posicion < columnas_registro; ++posicion)
+        lugar[static_cast<std::size_t>(posicion)] =
+            columnas[static_cast<std::size_t>(posicion)].texto ? siguiente++ : -1;
+    return lugar;
+}();
+
 // The eight values of an insert, in their bind order; an update adds the Id after them.
 Parametros parametros_valores(const Registro& registro);
 

@@ -194,8 +194,9 @@ public:
             consulta.listado.c_str(), datos,
             [&](const Fila& fila) {
                 leida.id = fila.entero(Id);
-                for (int posicion = Nombre; posicion < Monto; ++posicion)
-                    leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
+                for (int posicion = 0; posicion < columnas_registro; ++posicion)
+                    if (lugar_texto[static_cast<std::size_t>(posicion)] >= 0)
+                        leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
                 leida.monto = monto_de(fila);
                 visitar(leida);
                 if (parar.stop_requested())
@@ -238,8 +239,9 @@ public:
             [&](const Fila& fila) {
                 Registro& leido = registro.emplace();
                 leido.id = fila.entero(Id);
-                for (int posicion = Nombre; posicion < Monto; ++posicion)
-                    leido.*columnas[static_cast<std::size_t>(posicion)].texto = fila.texto(posicion);
+                for (int posicion = 0; posicion < columnas_registro; ++posicion)
+                    if (const auto campo = columnas[static_cast<std::size_t>(posicion)].texto)
+                        leido.*campo = fila.texto(posicion);
                 const MontoLeido monto = monto_de(fila);
                 if (monto.tipo == MontoLeido::Tipo::numero)
                     leido.monto = monto.numero;

@@ -86,8 +86,9 @@ public:
         FilaLeida leida;
         conexion.recorrer_registros(consulta.listado, parametros, [&](const Fila& fila) {
             leida.id = fila.entero(Id);
-            for (int posicion = Nombre; posicion < Monto; ++posicion)
-                leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
+            for (int posicion = 0; posicion < columnas_registro; ++posicion)
+                if (lugar_texto[static_cast<std::size_t>(posicion)] >= 0)
+                    leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
             if (fila.es_numero(Monto))
                 leida.monto = {MontoLeido::Tipo::numero, fila.real(Monto), {}};
             else if (fila.es_nulo(Monto))
