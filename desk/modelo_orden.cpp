@@ -248,7 +248,8 @@ void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
             orden_ = ordenar_ids(descendente);
         else if (columna == store::Monto)
             orden_ = ordenar_montos(descendente);
-        else if (store::lugar_texto[static_cast<std::size_t>(columna)] >= 0 && !datos_.montos.empty())
+        else if (columna >= 0 && columna < store::columnas_registro &&
+                 store::lugar_texto[static_cast<std::size_t>(columna)] >= 0 && !datos_.montos.empty())
             orden_ = ordenar_textos(columna, descendente);
         if (filtrando_)
             rehacer_vista();

@@ -1,6 +1,6 @@
 #include "almacen.h"
 
-#include "postgres/almacen_postgres.h"
+#include "modulos.h"
 #include "sqlite/almacen_sqlite.h"
 
 #include <filesystem>
@@ -13,7 +13,7 @@ std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste)
     // file name of the program's own never has.
     if (ajuste.starts_with("postgresql://") || ajuste.starts_with("postgres://") ||
         ajuste.find('=') != std::string::npos)
-        return postgres::abrir(ajuste);
+        return abrir_por_modulo_postgres(ajuste);
     return sqlite::abrir(ajuste);
 }
 

@@ -178,6 +178,9 @@ void Conexion::enviar(const char* sql, const std::vector<Dato>& datos)
                            largos.data(), formatos.data(), 1))
         throw Fallo(Causa::desconocida,
                     std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
+    // A stop asked for before this statement left the server had nothing to cancel: cancel it now.
+    if (cancelar_ && parar_.stop_requested())
+        Cancelar{cancelar_}();
 }
 
 void Conexion::fallar(const PGresult* resultado)
@@ -228,6 +231,9 @@ void Conexion::recorrer(const char* sql, const std::vector<Dato>& datos,
         if (estado == PGRES_SINGLE_TUPLE)
             visitar(Fila(resultado.get()));
     }
+    // A statement that ended before the cancel reached the server still ends the read asked to stop.
+    if (parar_.stop_requested())
+        throw LecturaInterrumpida();
 }
 
 std::int64_t Conexion::ejecutar(const char* sql, const std::vector<Dato>& datos)
