@@ -1,5 +1,6 @@
 // What the PostgreSQL store adds to the contract every store keeps: the setting that chooses it, the
 // database it leaves behind, and the tables it refuses.
+#include "causa.h"
 #include "directorio_temporal.h"
 #include "servidor_postgres.h"
 
@@ -29,16 +30,6 @@ Registro orden(const std::string& nombre)
     registro.estado = "POR REVISAR";
     registro.monto = std::string("150");
     return registro;
-}
-
-std::optional<Causa> causa_de(const std::function<void()>& operacion)
-{
-    try {
-        operacion();
-    } catch (const Fallo& fallo) {
-        return fallo.causa();
-    }
-    return std::nullopt;
 }
 
 // "/tmp/x" as a URI's query value.

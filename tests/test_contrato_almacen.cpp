@@ -1,5 +1,6 @@
 // What every store must do, whatever keeps the orders: each backend joins by adding itself to
 // `backends` below, and the whole table runs against it.
+#include "causa.h"
 #include "directorio_temporal.h"
 #include "servidor_postgres.h"
 
@@ -97,16 +98,6 @@ Listados listar(Almacen& almacen, const Filtro& filtro = {})
         listados.nombres.emplace_back(fila.textos[Nombre]);
     });
     return listados;
-}
-
-std::optional<Causa> causa_de(const std::function<void()>& operacion)
-{
-    try {
-        operacion();
-    } catch (const Fallo& fallo) {
-        return fallo.causa();
-    }
-    return std::nullopt;
 }
 
 class Contrato : public testing::TestWithParam<Backend> {

@@ -1,3 +1,4 @@
+#include "causa.h"
 #include "directorio_temporal.h"
 
 #include "comun/fallo.h"
@@ -45,17 +46,6 @@ std::int64_t insertar(const std::string& nombre, const std::string& monto = "0")
     Conexion conexion("midata.db");
     conexion.escribir(sql::insertar, valores(nombre, monto));
     return conexion.ultimo_id();
-}
-
-// The cause an operation fails with; none when it does not fail.
-std::optional<Causa> causa_de(const std::function<void()>& operacion)
-{
-    try {
-        operacion();
-    } catch (const Fallo& fallo) {
-        return fallo.causa();
-    }
-    return std::nullopt;
 }
 
 class Store : public testing::Test {
