@@ -167,6 +167,10 @@ TEST(DatosTaller, UnArchivoEscritoAManoSeLeeComoQuienLoEscribioQuiso)
         {"los escapes que escribe QSettings",
          "[taller]\nnombre=@@Taller\nlinea1=\"  Calle \\\"A\\\"  \"\nlinea2=Pe\\x00f1\\x0061\n",
          {"@Taller", {"Calle \"A\"", "Peña", ""}, {}}},
+        {"lo que escribía QSettings",
+         "[condiciones]\n1=\"a,b\"\n\n[taller]\nlinea1=@@arroba\nlinea2=\"  espacios  \"\nlinea3=tab\\there\n"
+         "nombre=\"Taller Peña; Ωmega, S.A. \\\"x\\\" \\\\ 李記\"\n",
+         {"Taller Peña; Ωmega, S.A. \"x\" \\ 李記", {"@arroba", "espacios", "tab\there"}, {"a,b"}}},
         {"una línea de comentario con numeral",
          "# hecho a mano\n[taller]\nnombre=Taller Uno\n",
          {"Taller Uno", {}, {}}},
