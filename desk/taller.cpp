@@ -1,5 +1,6 @@
 #include "taller.h"
 
+#include "dialogos.h"
 #include "escritorio.h"
 #include "linea_mensaje.h"
 
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,8 +23,6 @@
 
 namespace {
 
-// What a line holds before the logo's corner would crowd it on the page.
-constexpr int largo_linea = 60;
 constexpr int lado_boton = 22;
 
 QFont fuente_courier(int pixeles, bool negrita)
@@ -64,16 +64,55 @@ private:
     QWidget* boton_;
 };
 
+// The letters, each once and apart, so that a mark or a right-to-left one reads on its own.
+QString separar(const std::string& letras)
+{
+    QStringList sueltas;
+    for (const char32_t letra : QString::fromStdString(letras).toStdU32String())
+        sueltas << QString::fromUcs4(&letra, 1);
+    return sueltas.join(QLatin1Char(' '));
+}
+
+QString decir_no_imprimibles(const std::string& letras)
+{
+    return QStringLiteral(
+               "Los datos del taller tienen letras que el PDF no puede imprimir y salen como «?»: %1.")
+        .arg(separar(letras));
+}
+
+// What the message line says of the file as read: damaged or unreadable, or read as Latin-1.
+QString decir_lectura(const LecturaTaller& lectura, const QString& nombre)
+{
+    switch (lectura.estado) {
+    case LecturaTaller::Estado::danado:
+        return QStringLiteral(
+                   "No se usaron los datos del taller: el archivo %1 está dañado; se usan los de ejemplo.")
+            .arg(nombre);
+    case LecturaTaller::Estado::ilegible:
+        return QStringLiteral("No se usaron los datos del taller: no se pudo leer el archivo %1; se usan los "
+                              "de ejemplo.")
+            .arg(nombre);
+    case LecturaTaller::Estado::sin_archivo:
+    case LecturaTaller::Estado::leido:
+        break;
+    }
+    if (lectura.codificacion == LecturaTaller::Codificacion::latin1)
+        return QStringLiteral("El archivo %1 no está en UTF-8: se leyó como Latin-1 (Windows-1252); al "
+                              "guardar los datos del taller se escribirá en UTF-8.")
+            .arg(nombre);
+    return {};
+}
+
 } // namespace
 
-DialogoTaller::DialogoTaller(std::filesystem::path archivo, const DatosTaller& datos, QDate hoy,
-                             std::function<void()> al_guardar, QWidget* padre)
-    : QDialog(padre), archivo_(std::move(archivo)), al_guardar_(std::move(al_guardar))
+DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida, QDate hoy, Avisar avisar,
+                             QWidget* padre)
+    : QDialog(padre), archivo_(std::move(archivo)), leida_(std::move(leida)), avisar_(std::move(avisar))
 {
     setObjectName(QStringLiteral("dialogo_taller"));
     setWindowTitle(QStringLiteral("Datos del taller"));
     auto* pila = new QVBoxLayout(this);
-    crear_campos(datos);
+    crear_campos(leida_.datos);
     crear_muestra(hoy);
     pila->addWidget(findChild<QWidget*>(QStringLiteral("campos_taller")));
     pila->addWidget(findChild<QWidget*>(QStringLiteral("muestra_taller")));
@@ -84,6 +123,19 @@ DialogoTaller::DialogoTaller(std::filesystem::path archivo, const DatosTaller& d
     aviso_->setStyleSheet(QStringLiteral("color: #b00020;"));
     aviso_->hide();
     pila->addWidget(aviso_);
+    const QString nombre = nombre_archivo(archivo_);
+    if (leida_.estado == LecturaTaller::Estado::danado)
+        mostrar_aviso(
+            QStringLiteral("El archivo %1 está dañado: se muestran los datos de ejemplo y al guardar "
+                           "se reemplazará entero.")
+                .arg(nombre));
+    else if (leida_.estado == LecturaTaller::Estado::ilegible)
+        mostrar_aviso(
+            QStringLiteral("No se pudo leer el archivo %1: se muestran los datos de ejemplo.").arg(nombre));
+    else if (leida_.codificacion == LecturaTaller::Codificacion::latin1)
+        mostrar_aviso(QStringLiteral("El archivo %1 no estaba en UTF-8: se leyó como Latin-1 (Windows-1252); "
+                                     "al guardar se escribirá en UTF-8.")
+                          .arg(nombre));
 
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     botones->button(QDialogButtonBox::Save)->setText(QStringLiteral("Guardar"));
@@ -115,7 +167,7 @@ void DialogoTaller::crear_campos(const DatosTaller& datos)
     for (std::size_t i = 0; i < lineas_.size(); ++i) {
         lineas_[i] = new QLineEdit(a_qstring(datos.lineas[i]), campos);
         lineas_[i]->setObjectName(QStringLiteral("linea%1_taller").arg(i + 1));
-        lineas_[i]->setMaxLength(largo_linea);
+        // No length limit: a line read from the file shows whole, and a save never cuts it.
         lineas_[i]->setPlaceholderText(QString::fromUtf8(ejemplos[i]));
         formulario->addRow(QString::fromUtf8(rotulos[i]), lineas_[i]);
         connect(lineas_[i], &QLineEdit::textChanged, this, &DialogoTaller::actualizar_muestra);
@@ -159,6 +211,12 @@ void DialogoTaller::crear_muestra(QDate hoy)
         muestra_lineas_[i]->setObjectName(QStringLiteral("muestra_linea%1").arg(i + 1));
         agregar(muestra_lineas_[i], fuente_courier(11, false));
     }
+    letras_ = new QLabel(hoja);
+    letras_->setObjectName(QStringLiteral("letras_taller"));
+    letras_->setWordWrap(true);
+    letras_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    letras_->setTextFormat(Qt::PlainText);
+    pila->addWidget(letras_);
     agregar(new QLabel(QStringLiteral("Fecha: ") + hoy.toString(QStringLiteral("dd/MM/yyyy")), hoja),
             fuente_courier(12, true));
     hoja->setMinimumWidth(420);
@@ -167,12 +225,31 @@ void DialogoTaller::crear_muestra(QDate hoy)
 void DialogoTaller::actualizar_muestra()
 {
     const DatosTaller vistos = datos();
-    muestra_nombre_->setText(a_qstring(vistos.nombre));
+    // As the page prints it: a letter no font there has shows as its "?".
+    const TextoPrevisto nombre = prever_impresion(vistos.nombre, true);
+    muestra_nombre_->setText(a_qstring(nombre.texto));
+    std::string perdidas = nombre.perdidas;
     for (std::size_t i = 0; i < muestra_lineas_.size(); ++i) {
-        muestra_lineas_[i]->setText(a_qstring(vistos.lineas[i]));
+        const TextoPrevisto linea = prever_impresion(vistos.lineas[i], false);
+        for (const char32_t letra : QString::fromStdString(linea.perdidas).toStdU32String())
+            if (const std::string propia = QString::fromUcs4(&letra, 1).toStdString();
+                perdidas.find(propia) == std::string::npos)
+                perdidas += propia;
+        muestra_lineas_[i]->setText(a_qstring(linea.texto));
         // Only the lines that print take room, as on the page.
         muestra_lineas_[i]->setVisible(!vistos.lineas[i].empty());
     }
+    letras_->setText(
+        perdidas.empty()
+            ? QString()
+            : QStringLiteral("No se pueden imprimir y saldrán como «?»: %1").arg(separar(perdidas)));
+    letras_->setVisible(!perdidas.empty());
+}
+
+void DialogoTaller::mostrar_aviso(const QString& texto)
+{
+    aviso_->setText(texto);
+    aviso_->show();
 }
 
 DatosTaller DialogoTaller::datos() const
@@ -189,21 +266,57 @@ DatosTaller DialogoTaller::datos() const
     return datos;
 }
 
+bool DialogoTaller::guardar()
+{
+    const QString nombre = nombre_archivo(archivo_);
+    const auto no_guardado = [&](const QString& razon) {
+        mostrar_aviso(QStringLiteral("No se guardaron los datos: %1.").arg(razon));
+        if (avisar_)
+            avisar_(QStringLiteral("No se guardaron los datos del taller: %1.").arg(razon),
+                    LineaMensaje::Aviso::error);
+        return false;
+    };
+    bool aun_cambiado = false;
+    for (;;) {
+        try {
+            guardar_datos_taller(archivo_, datos(), leida_, aun_cambiado);
+            return true;
+        } catch (const FalloTaller& fallo) {
+            std::cerr << "bruvela: Datos del taller: " << fallo.what() << std::endl;
+            if (fallo.motivo() != FalloTaller::Motivo::cambiado || aun_cambiado)
+                return no_guardado(QString::fromStdString(fallo.explicacion()));
+            // Only what was changed here is written over the other program's file.
+            if (!dialogos::preguntar(
+                    QStringLiteral("Datos del taller"),
+                    QStringLiteral(
+                        "Otro programa cambió %1 desde que se abrió este diálogo.\n\n¿Guardar de "
+                        "todos modos? Solo se escribe lo que se cambió aquí; lo demás queda como lo "
+                        "dejó el otro programa.")
+                        .arg(nombre)))
+                return no_guardado(
+                    QStringLiteral("otro programa cambió %1 desde que se abrió este diálogo").arg(nombre));
+            aun_cambiado = true;
+        } catch (const std::exception& error) {
+            std::cerr << "bruvela: Datos del taller: " << error.what() << std::endl;
+            return no_guardado(QStringLiteral("no se pudo escribir %1").arg(nombre));
+        }
+    }
+}
+
 void DialogoTaller::accept()
 {
-    try {
-        guardar_datos_taller(archivo_, datos());
-    } catch (const std::exception& error) {
-        std::cerr << "bruvela: Datos del taller: " << error.what() << std::endl;
-        aviso_->setText(QStringLiteral("No se guardaron los datos: no se pudo escribir %1 (la carpeta es de "
-                                       "solo lectura o el disco está lleno).")
-                            .arg(nombre_archivo(archivo_)));
-        aviso_->show();
+    if (!guardar())
         return;
-    }
     QDialog::accept();
-    if (al_guardar_)
-        al_guardar_();
+    if (avisar_) {
+        const DatosTaller guardados = datos();
+        const std::string perdidas = letras_no_imprimibles(guardados);
+        QString hecho =
+            QStringLiteral("Se guardaron los datos del taller en %1.").arg(nombre_archivo(archivo_));
+        if (!perdidas.empty())
+            hecho += QLatin1Char(' ') + decir_no_imprimibles(perdidas);
+        avisar_(hecho, perdidas.empty() ? LineaMensaje::Aviso::nota : LineaMensaje::Aviso::error);
+    }
 }
 
 void Escritorio::crear_acceso_taller()
@@ -226,8 +339,11 @@ void Escritorio::crear_acceso_taller()
     auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), ventana_.get());
     QObject::connect(atajo, &QShortcut::activated, boton_taller_, &QToolButton::click);
 
-    // A damaged file is said at once, not only at the first print.
-    datos_taller_para_imprimir();
+    // A damaged file, or one read as Latin-1, is said at once, not only at the first print.
+    const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
+    const LecturaTaller lectura = leer_datos_taller(archivo);
+    if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
+        mostrar_mensaje(dicho, Aviso::error);
 }
 
 void Escritorio::abrir_datos_taller()
@@ -238,14 +354,12 @@ void Escritorio::abrir_datos_taller()
         return;
     }
     const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
+    LecturaTaller lectura = leer_datos_taller(archivo);
+    if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
+        mostrar_mensaje(dicho, Aviso::error);
     auto* dialogo = new DialogoTaller(
-        archivo, datos_taller_para_imprimir(), fecha_actual_,
-        [this, archivo] {
-            mostrar_mensaje(
-                QStringLiteral("Se guardaron los datos del taller en %1.").arg(nombre_archivo(archivo)),
-                Aviso::nota);
-        },
-        ventana_.get());
+        archivo, std::move(lectura), fecha_actual_,
+        [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); }, ventana_.get());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->open();
 }
@@ -254,18 +368,12 @@ DatosTaller Escritorio::datos_taller_para_imprimir()
 {
     const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
     LecturaTaller lectura = leer_datos_taller(archivo);
-    const QString nombre = nombre_archivo(archivo);
-    if (lectura.estado == LecturaTaller::Estado::danado)
-        mostrar_mensaje(
-            QStringLiteral(
-                "No se usaron los datos del taller: el archivo %1 está dañado; se usan los de ejemplo.")
-                .arg(nombre),
-            Aviso::error);
-    else if (lectura.estado == LecturaTaller::Estado::ilegible)
-        mostrar_mensaje(
-            QStringLiteral(
-                "No se usaron los datos del taller: no se pudo leer el archivo %1; se usan los de ejemplo.")
-                .arg(nombre),
-            Aviso::error);
+    QStringList dicho;
+    if (lectura.estado == LecturaTaller::Estado::danado || lectura.estado == LecturaTaller::Estado::ilegible)
+        dicho << decir_lectura(lectura, nombre_archivo(archivo));
+    if (const std::string perdidas = letras_no_imprimibles(lectura.datos); !perdidas.empty())
+        dicho << decir_no_imprimibles(perdidas);
+    if (!dicho.isEmpty())
+        mostrar_mensaje(dicho.join(QLatin1Char(' ')), Aviso::error);
     return std::move(lectura.datos);
 }

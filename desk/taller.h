@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linea_mensaje.h"
+
 #include "document/taller.h"
 
 #include <QDate>
@@ -14,13 +16,15 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // "Datos del taller": the workshop's name, its three lines and its conditions (one a line), with the
-// heading as the printed order shows it. "Guardar" writes the file and closes; when the file cannot
-// be written the dialog stays open and says why, so that nothing typed is lost.
+// heading as the printed order shows it, letters the page cannot print as the "?" they print as.
+// "Guardar" writes only what changed and closes; when the file cannot be written the dialog stays
+// open and says why, here and on the message line, so that nothing typed is lost.
 class DialogoTaller : public QDialog {
 public:
-    // `al_guardar` runs once the file is written.
-    DialogoTaller(std::filesystem::path archivo, const DatosTaller& datos, QDate hoy,
-                  std::function<void()> al_guardar, QWidget* padre);
+    using Avisar = std::function<void(const QString&, LineaMensaje::Aviso)>;
+    // `leida` is the file as read; `avisar` puts the outcome of a save on the message line.
+    DialogoTaller(std::filesystem::path archivo, LecturaTaller leida, QDate hoy, Avisar avisar,
+                  QWidget* padre);
 
     DatosTaller datos() const;
     void accept() override;
@@ -29,13 +33,18 @@ private:
     void crear_campos(const DatosTaller& datos);
     void crear_muestra(QDate hoy);
     void actualizar_muestra();
+    void mostrar_aviso(const QString& texto);
+    // Writes the file; false when it was not written, said here and on the message line.
+    bool guardar();
 
     std::filesystem::path archivo_;
-    std::function<void()> al_guardar_;
+    LecturaTaller leida_;
+    Avisar avisar_;
     QLineEdit* nombre_ = nullptr;
     std::array<QLineEdit*, 3> lineas_{};
     QPlainTextEdit* condiciones_ = nullptr;
     QLabel* muestra_nombre_ = nullptr;
     std::array<QLabel*, 3> muestra_lineas_{};
+    QLabel* letras_ = nullptr;
     QLabel* aviso_ = nullptr;
 };

@@ -76,6 +76,10 @@ public:
     // A distance from the top, or from the bottom when negative; x goes back to the left margin.
     void establecer_y(double distancia);
 
+    // A text as the chosen font prints it, in UTF-8: each letter as the page shows it (see texto_pdf.h),
+    // so that a screen can show what will print.
+    std::string prever_texto(std::string_view texto);
+
     double x() const { return x_; }
     double y() const { return y_; }
     int numero_pagina() const { return paginas_; }

@@ -208,3 +208,12 @@ void EscritorPdf::escribir_texto(double x, double linea_base, double tamano, con
     HPDF_Page_EndText(pagina_);
     comprobar("HPDF_Page_ShowText");
 }
+
+std::string EscritorPdf::prever_texto(std::string_view texto)
+{
+    std::string previsto;
+    for (const Letra& letra :
+         separar_letras(texto, [this](char32_t codigo) { return tiene_en_respaldo(codigo); }).letras)
+        previsto += letra.respaldo ? letra.bytes : leer_cp1252(letra.bytes);
+    return previsto;
+}

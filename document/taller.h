@@ -1,8 +1,12 @@
 #pragma once
 
+#include "comun/fallo.h"
+
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The workshop's own details: its name at the head of every page, up to three short lines under it
@@ -39,15 +43,67 @@ struct LecturaTaller {
     enum class Estado {
         sin_archivo, // the sample details
         leido,
-        danado,   // not an INI file QSettings can read whole: the sample details
+        danado,   // a section header without "]" or a line that is no key: the sample details
         ilegible, // not a readable file: the sample details
+    };
+    enum class Codificacion {
+        utf8,
+        utf8_con_bom, // as Notepad saves it
+        // Not valid UTF-8: read as Windows-1252, Latin-1 where it has no letter. Saving writes UTF-8.
+        latin1,
     };
     Estado estado;
     DatosTaller datos;
+    Codificacion codificacion = Codificacion::utf8;
+    // The file's bytes as read, so that a later save can tell whether another program changed it;
+    // none when there was no file.
+    std::optional<std::string> bytes = std::nullopt;
 };
 
+// Accepts what QSettings wrote (see archivo_ini.h), with or without a byte order mark.
 LecturaTaller leer_datos_taller(const std::filesystem::path& archivo);
 
-// Replaces the file with exactly these details, whole or not at all. Throws a Fallo
-// (Causa::archivo_no_escribible) when it cannot be written; the old file is then as it was.
+// Why the details were not saved. `explicacion` says it in the user's words, without the final stop
+// ("taller.ini es una carpeta, no un archivo"); what() is the line for standard error.
+class FalloTaller : public Fallo {
+public:
+    enum class Motivo {
+        carpeta,      // the file's place holds a folder
+        solo_lectura, // the file has no write permission
+        cambiado,     // another program changed the file since it was read
+        ilegible,     // the file is there but cannot be read, so what it holds could not be kept
+        escritura,    // the new file could not be written or put in place
+    };
+    FalloTaller(Motivo motivo, Causa causa, std::string explicacion, const std::string& tecnico)
+        : Fallo(causa, tecnico), motivo_(motivo), explicacion_(std::move(explicacion))
+    {}
+    Motivo motivo() const { return motivo_; }
+    const std::string& explicacion() const { return explicacion_; }
+
+private:
+    Motivo motivo_;
+    std::string explicacion_;
+};
+
+// Saves the details the user edited, starting from `leida`, the file as read before the edit: only
+// the keys whose value changed since are written (the name, a line, the conditions), each on its own
+// line, and every other line, comment, key and section stays byte for byte. A file that was missing
+// or damaged is written anew with all the keys. A symbolic link is written through: its target
+// changes and the link stays. Whole or not at all: a temporary file beside the target, renamed over
+// it. Throws a FalloTaller, the file then as it was: when it is a folder, is read-only, cannot be
+// read, cannot be written, or (unless `aun_cambiado`) is no longer what `leida` found.
+void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
+                          const LecturaTaller& leida, bool aun_cambiado = false);
+// The same from the file as it is now.
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos);
+
+// How the page prints a text of the details: each letter as it comes out (a letter neither Courier
+// nor its fallback font has becomes its plain form or "?"), and the letters that come out as "?",
+// each once.
+struct TextoPrevisto {
+    std::string texto;
+    std::string perdidas;
+};
+TextoPrevisto prever_impresion(std::string_view texto, bool negrita);
+// The letters of the name, the lines and the conditions that print as "?", each once.
+std::string letras_no_imprimibles(const DatosTaller& datos);

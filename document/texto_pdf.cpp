@@ -222,3 +222,16 @@ std::string preparar_propiedad(std::string_view utf8)
             codigo == reemplazo || codigo > 0xFFFF ? std::string(1, desconocido) : codificar_utf8(codigo);
     return salida;
 }
+
+std::string leer_cp1252(std::string_view bytes)
+{
+    std::string salida;
+    salida.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto valor = static_cast<unsigned char>(byte);
+        const auto extra = std::find_if(extras_cp1252.begin(), extras_cp1252.end(),
+                                        [valor](const auto& par) { return par.second == valor; });
+        salida += codificar_utf8(extra != extras_cp1252.end() ? extra->first : char32_t{valor});
+    }
+    return salida;
+}

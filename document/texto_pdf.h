@@ -33,6 +33,9 @@ TextoSeparado separar_letras(std::string_view utf8, const std::function<bool(cha
 // The same without a fallback font, as one string of CP1252 bytes.
 std::string convertir_a_cp1252(std::string_view utf8);
 
+// CP1252 bytes as UTF-8; the five bytes CP1252 leaves undefined read as Latin-1's.
+std::string leer_cp1252(std::string_view bytes);
+
 // A document property (title, author) as libharu's UTF-8 encoder takes it whole: what it would drop,
 // a byte that is not valid UTF-8 or a character past the Basic Multilingual Plane, becomes "?".
 std::string preparar_propiedad(std::string_view utf8);

@@ -164,6 +164,16 @@ TEST(DatosTaller, UnArchivoEscritoAManoSeLeeComoQuienLoEscribioQuiso)
         {"sin nombre sale el de ejemplo y sin condiciones ninguna",
          "[taller]\nnombre=\nlinea1=Calle 1\n",
          {"Nombre de la Empresa", {"Calle 1", "", ""}, {}}},
+        {"los escapes que escribe QSettings",
+         "[taller]\nnombre=@@Taller\nlinea1=\"  Calle \\\"A\\\"  \"\nlinea2=Pe\\x00f1\\x0061\n",
+         {"@Taller", {"Calle \"A\"", "Peña", ""}, {}}},
+        {"lo que escribía QSettings",
+         "[condiciones]\n1=\"a,b\"\n\n[taller]\nlinea1=@@arroba\nlinea2=\"  espacios  \"\nlinea3=tab\\there\n"
+         "nombre=\"Taller Peña; Ωmega, S.A. \\\"x\\\" \\\\ 李記\"\n",
+         {"Taller Peña; Ωmega, S.A. \"x\" \\ 李記", {"@arroba", "espacios", "tab\there"}, {"a,b"}}},
+        {"una línea de comentario con numeral",
+         "# hecho a mano\n[taller]\nnombre=Taller Uno\n",
+         {"Taller Uno", {}, {}}},
         {"letras de cualquier alfabeto",
          "[taller]\nnombre=Ωmega Ltd\nlinea2=Дмитрий\n",
          {"Ωmega Ltd", {"", "Дмитрий", ""}, {}}},
@@ -214,3 +224,118 @@ TEST(DatosTaller, UnaEscrituraFallidaDejaElArchivoAnterior)
     }
     EXPECT_EQ(leer("taller.ini"), ini_completo);
 }
+
+namespace {
+
+enum class Forma {
+    archivo,
+    enlace,       // taller.ini links to real/taller.ini
+    solo_lectura, // permissions 444
+    carpeta,      // a folder named taller.ini
+    cambiado,     // another program adds a line after the read
+    cambiado_aun, // the same, saved anyway
+};
+
+struct Vuelta {
+    const char* caso;
+    std::string antes;
+    std::string despues; // the file (the link's target) after the name is changed to "Taller Nuevo"
+    Forma forma = Forma::archivo;
+    std::optional<FalloTaller::Motivo> fallo = std::nullopt;
+    LecturaTaller::Codificacion codificacion = LecturaTaller::Codificacion::utf8;
+};
+
+void PrintTo(const Vuelta& fila, std::ostream* salida)
+{
+    *salida << fila.caso;
+}
+
+const std::string linea_larga(95, 'x');
+const std::string linea_otro_programa = "nota=agregada por otro programa\n";
+
+class IdaYVueltaTaller : public testing::TestWithParam<Vuelta> {};
+
+TEST_P(IdaYVueltaTaller, GuardarElNombreCambiaSoloSuLinea)
+{
+    const Vuelta& fila = GetParam();
+    DirectorioTemporal directorio;
+    fs::path destino = "taller.ini";
+    if (fila.forma == Forma::enlace) {
+        fs::create_directory("real");
+        destino = "real/taller.ini";
+        fs::create_symlink(destino, "taller.ini");
+    }
+    if (fila.forma == Forma::carpeta)
+        fs::create_directory("taller.ini");
+    else
+        escribir(destino, fila.antes);
+    if (fila.forma == Forma::solo_lectura)
+        fs::permissions(destino, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const LecturaTaller leida = leer_datos_taller("taller.ini");
+    if (fila.forma != Forma::carpeta) {
+        EXPECT_EQ(leida.codificacion, fila.codificacion);
+    }
+    if (fila.forma == Forma::cambiado || fila.forma == Forma::cambiado_aun)
+        escribir(destino, fila.antes + linea_otro_programa);
+    DatosTaller datos = leida.datos;
+    datos.nombre = "Taller Nuevo";
+    try {
+        guardar_datos_taller("taller.ini", datos, leida, fila.forma == Forma::cambiado_aun);
+        EXPECT_FALSE(fila.fallo) << "guardó";
+    } catch (const FalloTaller& fallo) {
+        ASSERT_TRUE(fila.fallo) << fallo.what();
+        EXPECT_EQ(fallo.motivo(), *fila.fallo) << fallo.explicacion();
+    }
+    if (fila.forma != Forma::carpeta) {
+        EXPECT_EQ(leer(destino), fila.despues);
+    }
+    if (fila.forma == Forma::enlace) {
+        EXPECT_TRUE(fs::is_symlink("taller.ini"));
+    }
+    if (!fila.fallo) {
+        const LecturaTaller vuelta = leer_datos_taller("taller.ini");
+        EXPECT_EQ(vuelta.estado, LecturaTaller::Estado::leido);
+        EXPECT_EQ(vuelta.datos.nombre, "Taller Nuevo");
+        EXPECT_EQ(vuelta.datos.lineas, datos.lineas);
+        EXPECT_EQ(vuelta.datos.condiciones, datos.condiciones);
+        EXPECT_EQ(entradas(fila.forma == Forma::enlace ? "real" : "."),
+                  (std::set<std::string>{"taller.ini"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archivos, IdaYVueltaTaller,
+    testing::Values(
+        Vuelta{"una_linea_larga_queda_entera", "[taller]\nnombre=Viejo\nlinea1=" + linea_larga + "\n",
+               "[taller]\nnombre=Taller Nuevo\nlinea1=" + linea_larga + "\n"},
+        Vuelta{"comentarios_claves_desconocidas_y_otras_secciones_quedan",
+               "; hecho a mano\n[general]\nidioma=es\n\n[taller]\n# nombre comercial\nnombre=Viejo ; el de "
+               "siempre\nweb=taller.com\n[condiciones]\n1=Una.\n2=\"Dos; y más\"\n",
+               "; hecho a mano\n[general]\nidioma=es\n\n[taller]\n# nombre comercial\nnombre=Taller Nuevo ; "
+               "el de siempre\nweb=taller.com\n[condiciones]\n1=Una.\n2=\"Dos; y más\"\n"},
+        Vuelta{"los_finales_de_linea_de_windows_quedan", "[taller]\r\nlinea1=Calle 1\r\n[otra]\r\nx=1",
+               "[taller]\r\nlinea1=Calle 1\r\nnombre=Taller Nuevo\r\n[otra]\r\nx=1"},
+        Vuelta{"un_archivo_vacio_recibe_solo_el_nombre", "", "[taller]\nnombre=Taller Nuevo\n"},
+        Vuelta{"un_enlace_se_escribe_en_su_destino_y_sigue_siendo_enlace", "[taller]\nnombre=Viejo\n",
+               "[taller]\nnombre=Taller Nuevo\n", Forma::enlace},
+        Vuelta{"con_marca_de_orden_de_bytes_se_lee_y_la_marca_queda", "\xEF\xBB\xBF[taller]\nnombre=Viejo\n",
+               "\xEF\xBB\xBF[taller]\nnombre=Taller Nuevo\n", Forma::archivo, std::nullopt,
+               LecturaTaller::Codificacion::utf8_con_bom},
+        Vuelta{"en_latin1_se_lee_y_se_guarda_en_utf8",
+               "[taller]\nnombre=Viejo\nlinea1=Calle Pe\xF1"
+               "a \x80 5\n",
+               "[taller]\nnombre=Taller Nuevo\nlinea1=Calle Peña € 5\n", Forma::archivo, std::nullopt,
+               LecturaTaller::Codificacion::latin1},
+        Vuelta{"un_archivo_de_solo_lectura_se_rechaza", "[taller]\nnombre=Viejo\n",
+               "[taller]\nnombre=Viejo\n", Forma::solo_lectura, FalloTaller::Motivo::solo_lectura},
+        Vuelta{"un_cambio_de_otro_programa_no_se_pisa_en_silencio", "[taller]\nnombre=Viejo\n",
+               "[taller]\nnombre=Viejo\n" + linea_otro_programa, Forma::cambiado,
+               FalloTaller::Motivo::cambiado},
+        Vuelta{"guardado_aun_asi_conserva_lo_del_otro_programa", "[taller]\nnombre=Viejo\n",
+               "[taller]\nnombre=Taller Nuevo\n" + linea_otro_programa, Forma::cambiado_aun},
+        Vuelta{"una_carpeta_llamada_taller_ini_se_dice_como_tal", "", "", Forma::carpeta,
+               FalloTaller::Motivo::carpeta}),
+    [](const auto& fila) { return std::string(fila.param.caso); });
+
+} // namespace

@@ -154,3 +154,173 @@ TEST_F(Taller, AFileThatCannotBeWrittenKeepsTheDialogOpenAndSaysWhy)
     EXPECT_FALSE(std::filesystem::exists("taller.ini"));
     abierto->reject();
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GuardadoDialogo {
+    const char* caso;
+    std::string antes = {}; // taller.ini (the link's target when `enlace`)
+    bool enlace = false;
+    bool solo_lectura = false;
+    bool carpeta = false;
+    std::string otro_programa = {}; // appended while the dialog is open
+    std::optional<bool> respuesta = std::nullopt;
+    QString al_abrir = {}; // the message line once the dialog opens
+    bool queda_abierto = false;
+    QString aviso = {};   // the dialog's own line after "Guardar"
+    QString mensaje = {}; // the message line after "Guardar"
+    std::string despues = {};
+};
+
+void PrintTo(const GuardadoDialogo& fila, std::ostream* salida)
+{
+    *salida << fila.caso;
+}
+
+const std::string larga = "Av. " + std::string(91, 'x');
+const QString guardado = QStringLiteral("Se guardaron los datos del taller en taller.ini.");
+
+class GuardarDialogoTaller : public Taller, public testing::WithParamInterface<GuardadoDialogo> {};
+
+TEST_P(GuardarDialogoTaller, CambiarElNombreGuardaSoloEsoODiceLaCausa)
+{
+    const GuardadoDialogo& fila = GetParam();
+    const fs::path destino = fila.enlace ? "real/taller.ini" : "taller.ini";
+    if (fila.enlace) {
+        fs::create_directory("real");
+        fs::create_symlink(destino, "taller.ini");
+    }
+    if (fila.carpeta)
+        fs::create_directory("taller.ini");
+    else
+        std::ofstream(destino, std::ios::binary) << fila.antes;
+    if (fila.solo_lectura)
+        fs::permissions(destino, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    iniciar();
+    widget<QToolButton>("boton_taller")->click();
+    DialogoTaller* abierto = dialogo();
+    ASSERT_TRUE(abierto);
+    EXPECT_EQ(mensaje(), fila.al_abrir);
+    auto* nombre = abierto->findChild<QLineEdit*>(QStringLiteral("nombre_taller"));
+    nombre->clear();
+    escribir(nombre, QStringLiteral("Taller Nuevo"));
+    if (!fila.otro_programa.empty())
+        std::ofstream(destino, std::ios::binary | std::ios::app) << fila.otro_programa;
+    if (fila.respuesta)
+        guion.responder(*fila.respuesta);
+    testing::internal::CaptureStderr();
+    abierto->findChild<QPushButton*>(QStringLiteral("boton_guardar_taller"))->click();
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(abierto->isVisible(), fila.queda_abierto);
+    auto* aviso = abierto->findChild<QLabel*>(QStringLiteral("aviso_taller"));
+    EXPECT_EQ(aviso->isVisibleTo(abierto) ? aviso->text() : QString(), fila.aviso);
+    EXPECT_EQ(mensaje(), fila.mensaje);
+    if (!fila.carpeta) {
+        EXPECT_EQ(leer_archivo(destino.c_str()), fila.despues);
+    }
+    if (fila.enlace) {
+        EXPECT_TRUE(fs::is_symlink("taller.ini"));
+    }
+    if (fila.queda_abierto) {
+        EXPECT_EQ(nombre->text(), QStringLiteral("Taller Nuevo")) << "lo escrito sigue ahí";
+        abierto->reject();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archivos, GuardarDialogoTaller,
+    testing::Values(
+        GuardadoDialogo{.caso = "una_linea_larga_se_muestra_y_queda_entera",
+                        .antes = "[taller]\nnombre=Viejo\nlinea1=" + larga + "\n; nota\n[otra]\nx=1\n",
+                        .mensaje = guardado,
+                        .despues = "[taller]\nnombre=Taller Nuevo\nlinea1=" + larga +
+                                   "\n; nota\n[otra]\nx=1\n"},
+        GuardadoDialogo{.caso = "un_enlace_se_escribe_en_su_destino",
+                        .antes = "[taller]\nnombre=Viejo\n",
+                        .enlace = true,
+                        .mensaje = guardado,
+                        .despues = "[taller]\nnombre=Taller Nuevo\n"},
+        GuardadoDialogo{.caso = "con_marca_de_orden_de_bytes_se_leen_sus_datos",
+                        .antes = "\xEF\xBB\xBF[taller]\nnombre=Viejo\n[condiciones]\n1=Propia.\n",
+                        .mensaje = guardado,
+                        .despues = "\xEF\xBB\xBF[taller]\nnombre=Taller Nuevo\n[condiciones]\n1=Propia.\n"},
+        GuardadoDialogo{
+            .caso = "en_latin1_se_dice_y_se_guarda_en_utf8",
+            .antes = "[taller]\nnombre=Viejo\nlinea1=Pe\xF1"
+                     "a\n",
+            .al_abrir = QStringLiteral("El archivo taller.ini no está en UTF-8: se leyó como Latin-1 "
+                                       "(Windows-1252); al guardar los datos del taller se escribirá "
+                                       "en UTF-8."),
+            .aviso = QStringLiteral("El archivo taller.ini no estaba en UTF-8: se leyó como Latin-1 "
+                                    "(Windows-1252); al guardar se escribirá en UTF-8."),
+            .mensaje = guardado,
+            .despues = "[taller]\nnombre=Taller Nuevo\nlinea1=Peña\n"},
+        GuardadoDialogo{
+            .caso = "un_archivo_de_solo_lectura_se_rechaza_y_el_dialogo_sigue",
+            .antes = "[taller]\nnombre=Viejo\n",
+            .solo_lectura = true,
+            .queda_abierto = true,
+            .aviso = QStringLiteral("No se guardaron los datos: el archivo taller.ini es de solo lectura."),
+            .mensaje = QStringLiteral(
+                "No se guardaron los datos del taller: el archivo taller.ini es de solo lectura."),
+            .despues = "[taller]\nnombre=Viejo\n"},
+        GuardadoDialogo{
+            .caso = "una_carpeta_llamada_taller_ini_se_dice_como_tal",
+            .carpeta = true,
+            .al_abrir = QStringLiteral("No se usaron los datos del taller: no se pudo leer el archivo "
+                                       "taller.ini; se usan los de ejemplo."),
+            .queda_abierto = true,
+            .aviso = QStringLiteral("No se guardaron los datos: taller.ini es una carpeta, no un archivo."),
+            .mensaje = QStringLiteral(
+                "No se guardaron los datos del taller: taller.ini es una carpeta, no un archivo.")},
+        GuardadoDialogo{
+            .caso = "un_cambio_de_otro_programa_se_pregunta_y_al_no_queda",
+            .antes = "[taller]\nnombre=Viejo\n",
+            .otro_programa = "web=taller.com\n",
+            .respuesta = false,
+            .queda_abierto = true,
+            .aviso = QStringLiteral("No se guardaron los datos: otro programa cambió taller.ini "
+                                    "desde que se abrió este diálogo."),
+            .mensaje = QStringLiteral("No se guardaron los datos del taller: otro programa cambió "
+                                      "taller.ini desde que se abrió este diálogo."),
+            .despues = "[taller]\nnombre=Viejo\nweb=taller.com\n"},
+        GuardadoDialogo{.caso = "un_cambio_de_otro_programa_guardado_aun_asi_se_conserva",
+                        .antes = "[taller]\nnombre=Viejo\n",
+                        .otro_programa = "web=taller.com\n",
+                        .respuesta = true,
+                        .mensaje = guardado,
+                        .despues = "[taller]\nnombre=Taller Nuevo\nweb=taller.com\n"}),
+    [](const auto& fila) { return std::string(fila.param.caso); });
+
+} // namespace
+
+TEST_F(Taller, LettersThePdfCannotPrintShowAsTheirQuestionMarksAndAreWarnedAtPrinting)
+{
+    {
+        std::ofstream ini("taller.ini");
+        ini << "[taller]\nnombre=Taller 李記 😀\nlinea1=Tel 📞 555\nlinea2=Łódź\n";
+    }
+    iniciar();
+    widget<QToolButton>("boton_taller")->click();
+    DialogoTaller* abierto = dialogo();
+    ASSERT_TRUE(abierto);
+    EXPECT_EQ(abierto->findChild<QLineEdit*>(QStringLiteral("nombre_taller"))->text(),
+              QStringLiteral("Taller 李記 😀"));
+    EXPECT_EQ(abierto->findChild<QLabel*>(QStringLiteral("muestra_nombre"))->text(),
+              QStringLiteral("Taller ?? ?"));
+    EXPECT_EQ(abierto->findChild<QLabel*>(QStringLiteral("muestra_linea1"))->text(),
+              QStringLiteral("Tel ? 555"));
+    EXPECT_EQ(abierto->findChild<QLabel*>(QStringLiteral("muestra_linea2"))->text(), QStringLiteral("Łódź"));
+    auto* letras = abierto->findChild<QLabel*>(QStringLiteral("letras_taller"));
+    EXPECT_TRUE(letras->isVisibleTo(abierto));
+    EXPECT_EQ(letras->text(), QStringLiteral("No se pueden imprimir y saldrán como «?»: 李 記 😀 📞"));
+    abierto->reject();
+
+    EXPECT_EQ(imprimir_primera(), "Taller ?? ?");
+    EXPECT_EQ(mensaje(),
+              QStringLiteral("PDF generado: orden_1.pdf. Los datos del taller tienen letras que el PDF "
+                             "no puede imprimir y salen como «?»: 李 記 😀 📞."));
+}
