@@ -311,3 +311,64 @@ TEST_F(CampoBusqueda, TheFieldAndTheCountSitJustAboveTheListAndFollowItAsTheWind
         }
     }
 }
+
+// Letters that no accent explains and the typographic apostrophes and dashes are found by their plain
+// spelling, and the other way round, as accents are.
+TEST(CampoBusquedaLetras, LettersWithoutDecompositionFoldToTheirPlainSpelling)
+{
+    DirectorioTemporal directorio;
+    copiar_imagenes();
+    dialogos::Guion guion;
+    store::sqlite::crear_base_datos("midata.db", {});
+    // clang-format off
+    store::sqlite::Conexion("midata.db").escribir(
+        "INSERT INTO registros (id, nombre) VALUES "
+        "(1, 'Łukasz Nowak'), (2, 'lukasz kowalski'), (3, 'Hans Ørsted'), (4, 'Đorđe Petrović'), "
+        "(5, 'Ħamrun Spiteri'), (6, 'Işıl Yılmaz'), (7, 'Taller Straße'), (8, 'Taller Strasse'), "
+        "(9, 'Ægir Ærø'), (10, 'Œuvre Lumière'), (11, 'Þór Þórsson'), (12, 'Sean O’Brien'), "
+        "(13, 'Pat O''Brien'), (14, 'Jean‐Luc Picard'), (15, 'Jean-Luc Godard'), (16, 'José Pérez'), "
+        "(17, 'ｌｕｉｓ Gómez'), (18, 'Luis Gómez')");
+    // clang-format on
+    Escritorio escritorio;
+    auto* busqueda = widget_de<QLineEdit>(escritorio, "busqueda_entry");
+    const ModeloRegistros& modelo = *modelo_de(escritorio);
+    struct Caso {
+        const char* descripcion;
+        QString consulta;
+        std::vector<std::int64_t> ids;
+    };
+    const Caso casos[] = {
+        {"Ł is found as l", "lukasz", {1, 2}},
+        {"and l is found by Ł", "ŁUKASZ", {1, 2}},
+        {"Ø is found as o", "orsted", {3}},
+        {"and by itself in small letters", "ørsted", {3}},
+        {"Đ is found as d", "dorde", {4}},
+        {"Ħ is found as h", "hamrun", {5}},
+        {"the dotless ı is found as i", "isil yilmaz", {6}},
+        {"ß is found as ss", "strasse", {7, 8}},
+        {"and ss by ß", "straße", {7, 8}},
+        {"Æ is found as ae", "aegir aero", {9}},
+        {"and ae by æ", "ÆGIR", {9}},
+        {"Œ is found as oe", "oeuvre", {10}},
+        {"Þ is found as th", "thor thorsson", {11}},
+        {"the typographic apostrophe is found as the keyboard's", "o'brien", {12, 13}},
+        {"and the keyboard's by the typographic one", "O’Brien", {12, 13}},
+        {"an opening quote used as an apostrophe", "o‘brien", {12, 13}},
+        {"a modifier letter apostrophe", "oʼbrien", {12, 13}},
+        {"the typographic hyphen is found as the keyboard's", "jean-luc", {14, 15}},
+        {"and the keyboard's by the typographic one", "jean‐luc", {14, 15}},
+        {"a non-breaking hyphen", "jean‑luc", {14, 15}},
+        {"an en dash", "jean–luc", {14, 15}},
+        {"an em dash", "jean—luc", {14, 15}},
+        {"accents as before", "pérez", {16}},
+        {"full-width letters as before", "ｌｕｉｓ", {17, 18}},
+        {"and the plain ones find them", "luis gomez", {17, 18}},
+    };
+    for (const auto& caso : casos) {
+        busqueda->setText(caso.consulta);
+        std::vector<std::int64_t> ids;
+        for (int fila = 0; fila < modelo.rowCount(); ++fila)
+            ids.push_back(modelo.id(fila));
+        EXPECT_EQ(ids, caso.ids) << caso.descripcion;
+    }
+}
