@@ -6,6 +6,7 @@
 #include "store/sqlite/esquema.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 
 #include <bit>
@@ -42,6 +43,14 @@ protected:
     {
         busqueda->clear();
         escribir(busqueda, texto);
+    }
+
+    // Ctrl+V with `texto` on the clipboard, into an empty field.
+    void pegar(const QString& texto)
+    {
+        busqueda->clear();
+        QApplication::clipboard()->setText(texto);
+        QTest::keyClick(busqueda, Qt::Key_V, Qt::ControlModifier);
     }
 
     std::vector<std::int64_t> ids_listados() const
@@ -309,6 +318,48 @@ TEST_F(CampoBusqueda, TheFieldAndTheCountSitJustAboveTheListAndFollowItAsTheWind
             const auto* w = widget<QWidget>(vecino);
             EXPECT_FALSE(QRect(w->mapTo(ventana, QPoint(0, 0)), w->size()).intersects(campo)) << vecino;
         }
+    }
+}
+
+// A page pasted into the field by mistake, or on purpose, is answered as typed words are: each word
+// once, and once nothing is left nothing more is looked for.
+TEST_F(CampoBusqueda, ALongPasteIsAnsweredAsItsWordsSay)
+{
+    const auto repetir = [](const QString& texto, int veces) { return texto.repeated(veces); };
+    struct Caso {
+        const char* descripcion;
+        QString pegado;
+        std::vector<std::int64_t> ids;
+        QString cantidad;
+    };
+    const Caso casos[] = {
+        {"one word repeated thousands of times finds what the word does",
+         repetir("perez ", 5000),
+         {1, 4},
+         "2 de 8 órdenes"},
+        {"an order's own words over and over find that order",
+         repetir("José Pérez Televisor Samsung QN55 ", 900),
+         {1},
+         "1 de 8 órdenes"},
+        {"a word no order has, deep in a long paste, leaves none",
+         repetir("perez ", 3000) + "xyz " + repetir("celular ", 2000),
+         {},
+         "0 de 8 órdenes"},
+        {"more than the field keeps is cut where the field cuts it",
+         repetir("a", 40'000),
+         {},
+         "0 de 8 órdenes"},
+        {"words that each find orders but no order has them all",
+         repetir("perez celular ", 2000),
+         {},
+         "0 de 8 órdenes"},
+    };
+    for (const auto& caso : casos) {
+        pegar(caso.pegado);
+        EXPECT_EQ(busqueda->text(), caso.pegado.left(busqueda->maxLength())) << caso.descripcion;
+        EXPECT_EQ(ids_listados(), caso.ids) << caso.descripcion;
+        EXPECT_EQ(cantidad->text(), caso.cantidad) << caso.descripcion;
+        EXPECT_EQ(total_entry->text(), total_sql_de_lo_listado()) << caso.descripcion;
     }
 }
 
