@@ -1,6 +1,7 @@
 #include "escritorio_prueba.h"
 #include "partes.h"
 
+#include "desk/miles.h"
 #include "store/numeros.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
@@ -422,4 +423,31 @@ TEST(CampoBusquedaLetras, LettersWithoutDecompositionFoldToTheirPlainSpelling)
             ids.push_back(modelo.id(fila));
         EXPECT_EQ(ids, caso.ids) << caso.descripcion;
     }
+}
+
+TEST(CantidadOrdenes, ThousandsAreSetApartByDotsAsASpanishReaderExpects)
+{
+    const std::pair<std::int64_t, QString> casos[] = {
+        {1, "1"}, {999, "999"}, {1'000, "1.000"}, {20'000, "20.000"}, {1'000'000, "1.000.000"},
+    };
+    for (const auto& [cantidad, texto] : casos)
+        EXPECT_EQ(agrupar_miles(cantidad), texto) << cantidad;
+}
+
+TEST(CantidadOrdenes, TheCountLineGroupsTheThousandsOfBothNumbers)
+{
+    DirectorioTemporal directorio;
+    copiar_imagenes();
+    dialogos::Guion guion;
+    store::sqlite::crear_base_datos("midata.db", {});
+    store::sqlite::Conexion("midata.db")
+        .escribir("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "INSERT INTO registros (id, nombre) SELECT i, 'Cliente ' || i FROM n");
+    Escritorio escritorio;
+    escritorio.terminar_carga();
+    auto* cantidad = widget_de<QLabel>(escritorio, "cantidad_label");
+    EXPECT_EQ(cantidad->text(), QStringLiteral("20.000 órdenes"));
+    // The orders whose number holds a 1: of 1 to 20000, 6561 hold none.
+    widget_de<QLineEdit>(escritorio, "busqueda_entry")->setText(QStringLiteral("cliente 1"));
+    EXPECT_EQ(cantidad->text(), QStringLiteral("13.439 de 20.000 órdenes"));
 }
