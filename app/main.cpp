@@ -1,4 +1,5 @@
 #include "desk/carpeta_documentos.h"
+#include "desk/dialogos.h"
 #include "desk/escritorio.h"
 
 #include <QApplication>
@@ -17,14 +18,21 @@ int main(int argc, char* argv[])
 #endif
     QApplication aplicacion(argc, argv);
     std::unique_ptr<Escritorio> escritorio;
+    // The menu entry starts the program so; from a terminal it works in the current directory.
+    const bool desde_menu = QApplication::arguments().contains(QStringLiteral("--documentos"));
     try {
-        // The menu entry starts the program so; from a terminal it works in the current directory.
-        if (QApplication::arguments().contains(QStringLiteral("--documentos")))
-            entrar_en_carpeta_documentos();
+        if (desde_menu)
+            if (const int estado = entrar_en_carpeta_documentos(); estado != 0)
+                return estado;
         preparar_aplicacion();
         escritorio = std::make_unique<Escritorio>();
     } catch (const std::exception& error) {
         std::cerr << "bruvela: no se pudo iniciar: " << error.what() << std::endl;
+        // From the menu there is no terminal to read that line in.
+        if (desde_menu)
+            dialogos::advertencia(
+                titulo_arranque_fallido,
+                QStringLiteral("No se pudo iniciar: %1").arg(QString::fromLocal8Bit(error.what())));
         return 1;
     }
     escritorio->ventana()->show();

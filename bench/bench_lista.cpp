@@ -74,6 +74,42 @@ constexpr Tecla teclas[] = {
     {"tecla/vaciar/1M", "perez", ""},
 };
 
+// Pastes into the empty search field at a million orders, 50,000 characters each (the field keeps the
+// first 32,767), timed as a keystroke is: the answer is wanted within a keystroke's time too.
+struct Pegado {
+    const char* nombre;
+    QString (*texto)(const ModeloRegistros& modelo);
+};
+constexpr qsizetype caracteres_pegados = 50'000;
+
+QString repetir_hasta_llenar(const QString& trozo)
+{
+    return trozo.repeated(static_cast<int>(caracteres_pegados / trozo.size() + 1)).left(caracteres_pegados);
+}
+
+constexpr Pegado pegados[] = {
+    {"pegar/una_palabra_repetida/1M", [](const ModeloRegistros&) { return repetir_hasta_llenar("a "); }},
+    // A run of orders copied from another program: every text of the first rows, one row a line.
+    {"pegar/ordenes_copiadas/1M",
+     [](const ModeloRegistros& modelo) {
+         QString texto;
+         for (int fila = 0; texto.size() < caracteres_pegados && fila < modelo.rowCount(); ++fila) {
+             for (int columna = 0; columna < modelo.columnCount(); ++columna)
+                 texto += modelo.texto(fila, columna) + '\t';
+             texto += '\n';
+         }
+         return texto.left(caracteres_pegados);
+     }},
+    // One order's own words over and over: every word finds that order.
+    {"pegar/una_orden_repetida/1M",
+     [](const ModeloRegistros& modelo) {
+         QString fila;
+         for (int columna = 0; columna < modelo.columnCount(); ++columna)
+             fila += modelo.texto(0, columna) + ' ';
+         return repetir_hasta_llenar(fila);
+     }},
+};
+
 std::map<std::size_t, std::filesystem::path> carpetas;
 std::optional<std::size_t> escritorio_abierto;
 std::unique_ptr<Escritorio> escritorio;
@@ -136,16 +172,15 @@ void medir_orden(benchmark::State& estado, std::size_t cantidad, int columna, Qt
     estado.counters["filas"] = modelo_de(*escritorio)->rowCount();
 }
 
-void medir_tecla(benchmark::State& estado, const Tecla& tecla)
+void medir_cambio(benchmark::State& estado, const QString& antes, const QString& despues)
 {
-    abrir_escritorio(un_millon);
     QLineEdit* campo = widget_de<QLineEdit>(*escritorio, "busqueda_entry");
     for (auto _ : estado) {
         estado.PauseTiming();
-        campo->setText(QString::fromUtf8(tecla.antes));
+        campo->setText(antes);
         bases::asentar_ventana(*escritorio);
         estado.ResumeTiming();
-        campo->setText(QString::fromUtf8(tecla.despues));
+        campo->setText(despues);
         bases::asentar_ventana(*escritorio);
     }
     estado.counters["filas"] = modelo_de(*escritorio)->rowCount();
@@ -153,6 +188,18 @@ void medir_tecla(benchmark::State& estado, const Tecla& tecla)
                     widget_de<QLineEdit>(*escritorio, "total_entry")->text().toStdString());
     campo->clear();
     bases::asentar_ventana(*escritorio);
+}
+
+void medir_tecla(benchmark::State& estado, const Tecla& tecla)
+{
+    abrir_escritorio(un_millon);
+    medir_cambio(estado, QString::fromUtf8(tecla.antes), QString::fromUtf8(tecla.despues));
+}
+
+void medir_pegado(benchmark::State& estado, const Pegado& pegado)
+{
+    abrir_escritorio(un_millon);
+    medir_cambio(estado, QString(), pegado.texto(*modelo_de(*escritorio)));
 }
 
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
@@ -227,6 +274,8 @@ void registrar()
             ->Iterations(3);
     for (const Tecla& t : teclas)
         benchmark::RegisterBenchmark(t.nombre, medir_tecla, t)->Unit(benchmark::kMillisecond)->Iterations(5);
+    for (const Pegado& p : pegados)
+        benchmark::RegisterBenchmark(p.nombre, medir_pegado, p)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::Cifras& memoria)
@@ -262,9 +311,14 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
         std::printf(
             "\n== bruvela: una tecla en el campo de búsqueda con 1M órdenes frente a recargar, ms real ==\n");
         std::printf("recarga                           %7.1f\n", recarga->second.real);
+        std::vector<const char*> nombres;
         for (const Tecla& t : teclas)
-            if (const auto medida = ms.find(t.nombre); medida != ms.end())
-                std::printf("%-33s %7.1f   tecla/recarga %.3f  (meta <= 0.100; ideal < 50 ms)\n", t.nombre,
+            nombres.push_back(t.nombre);
+        for (const Pegado& p : pegados)
+            nombres.push_back(p.nombre);
+        for (const char* nombre : nombres)
+            if (const auto medida = ms.find(nombre); medida != ms.end())
+                std::printf("%-33s %7.1f   tecla/recarga %.3f  (meta <= 0.100; ideal < 50 ms)\n", nombre,
                             medida->second.real, medida->second.real / recarga->second.real);
     }
     if (memoria.empty())

@@ -1,5 +1,6 @@
 #include "panel_lista.h"
 
+#include "miles.h"
 #include "modelo_registros.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -201,13 +201,12 @@ void PanelLista::elegir_encontrada()
 
 void PanelLista::mostrar_cantidad()
 {
-    const QLocale espanol(QLocale::Spanish);
     const int guardadas = modelo_->filas_guardadas();
     const QString ordenes = guardadas == 1 ? QStringLiteral("orden") : QStringLiteral("órdenes");
     if (modelo_->filtrando())
         cantidad_label_->setText(
             QStringLiteral("%1 de %2 %3")
-                .arg(espanol.toString(modelo_->rowCount()), espanol.toString(guardadas), ordenes));
+                .arg(agrupar_miles(modelo_->rowCount()), agrupar_miles(guardadas), ordenes));
     else
-        cantidad_label_->setText(QStringLiteral("%1 %2").arg(espanol.toString(guardadas), ordenes));
+        cantidad_label_->setText(QStringLiteral("%1 %2").arg(agrupar_miles(guardadas), ordenes));
 }

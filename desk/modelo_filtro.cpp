@@ -12,7 +12,9 @@
 
 // Finding orders as the user types. Each column's distinct texts are folded once per load; a word is
 // looked for once in each column's folded texts, and rows are then kept or dropped by the numbers of
-// their texts, so a keystroke over a million orders tests each distinct text once.
+// their texts, so a keystroke over a million orders tests each distinct text once. Once few rows are
+// left, the remaining words are looked for in those rows' own texts, folded for the purpose: a pasted
+// page of words costs what its first few do. Nothing is looked for once no row is left.
 
 struct ModeloRegistros::Palabra {
     std::string texto;                     // folded
@@ -23,6 +25,17 @@ struct ModeloRegistros::Palabra {
     std::array<bool, Listado::columnas_texto> en_columna{};
     std::vector<std::uint8_t> en_montos_texto;
     bool en_algun_monto_texto = false;
+};
+
+// The rows left, each with its texts folded one after another, each ended by a NUL.
+struct ModeloRegistros::Pocas {
+    struct Fila {
+        std::uint32_t guardada;
+        std::size_t inicio;
+        std::size_t fin;
+    };
+    std::vector<Fila> filas;
+    std::string plegados;
 };
 
 namespace {
@@ -105,6 +118,14 @@ bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) c
         if (palabra.en_columna[c] &&
             palabra.en_textos[c][static_cast<std::size_t>(datos_.celdas[c][guardada])])
             return true;
+    if (palabra.en_algun_monto_texto)
+        if (const auto numero = numero_monto_texto(guardada); numero && palabra.en_montos_texto[*numero])
+            return true;
+    return contiene_en_numeros(guardada, palabra);
+}
+
+bool ModeloRegistros::contiene_en_numeros(std::uint32_t guardada, const Palabra& palabra) const
+{
     const std::int64_t id = id_guardado(guardada);
     if (palabra.id_exacto == id)
         return true;
@@ -116,22 +137,16 @@ bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) c
             return true;
     }
     const double monto = datos_.montos[guardada];
-    if (!std::isnan(monto)) {
-        if (!palabra.en_numeros)
-            return false;
-        char memoria[32];
-        std::string largo;
-        return texto_de_monto(monto, memoria, largo).find(palabra.texto) != std::string_view::npos;
-    }
-    if (!palabra.en_algun_monto_texto)
+    if (std::isnan(monto) || !palabra.en_numeros)
         return false;
-    const auto numero = numero_monto_texto(guardada);
-    return numero && palabra.en_montos_texto[*numero];
+    char memoria[32];
+    std::string largo;
+    return texto_de_monto(monto, memoria, largo).find(palabra.texto) != std::string_view::npos;
 }
 
 void ModeloRegistros::filtrar(const QString& consulta)
 {
-    const std::vector<std::string> textos = separar(plegar(consulta.toStdString()));
+    std::vector<std::string> textos = separar(plegar(consulta.toStdString()));
     std::string normalizada;
     for (const std::string& texto : textos)
         normalizada += (normalizada.empty() ? "" : " ") + texto;
@@ -162,14 +177,39 @@ void ModeloRegistros::filtrar(const QString& consulta)
         candidatas.resize(datos_.montos.size());
         std::iota(candidatas.begin(), candidatas.end(), 0u);
     }
+
+    // A pasted text repeats its words; each is looked for once, the longest first, as it leaves the
+    // fewest rows for the others.
+    std::sort(textos.begin(), textos.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    textos.erase(std::unique(textos.begin(), textos.end()), textos.end());
+
     Palabra palabra;
-    for (const std::string& texto : textos) {
+    Pocas pocas;
+    for (std::size_t i = 0; i < textos.size() && !candidatas.empty(); ++i) {
+        const std::string& texto = textos[i];
         palabra.texto = texto;
         palabra.id_exacto.reset();
         if (texto.size() > 1 && texto[0] == '#' && solo_cifras(texto.substr(1)) && texto.size() <= 19)
             palabra.id_exacto = std::stoll(texto.substr(1));
         palabra.en_ids = solo_cifras(texto) || (texto[0] == '-' && solo_cifras(texto.substr(1)));
         palabra.en_numeros = texto.find_first_not_of("0123456789.-+e") == std::string::npos;
+        // Every row is still a candidate before the first word: its distinct texts are fewer.
+        if (pocas.filas.empty() && (i > 0 || sigue) && son_pocas(candidatas.size()))
+            pocas = plegar_filas(candidatas);
+        if (!pocas.filas.empty()) {
+            std::erase_if(pocas.filas, [&](const Pocas::Fila& fila) {
+                return std::string_view(pocas.plegados)
+                               .substr(fila.inicio, fila.fin - fila.inicio)
+                               .find(texto) == std::string_view::npos &&
+                       !contiene_en_numeros(fila.guardada, palabra);
+            });
+            candidatas.clear();
+            for (const Pocas::Fila& fila : pocas.filas)
+                candidatas.push_back(fila.guardada);
+            continue;
+        }
         for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
             palabra.en_columna[c] =
                 marcar(datos_.plegados[c], datos_.textos[c].cantidad(), texto, palabra.en_textos[c]);
@@ -190,6 +230,33 @@ void ModeloRegistros::filtrar(const QString& consulta)
         else
             rehacer_vista();
     });
+}
+
+bool ModeloRegistros::son_pocas(std::size_t candidatas) const
+{
+    // Folding a thousand rows takes well under a millisecond; looking through every distinct text of
+    // a million orders, tens of them.
+    return candidatas <= 1024 || candidatas <= datos_.montos.size() / 32;
+}
+
+ModeloRegistros::Pocas ModeloRegistros::plegar_filas(const std::vector<std::uint32_t>& candidatas) const
+{
+    Pocas pocas;
+    pocas.filas.reserve(candidatas.size());
+    for (const std::uint32_t guardada : candidatas) {
+        const std::size_t inicio = pocas.plegados.size();
+        for (std::size_t c = 0; c < Listado::columnas_texto; ++c) {
+            plegar(datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][guardada])),
+                   pocas.plegados);
+            pocas.plegados.push_back('\0');
+        }
+        if (const auto numero = numero_monto_texto(guardada)) {
+            plegar(datos_.montos_texto.texto(*numero), pocas.plegados);
+            pocas.plegados.push_back('\0');
+        }
+        pocas.filas.push_back({guardada, inicio, pocas.plegados.size()});
+    }
+    return pocas;
 }
 
 void ModeloRegistros::rehacer_vista()

@@ -131,6 +131,11 @@ private:
     // rebuilt from filas_filtro_ in the current order.
     struct Palabra;
     bool contiene(std::uint32_t guardada, const Palabra& palabra) const;
+    bool contiene_en_numeros(std::uint32_t guardada, const Palabra& palabra) const; // Id or amount
+    // Few rows left are searched in their own folded texts rather than in every distinct text.
+    struct Pocas;
+    bool son_pocas(std::size_t candidatas) const;
+    Pocas plegar_filas(const std::vector<std::uint32_t>& candidatas) const;
     void rehacer_vista();
     // What SUM adds for the n-th text amount, computed the first time it is wanted after a load.
     const store::Valor& valor_monto_texto(std::uint32_t numero) const;

@@ -7,6 +7,45 @@
 
 namespace {
 
+// Letters with no decomposition, spelt as a keyboard without them spells them ("Łukasz" as "lukasz",
+// "Straße" as "strasse"); ð too, as its capital Ð looks just like Đ. And the apostrophes and dashes a
+// word processor puts in, as the keyboard's. Asked of each letter once folded, and of punctuation before.
+const char* deletrear(char32_t letra)
+{
+    switch (letra) {
+    case U'ł':
+        return "l";
+    case U'ø':
+        return "o";
+    case U'đ':
+    case U'ð':
+        return "d";
+    case U'ħ':
+        return "h";
+    case U'ı':
+        return "i";
+    case U'ß':
+        return "ss";
+    case U'æ':
+        return "ae";
+    case U'œ':
+        return "oe";
+    case U'þ':
+        return "th";
+    case U'\u2018': // ‘
+    case U'\u2019': // ’
+    case U'\u02BC': // ʼ
+        return "'";
+    case U'\u2010': // ‐
+    case U'\u2011': // ‑
+    case U'\u2013': // –
+    case U'\u2014': // —
+        return "-";
+    default:
+        return nullptr;
+    }
+}
+
 // Qt's Unicode tables decide: compatibility decomposition, case folding, marks dropped.
 std::string plegar_con_qt(char32_t letra)
 {
@@ -18,9 +57,14 @@ std::string plegar_con_qt(char32_t letra)
     // Folding the decomposition once more settles the few letters whose folded form decomposes again.
     const QString final_ = plegada.normalized(QString::NormalizationForm_KD);
     QString sin_marcas;
-    for (const QChar c : final_)
-        if (!c.isMark())
+    for (const QChar c : final_) {
+        if (c.isMark())
+            continue;
+        if (const char* deletreada = deletrear(c.unicode()))
+            sin_marcas += QLatin1String(deletreada);
+        else
             sin_marcas += c;
+    }
     return sin_marcas.toStdString();
 }
 
@@ -88,7 +132,10 @@ void plegar(std::string_view texto, std::string& destino)
                 letra = letra << 6 | (p[i] & 0x3Fu);
             }
             if (valida && letra >= 0x800 && letra <= 0x10FFFF && !(letra >= 0xD800 && letra < 0xE000)) {
-                destino += plegar_con_qt(letra);
+                if (const char* deletreada = deletrear(letra))
+                    destino += deletreada;
+                else
+                    destino += plegar_con_qt(letra);
                 p += largo;
             } else {
                 destino.push_back(static_cast<char>(b));

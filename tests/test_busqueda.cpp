@@ -1,11 +1,13 @@
 #include "escritorio_prueba.h"
 #include "partes.h"
 
+#include "desk/miles.h"
 #include "store/numeros.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 
 #include <bit>
@@ -42,6 +44,14 @@ protected:
     {
         busqueda->clear();
         escribir(busqueda, texto);
+    }
+
+    // Ctrl+V with `texto` on the clipboard, into an empty field.
+    void pegar(const QString& texto)
+    {
+        busqueda->clear();
+        QApplication::clipboard()->setText(texto);
+        QTest::keyClick(busqueda, Qt::Key_V, Qt::ControlModifier);
     }
 
     std::vector<std::int64_t> ids_listados() const
@@ -310,4 +320,134 @@ TEST_F(CampoBusqueda, TheFieldAndTheCountSitJustAboveTheListAndFollowItAsTheWind
             EXPECT_FALSE(QRect(w->mapTo(ventana, QPoint(0, 0)), w->size()).intersects(campo)) << vecino;
         }
     }
+}
+
+// A page pasted into the field by mistake, or on purpose, is answered as typed words are: each word
+// once, and once nothing is left nothing more is looked for.
+TEST_F(CampoBusqueda, ALongPasteIsAnsweredAsItsWordsSay)
+{
+    const auto repetir = [](const QString& texto, int veces) { return texto.repeated(veces); };
+    struct Caso {
+        const char* descripcion;
+        QString pegado;
+        std::vector<std::int64_t> ids;
+        QString cantidad;
+    };
+    const Caso casos[] = {
+        {"one word repeated thousands of times finds what the word does",
+         repetir("perez ", 5000),
+         {1, 4},
+         "2 de 8 órdenes"},
+        {"an order's own words over and over find that order",
+         repetir("José Pérez Televisor Samsung QN55 ", 900),
+         {1},
+         "1 de 8 órdenes"},
+        {"a word no order has, deep in a long paste, leaves none",
+         repetir("perez ", 3000) + "xyz " + repetir("celular ", 2000),
+         {},
+         "0 de 8 órdenes"},
+        {"more than the field keeps is cut where the field cuts it",
+         repetir("a", 40'000),
+         {},
+         "0 de 8 órdenes"},
+        {"words that each find orders but no order has them all",
+         repetir("perez celular ", 2000),
+         {},
+         "0 de 8 órdenes"},
+    };
+    for (const auto& caso : casos) {
+        pegar(caso.pegado);
+        EXPECT_EQ(busqueda->text(), caso.pegado.left(busqueda->maxLength())) << caso.descripcion;
+        EXPECT_EQ(ids_listados(), caso.ids) << caso.descripcion;
+        EXPECT_EQ(cantidad->text(), caso.cantidad) << caso.descripcion;
+        EXPECT_EQ(total_entry->text(), total_sql_de_lo_listado()) << caso.descripcion;
+    }
+}
+
+// Letters that no accent explains and the typographic apostrophes and dashes are found by their plain
+// spelling, and the other way round, as accents are.
+TEST(CampoBusquedaLetras, LettersWithoutDecompositionFoldToTheirPlainSpelling)
+{
+    DirectorioTemporal directorio;
+    copiar_imagenes();
+    dialogos::Guion guion;
+    store::sqlite::crear_base_datos("midata.db", {});
+    // clang-format off
+    store::sqlite::Conexion("midata.db").escribir(
+        "INSERT INTO registros (id, nombre) VALUES "
+        "(1, 'Łukasz Nowak'), (2, 'lukasz kowalski'), (3, 'Hans Ørsted'), (4, 'Đorđe Petrović'), "
+        "(5, 'Ħamrun Spiteri'), (6, 'Işıl Yılmaz'), (7, 'Taller Straße'), (8, 'Taller Strasse'), "
+        "(9, 'Ægir Ærø'), (10, 'Œuvre Lumière'), (11, 'Þór Þórsson'), (12, 'Sean O’Brien'), "
+        "(13, 'Pat O''Brien'), (14, 'Jean‐Luc Picard'), (15, 'Jean-Luc Godard'), (16, 'José Pérez'), "
+        "(17, 'ｌｕｉｓ Gómez'), (18, 'Luis Gómez')");
+    // clang-format on
+    Escritorio escritorio;
+    auto* busqueda = widget_de<QLineEdit>(escritorio, "busqueda_entry");
+    const ModeloRegistros& modelo = *modelo_de(escritorio);
+    struct Caso {
+        const char* descripcion;
+        QString consulta;
+        std::vector<std::int64_t> ids;
+    };
+    const Caso casos[] = {
+        {"Ł is found as l", "lukasz", {1, 2}},
+        {"and l is found by Ł", "ŁUKASZ", {1, 2}},
+        {"Ø is found as o", "orsted", {3}},
+        {"and by itself in small letters", "ørsted", {3}},
+        {"Đ is found as d", "dorde", {4}},
+        {"Ħ is found as h", "hamrun", {5}},
+        {"the dotless ı is found as i", "isil yilmaz", {6}},
+        {"ß is found as ss", "strasse", {7, 8}},
+        {"and ss by ß", "straße", {7, 8}},
+        {"Æ is found as ae", "aegir aero", {9}},
+        {"and ae by æ", "ÆGIR", {9}},
+        {"Œ is found as oe", "oeuvre", {10}},
+        {"Þ is found as th", "thor thorsson", {11}},
+        {"the typographic apostrophe is found as the keyboard's", "o'brien", {12, 13}},
+        {"and the keyboard's by the typographic one", "O’Brien", {12, 13}},
+        {"an opening quote used as an apostrophe", "o‘brien", {12, 13}},
+        {"a modifier letter apostrophe", "oʼbrien", {12, 13}},
+        {"the typographic hyphen is found as the keyboard's", "jean-luc", {14, 15}},
+        {"and the keyboard's by the typographic one", "jean‐luc", {14, 15}},
+        {"a non-breaking hyphen", "jean‑luc", {14, 15}},
+        {"an en dash", "jean–luc", {14, 15}},
+        {"an em dash", "jean—luc", {14, 15}},
+        {"accents as before", "pérez", {16}},
+        {"full-width letters as before", "ｌｕｉｓ", {17, 18}},
+        {"and the plain ones find them", "luis gomez", {17, 18}},
+    };
+    for (const auto& caso : casos) {
+        busqueda->setText(caso.consulta);
+        std::vector<std::int64_t> ids;
+        for (int fila = 0; fila < modelo.rowCount(); ++fila)
+            ids.push_back(modelo.id(fila));
+        EXPECT_EQ(ids, caso.ids) << caso.descripcion;
+    }
+}
+
+TEST(CantidadOrdenes, ThousandsAreSetApartByDotsAsASpanishReaderExpects)
+{
+    const std::pair<std::int64_t, QString> casos[] = {
+        {1, "1"}, {999, "999"}, {1'000, "1.000"}, {20'000, "20.000"}, {1'000'000, "1.000.000"},
+    };
+    for (const auto& [cantidad, texto] : casos)
+        EXPECT_EQ(agrupar_miles(cantidad), texto) << cantidad;
+}
+
+TEST(CantidadOrdenes, TheCountLineGroupsTheThousandsOfBothNumbers)
+{
+    DirectorioTemporal directorio;
+    copiar_imagenes();
+    dialogos::Guion guion;
+    store::sqlite::crear_base_datos("midata.db", {});
+    store::sqlite::Conexion("midata.db")
+        .escribir("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "INSERT INTO registros (id, nombre) SELECT i, 'Cliente ' || i FROM n");
+    Escritorio escritorio;
+    escritorio.terminar_carga();
+    auto* cantidad = widget_de<QLabel>(escritorio, "cantidad_label");
+    EXPECT_EQ(cantidad->text(), QStringLiteral("20.000 órdenes"));
+    // The orders whose number holds a 1: of 1 to 20000, 6561 hold none.
+    widget_de<QLineEdit>(escritorio, "busqueda_entry")->setText(QStringLiteral("cliente 1"));
+    EXPECT_EQ(cantidad->text(), QStringLiteral("13.439 de 20.000 órdenes"));
 }
