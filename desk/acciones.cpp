@@ -13,6 +13,11 @@
 
 void Escritorio::guardar_o_actualizar_registro()
 {
+    guardar();
+}
+
+std::optional<Escritorio::Guardada> Escritorio::guardar()
+{
     const std::optional<std::int64_t> elegido = lista_->id_elegido();
     const store::Registro registro = formulario_->valores();
     if (registro.nombre.empty() || registro.producto.empty() || registro.marca.empty()) {
@@ -24,13 +29,13 @@ void Escritorio::guardar_o_actualizar_registro()
                 formulario_->enfocar(posicion);
                 break;
             }
-        return;
+        return std::nullopt;
     }
     if (!formulario_->fecha_aceptable()) {
         dialogos::advertencia(QStringLiteral("Error"),
                               QStringLiteral("Fecha Recibido: escriba una fecha como 2026-02-28"));
         formulario_->enfocar_fecha();
-        return;
+        return std::nullopt;
     }
     const auto aviso = formulario_->aviso_monto();
 
@@ -46,7 +51,7 @@ void Escritorio::guardar_o_actualizar_registro()
             // Deleted meanwhile by another program: keep the typing so that "Guardar" can store it anew.
             dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
             cargar_registros();
-            return;
+            return std::nullopt;
         }
         mensaje = QStringLiteral("Registro actualizado correctamente");
         hecho = QStringLiteral("Orden #%1 actualizada").arg(id);
@@ -61,10 +66,13 @@ void Escritorio::guardar_o_actualizar_registro()
         limpiar_campos();
         mostrar_orden(id);
     });
-    if (aviso)
-        mostrar_mensaje(hecho + QStringLiteral(". ") + *aviso, Aviso::error);
-    else
-        mostrar_mensaje(hecho, Aviso::nota);
+    // Until something else is typed or chosen, Ctrl+P prints it.
+    recien_guardada_ = id;
+    actualizar_estado();
+    Guardada guardada{id, aviso ? hecho + QStringLiteral(". ") + *aviso : hecho,
+                      aviso ? Aviso::error : Aviso::nota};
+    mostrar_mensaje(guardada.dicho, guardada.aviso);
+    return guardada;
 }
 
 void Escritorio::eliminar_registro()
@@ -121,13 +129,62 @@ void Escritorio::buscar(const Busqueda& busqueda)
 
 void Escritorio::imprimir_registro()
 {
-    if (!lista_->fila_elegida()) {
+    std::optional<Guardada> guardada;
+    if (const auto id = decidir_que_imprimir(guardada))
+        imprimir_orden(*id, guardada);
+}
+
+std::optional<std::int64_t> Escritorio::decidir_que_imprimir(std::optional<Guardada>& guardada)
+{
+    const std::optional<std::int64_t> elegido = lista_->id_elegido();
+    const auto& cargado = formulario_->cargado();
+    const bool cambios = formulario_->hay_cambios() && (!elegido || (cargado && cargado->id == *elegido));
+    if (!cambios) {
+        if (elegido)
+            return elegido;
+        if (recien_guardada_)
+            return recien_guardada_;
         dialogos::advertencia(QStringLiteral("Advertencia"),
                               QStringLiteral("No se ha seleccionado ningún elemento."));
-        return;
+        return std::nullopt;
     }
-    // Printed as stored now, not as the form or the list show it.
-    if (const std::optional<store::Registro> guardado = almacen_->leer(*lista_->id_elegido())) {
+    // The paper would not say what the form says: the clerk decides.
+    const QString guardar_e_imprimir = QStringLiteral("Guardar e imprimir");
+    const QString imprimir_guardado = QStringLiteral("Imprimir lo guardado");
+    const QString cancelar = QStringLiteral("Cancelar");
+    const QString respuesta =
+        elegido
+            ? dialogos::elegir(QStringLiteral("Imprimir"),
+                               QStringLiteral("La orden #%1 tiene cambios sin guardar, que no saldrían en el "
+                                              "documento. ¿Guardarlos antes de imprimir?")
+                                   .arg(*elegido),
+                               {guardar_e_imprimir, imprimir_guardado, cancelar})
+            : dialogos::elegir(
+                  QStringLiteral("Imprimir"),
+                  QStringLiteral("La orden nueva aún no está guardada. ¿Guardarla e imprimirla?"),
+                  {guardar_e_imprimir, cancelar});
+    if (respuesta == imprimir_guardado)
+        return elegido;
+    if (respuesta != guardar_e_imprimir) {
+        mostrar_mensaje(QStringLiteral("No se imprimió la orden."), Aviso::nota);
+        return std::nullopt;
+    }
+    guardada = guardar();
+    return guardada ? std::optional(guardada->id) : std::nullopt;
+}
+
+void Escritorio::imprimir_orden(std::int64_t id, const std::optional<Guardada>& guardada)
+{
+    if (guardada)
+        linea_->limpiar();
+    const auto imprimir = [&] {
+        // Printed as stored now, not as the form or the list show it.
+        const std::optional<store::Registro> guardado = almacen_->leer(id);
+        if (!guardado) {
+            if (guardada)
+                mostrar_mensaje(guardada->dicho, guardada->aviso);
+            return;
+        }
         const store::Registro& registro = *guardado;
         // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
         leer_logo();
@@ -142,6 +199,15 @@ void Escritorio::imprimir_registro()
             hecho += QStringLiteral("; no se pudo abrir el visor");
         if (!aviso_taller.isEmpty())
             hecho += QStringLiteral(". ") + aviso_taller;
-        mostrar_mensaje(hecho, visor && aviso_taller.isEmpty() ? Aviso::nota : Aviso::error);
-    }
+        bool bien = visor && aviso_taller.isEmpty();
+        if (guardada) {
+            hecho = guardada->dicho + QStringLiteral(". ") + hecho;
+            bien = bien && guardada->aviso == Aviso::nota;
+        }
+        mostrar_mensaje(hecho, bien ? Aviso::nota : Aviso::error);
+    };
+    if (guardada)
+        seguir_tras(QStringLiteral("La orden #%1 se guardó, pero no se imprimió").arg(id), imprimir);
+    else
+        imprimir();
 }

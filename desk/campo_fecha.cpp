@@ -113,4 +113,7 @@ void CampoFecha::abrir_calendario()
     const QDate mostrada = date();
     calendario_->setSelectedDate(mostrada.isValid() ? mostrada : fecha_por_defecto_);
     menu_->popup(mapToGlobal(QPoint(0, height())));
+    // The calendar, not the menu around it, takes the keys at once: arrows move the day, Enter picks it.
+    menu_->setActiveAction(menu_->actions().front());
+    calendario_->setFocus(Qt::PopupFocusReason);
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <stdexcept>
+
 namespace dialogos {
 
 namespace {
@@ -60,6 +62,11 @@ void Guion::responder(std::optional<QString> texto)
     textos_.push_back({texto.has_value(), texto.value_or(QString())});
 }
 
+void Guion::elegir(const QString& opcion)
+{
+    elecciones_.push_back(opcion);
+}
+
 void advertencia(const QString& titulo, const QString& texto)
 {
     if (guion_activo) {
@@ -96,6 +103,32 @@ bool preguntar(const QString& titulo, const QString& texto)
     caja.setEscapeButton(no);
     caja.exec();
     return caja.clickedButton() == si;
+}
+
+QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones)
+{
+    if (guion_activo) {
+        guion_activo->registrar(Tipo::eleccion, titulo, texto);
+        if (guion_activo->elecciones_.empty())
+            return opciones.back();
+        const QString elegida = guion_activo->elecciones_.front();
+        guion_activo->elecciones_.pop_front();
+        if (!opciones.contains(elegida))
+            throw std::logic_error("la caja no ofrece «" + elegida.toStdString() + "»");
+        return elegida;
+    }
+    QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, padre());
+    std::vector<QPushButton*> botones;
+    for (const QString& opcion : opciones)
+        botones.push_back(caja.addButton(opcion, QMessageBox::ActionRole));
+    // A slip of the Return key must change nothing.
+    caja.setDefaultButton(botones.back());
+    caja.setEscapeButton(botones.back());
+    caja.exec();
+    for (std::size_t i = 0; i < botones.size(); ++i)
+        if (caja.clickedButton() == botones[i])
+            return opciones[static_cast<qsizetype>(i)];
+    return opciones.back();
 }
 
 std::optional<QString> pedir_texto(const QString& titulo, const QString& texto)

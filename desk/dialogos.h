@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,12 +18,14 @@ namespace dialogos {
 // The window the boxes centre on.
 void establecer_padre(QWidget* ventana);
 
-enum class Tipo { advertencia, informacion, pregunta, entrada };
+enum class Tipo { advertencia, informacion, pregunta, entrada, eleccion };
 
 void advertencia(const QString& titulo, const QString& texto);
 void informacion(const QString& titulo, const QString& texto);
 // True only when the user answers yes.
 bool preguntar(const QString& titulo, const QString& texto);
+// One of `opciones`, the buttons from left to right; the last one is the default and what Esc answers.
+QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones);
 // The typed text, or nothing when the prompt was cancelled.
 std::optional<QString> pedir_texto(const QString& titulo, const QString& texto);
 
@@ -33,8 +36,9 @@ struct Mostrado {
     bool operator==(const Mostrado&) const = default;
 };
 
-// While alive, every box is recorded instead of shown; questions and prompts take the queued
-// answers in order (a question with no answer queued gets "no", a prompt is cancelled).
+// While alive, every box is recorded instead of shown; questions, choices and prompts take the queued
+// answers in order (a question with no answer queued gets "no", a choice its last option, a prompt is
+// cancelled). A queued choice the box does not offer fails the action.
 class Guion {
 public:
     Guion();
@@ -44,6 +48,7 @@ public:
 
     void responder(bool si);
     void responder(std::optional<QString> texto);
+    void elegir(const QString& opcion);
 
     const std::vector<Mostrado>& mostrados() const { return mostrados_; }
     void olvidar() { mostrados_.clear(); }
@@ -55,9 +60,11 @@ private:
     friend void informacion(const QString&, const QString&);
     friend bool preguntar(const QString&, const QString&);
     friend std::optional<QString> pedir_texto(const QString&, const QString&);
+    friend QString elegir(const QString&, const QString&, const QStringList&);
 
     std::deque<bool> respuestas_;
     std::deque<std::pair<bool, QString>> textos_; // (answered, text)
+    std::deque<QString> elecciones_;
     std::vector<Mostrado> mostrados_;
     std::function<void(const Mostrado&)> observar_;
 

@@ -94,6 +94,7 @@ store::Registro Escritorio::valores() const
 
 void Escritorio::limpiar_campos()
 {
+    recien_guardada_.reset();
     formulario_->limpiar();
     lista_->limpiar_eleccion();
 }
@@ -154,6 +155,8 @@ void Escritorio::actualizar_estado()
         texto = QStringLiteral("Orden #%1").arg(*id);
         if (cargado && cargado->id == *id && formulario_->hay_cambios())
             texto += QStringLiteral(" · cambios sin guardar");
+    } else if (recien_guardada_ && !formulario_->hay_cambios()) {
+        texto = QStringLiteral("Nueva orden · Ctrl+P imprime la orden #%1").arg(*recien_guardada_);
     } else if (cargado) {
         // A reload left nothing chosen: "Guardar" stores these texts as a new order.
         texto = QStringLiteral("Nueva orden · con los datos de #%1").arg(cargado->id);
@@ -179,8 +182,10 @@ void Escritorio::comprobar_monto()
     if (!linea_)
         return;
     // Said the moment it happens; nothing stored changes because of it.
-    if (const auto aviso = formulario_->comprobar_monto())
+    const auto aviso = formulario_->comprobar_monto();
+    if (aviso)
         mostrar_mensaje(*aviso, Aviso::error);
-    else if (linea_->texto().startsWith(QStringLiteral("El monto «")))
+    else if (!aviso_monto_.isEmpty() && linea_->texto() == aviso_monto_)
         linea_->limpiar();
+    aviso_monto_ = aviso.value_or(QString());
 }

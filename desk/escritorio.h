@@ -94,6 +94,20 @@ private:
     void proteger_accion(const char* nombre, const QString& que_no_se_hizo,
                          const std::function<void()>& accion);
 
+    // What a save did: the order's Id and what the message line said of it.
+    struct Guardada {
+        std::int64_t id;
+        QString dicho;
+        Aviso aviso;
+    };
+    // Saves the form as "Guardar" does; none when nothing was saved.
+    std::optional<Guardada> guardar();
+    // Prints an order as stored now; what saving it said, if it was just saved, goes first.
+    void imprimir_orden(std::int64_t id, const std::optional<Guardada>& guardada = std::nullopt);
+    // Whether printing may go on: unsaved typing in the form is saved first, or left, or the printing
+    // cancelled, as the user answers. The order to print; none to print nothing.
+    std::optional<std::int64_t> decidir_que_imprimir(std::optional<Guardada>& guardada);
+
     void mostrar_elegida();
     // The state line: what "Guardar" will do with the form as it is.
     void actualizar_estado();
@@ -106,6 +120,9 @@ private:
     std::future<ImagenesIniciales> imagenes_iniciales_;
     std::unique_ptr<store::Almacen> almacen_;
     std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
+    // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.
+    std::optional<std::int64_t> recien_guardada_;
+    QString aviso_monto_; // the amount's warning as the message line last showed it
 
     // The window owns every widget; the parts only reach theirs, and go before it.
     std::unique_ptr<QWidget> ventana_;

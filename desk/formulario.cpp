@@ -2,9 +2,9 @@
 
 #include "apariencia.h"
 #include "campo_fecha.h"
+#include "montos.h"
 
 #include "store/columnas.h"
-#include "store/numeros.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -16,23 +16,26 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
 
 // Makes the status list behave as a read-only drop-down: a click anywhere opens it, and a letter
-// jumps to the next choice that begins with it.
+// jumps to the next choice that begins with it. Watches the list itself, which has the keyboard focus,
+// and its line edit, which takes the clicks.
 class ListaDeOpciones : public QObject {
 public:
-    using QObject::QObject;
+    explicit ListaDeOpciones(QComboBox* lista) : QObject(lista), lista_(lista)
+    {
+        lista->installEventFilter(this);
+        lista->lineEdit()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        auto* lista = static_cast<QComboBox*>(objeto->parent());
-        if (evento->type() == QEvent::MouseButtonPress) {
-            lista->showPopup();
+        if (evento->type() == QEvent::MouseButtonPress && objeto == lista_->lineEdit()) {
+            lista_->showPopup();
             return true;
         }
         if (evento->type() == QEvent::KeyPress) {
@@ -40,7 +43,7 @@ protected:
             const QString letra = tecla->text();
             if (letra.size() == 1 && letra.front().isLetter() &&
                 !(tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                saltar_a(lista, letra.front());
+                saltar_a(letra.front());
                 return true;
             }
         }
@@ -48,17 +51,19 @@ protected:
     }
 
 private:
-    static void saltar_a(QComboBox* lista, QChar letra)
+    void saltar_a(QChar letra)
     {
-        const int actual = lista->findText(lista->currentText());
-        for (int paso = 1; paso <= lista->count(); ++paso) {
-            const int i = (std::max(actual, -1) + paso) % lista->count();
-            if (lista->itemText(i).startsWith(letra, Qt::CaseInsensitive)) {
-                lista->setCurrentIndex(i);
+        const int actual = lista_->findText(lista_->currentText());
+        for (int paso = 1; paso <= lista_->count(); ++paso) {
+            const int i = (std::max(actual, -1) + paso) % lista_->count();
+            if (lista_->itemText(i).startsWith(letra, Qt::CaseInsensitive)) {
+                lista_->setCurrentIndex(i);
                 return;
             }
         }
     }
+
+    QComboBox* lista_;
 };
 
 QString nombre_objeto(const store::Columna& columna)
@@ -124,7 +129,7 @@ void FormularioIngreso::crear_campos(QFrame* izquierda, QFrame* derecha)
             estado_->addItems(estado_opciones);
             estado_->lineEdit()->setReadOnly(true);
             quitar_limite(estado_->lineEdit());
-            estado_->lineEdit()->installEventFilter(new ListaDeOpciones(estado_->lineEdit()));
+            new ListaDeOpciones(estado_);
             estado_->setFixedWidth(ancho_caracteres(estado_, 28));
             estado_->setEditText(estado_opciones.front());
             widget = estado_;
@@ -278,28 +283,7 @@ void FormularioIngreso::restaurar(const Descartados& descartados)
 
 std::optional<QString> FormularioIngreso::aviso_monto() const
 {
-    const QString escrito = editor(store::Monto)->text();
-    if (escrito.isEmpty())
-        return std::nullopt; // a price not known yet
-    const store::Valor valor = store::monto_guardado(escrito.toStdString());
-    if (const auto* numero = std::get_if<double>(&valor); numero && std::isfinite(*numero))
-        return std::nullopt;
-    // No amount is longer than a few dozen characters: a longer text is no number, and the line quotes
-    // only its start (a stored megabyte would take seconds to lay out there).
-    constexpr qsizetype largo_citado = 40;
-    const QString citado =
-        escrito.size() > largo_citado ? escrito.left(largo_citado) + QChar(0x2026) : escrito;
-    const QString sugerencia = escrito.size() > largo_citado ? QString() : sugerir_monto(escrito);
-    const QString como =
-        sugerencia.isEmpty()
-            ? QStringLiteral("Escriba solo cifras, con un punto para los decimales (como 12.50)")
-            : QStringLiteral("Escriba %1").arg(sugerencia);
-    if (std::holds_alternative<double>(valor))
-        return QStringLiteral("El monto «%1» es demasiado grande: se guardará como infinito y el total no "
-                              "tendrá sentido. %2")
-            .arg(citado, como);
-    return QStringLiteral("El monto «%1» no es un número: se guardará como texto y el total no lo sumará. %2")
-        .arg(citado, como);
+    return avisar_monto(editor(store::Monto)->text());
 }
 
 std::optional<QString> FormularioIngreso::comprobar_monto()
@@ -330,26 +314,4 @@ void FormularioIngreso::enfocar(int posicion)
 void FormularioIngreso::enfocar_fecha()
 {
     fecha_->setFocus();
-}
-
-QString sugerir_monto(const QString& escrito)
-{
-    QString texto = escrito.normalized(QString::NormalizationForm_KC).trimmed();
-    texto.remove(QLatin1Char(' '));
-    texto.remove(QLatin1Char('$'));
-    const qsizetype punto = texto.lastIndexOf(QLatin1Char('.'));
-    const qsizetype coma = texto.lastIndexOf(QLatin1Char(','));
-    if (coma > punto) {
-        texto.remove(QLatin1Char('.'));
-        // One comma is the decimal point; several are only grouping.
-        if (texto.count(QLatin1Char(',')) == 1)
-            texto.replace(QLatin1Char(','), QLatin1Char('.'));
-        else
-            texto.remove(QLatin1Char(','));
-    } else {
-        texto.remove(QLatin1Char(','));
-    }
-    const store::Valor valor = store::monto_guardado(texto.toStdString());
-    const auto* numero = std::get_if<double>(&valor);
-    return numero && std::isfinite(*numero) && !texto.isEmpty() ? texto : QString();
 }

@@ -24,10 +24,6 @@ inline const QStringList estado_opciones = {QStringLiteral("POR REVISAR"), QStri
                                             QStringLiteral("REPARADO"), QStringLiteral("ENTREGADO"),
                                             QStringLiteral("SIN REPARACION")};
 
-// The typed amount written the way SQLite reads numbers: full-width digits made plain, the last of
-// "." and "," taken as the decimal point and the other as grouping. Empty when no such reading exists.
-QString sugerir_monto(const QString& escrito);
-
 // The intake form: a field for each column the table of columns gives one, with its label, in two
 // frames the window places. It knows which stored order it shows and what of it the user changed, and
 // keeps the typing a choice of another order threw away until the next action.
@@ -72,7 +68,7 @@ public:
     std::optional<Descartados> tomar_descartados() { return std::exchange(descartados_, std::nullopt); }
     void olvidar_descartados() { descartados_.reset(); }
 
-    // Why the typed amount would not count in the total, in the user's words; none when it would.
+    // Why the typed amount will not count as it reads, with what the total adds; none when it will.
     std::optional<QString> aviso_monto() const;
     // Marks the amount's field red while it holds such an amount; returns the reason.
     std::optional<QString> comprobar_monto();

@@ -1,6 +1,6 @@
 #include "modelo_registros.h"
 
-#include "formulario.h"
+#include "montos.h"
 #include "plegado.h"
 
 #include "store/numeros.h"
@@ -286,17 +286,9 @@ QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
 {
     const std::uint32_t numero = *numero_monto_texto(guardada);
     const std::string_view texto = datos_.montos_texto.texto(numero);
-    const store::Valor& sumado = valor_monto_texto(numero);
-    double parte = 0.0;
-    if (const auto* real = std::get_if<double>(&sumado))
-        parte = *real;
-    else if (const auto* entero = std::get_if<std::int64_t>(&sumado))
-        parte = static_cast<double>(*entero);
     QString aviso =
         QStringLiteral("Monto guardado como texto («%1»): ").arg(recortar(texto_utf8(texto), 100));
-    aviso += parte == 0.0 ? QStringLiteral("el total no lo suma.")
-                          : QStringLiteral("el total suma solo %1.")
-                                .arg(QString::fromStdString(store::texto_numero(parte)));
+    aviso += QStringLiteral("el total lo suma como %1.").arg(texto_sumado(valor_monto_texto(numero)));
     // The same reading the amount's field suggests while it is typed.
     if (const QString sugerido = sugerir_monto(texto_utf8(texto)); !sugerido.isEmpty())
         aviso += QStringLiteral(" Escriba %1 y guarde la orden.").arg(sugerido);

@@ -79,6 +79,16 @@ private:
     QTableView* lista_;
 };
 
+// Whether a choice of whole rows holds more than one, without listing them (Ctrl+A over a million).
+bool varias_filas(const QItemSelection& eleccion)
+{
+    int filas = 0;
+    for (const QItemSelectionRange& tramo : eleccion)
+        if ((filas += tramo.height()) > 1)
+            return true;
+    return false;
+}
+
 QGridLayout* rejilla_de(QFrame* frame)
 {
     return static_cast<QGridLayout*>(frame->layout());
@@ -108,8 +118,16 @@ PanelLista::~PanelLista()
 
 void PanelLista::al_cambiar_eleccion(std::function<void()> avisar)
 {
-    QObject::connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, tree_,
-                     std::move(avisar));
+    QItemSelectionModel* eleccion = tree_->selectionModel();
+    QObject::connect(eleccion, &QItemSelectionModel::selectionChanged, tree_, avisar);
+    // Moving among several chosen rows changes which one is meant without changing the choice; any
+    // other move of the current row (the list taking the focus, say) means nothing.
+    QObject::connect(eleccion, &QItemSelectionModel::currentChanged, tree_,
+                     [eleccion, avisar = std::move(avisar)](const QModelIndex& actual) {
+                         if (actual.isValid() && eleccion->isRowSelected(actual.row()) &&
+                             varias_filas(eleccion->selection()))
+                             avisar();
+                     });
 }
 
 std::optional<std::int64_t> PanelLista::id_elegido() const
@@ -245,6 +263,17 @@ void PanelLista::crear_lista(QFrame* principal)
     tree_->setFixedWidth(100 * store::columnas_registro + 2 * tree_->frameWidth() +
                          tree_->verticalScrollBar()->sizeHint().width());
     new AjusteLista(principal->window(), tree_);
+    // While following the end, the list stays scrolled to its last row as rows arrive and the view
+    // lays them out; scrolling away from it stops that.
+    QScrollBar* barra = tree_->verticalScrollBar();
+    QObject::connect(barra, &QScrollBar::rangeChanged, tree_, [this, barra](int, int maximo) {
+        if (seguir_final_)
+            barra->setValue(maximo);
+    });
+    QObject::connect(barra, &QScrollBar::valueChanged, tree_, [this, barra](int valor) {
+        if (valor != barra->maximum())
+            seguir_final_ = false;
+    });
     marco->addWidget(tree_, 0, 0);
 }
 
@@ -257,6 +286,7 @@ void PanelLista::mostrar_orden(std::int64_t id)
 void PanelLista::cargar(const store::Filtro& filtro)
 {
     abandonar_carga();
+    seguir_final_ = false;
     {
         // A reload lists afresh: the field no longer narrows anything, and must not say it does.
         const QSignalBlocker sin_avisos(busqueda_entry_);
@@ -286,6 +316,7 @@ void PanelLista::mostrar_primeras()
 {
     if (!carga_) {
         cargar();
+        seguir_final();
         return;
     }
     std::unique_ptr<Listado> primeras;
@@ -298,9 +329,11 @@ void PanelLista::mostrar_primeras()
     }
     if (!primeras) {
         terminar_carga();
+        seguir_final();
         return;
     }
     modelo_->adoptar(std::move(*primeras));
+    seguir_final();
     // Neither the count nor the total is known yet; an empty box says nothing wrong meanwhile.
     cantidad_label_->setText(QStringLiteral("Cargando órdenes…"));
     total_entry_->clear();
@@ -309,6 +342,12 @@ void PanelLista::mostrar_primeras()
         if (carga_)
             carga_->continuar();
     });
+}
+
+void PanelLista::seguir_final()
+{
+    seguir_final_ = true;
+    tree_->scrollToBottom();
 }
 
 void PanelLista::terminar_carga()
@@ -352,10 +391,16 @@ void PanelLista::escribir_total(const store::Valor& suma)
 
 std::optional<int> PanelLista::fila_elegida() const
 {
-    const QModelIndexList filas = tree_->selectionModel()->selectedRows();
+    const QItemSelectionModel* eleccion = tree_->selectionModel();
+    // The row last clicked or moved to, when it is among the chosen: the form shows that one, so
+    // Ctrl+A or a ctrl-click keeps it the one every action concerns.
+    const QModelIndex actual = eleccion->currentIndex();
+    if (actual.isValid() && eleccion->isRowSelected(actual.row()))
+        return actual.row();
+    const QModelIndexList filas = eleccion->selectedRows();
     if (filas.isEmpty())
         return std::nullopt;
-    // The topmost one, whatever order the rows were picked in.
+    // Otherwise the topmost one, whatever order the rows were picked in.
     int primera = filas.front().row();
     for (const QModelIndex& fila : filas)
         primera = std::min(primera, fila.row());

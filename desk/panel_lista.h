@@ -53,8 +53,8 @@ public:
     // Starts reading every order on a thread of its own, when the store is there already; `al_terminar`
     // runs on this thread once it is read.
     void comenzar_carga(std::function<void()> al_terminar);
-    // Shows the first rows read, or the whole list when it was short; a failed read is read again here,
-    // to fail as any reload fails.
+    // Shows the first rows read, or the whole list when it was short, scrolled to the newest orders at
+    // its end; a failed read is read again here, to fail as any reload fails.
     void mostrar_primeras();
     // Waits for the rest of a long first listing, if any is still being read, and shows it with its total.
     void terminar_carga();
@@ -90,6 +90,9 @@ private:
     void mostrar_cantidad();
     void escribir_total(const store::Valor& suma);
     void vaciar();
+    // Scrolls to the last row, and keeps it in view as the rest of the first listing arrives, until
+    // the user scrolls away or the list is loaded afresh.
+    void seguir_final();
 
     store::Almacen& almacen_;
     Guardia guardia_;
@@ -104,6 +107,7 @@ private:
     QLineEdit* busqueda_entry_ = nullptr;
     QLabel* cantidad_label_ = nullptr;
     QTimer* busqueda_pendiente_ = nullptr;
+    bool seguir_final_ = false;
     store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
     // While the first listing is still being read. Its thread posts to the list, so it goes first.
     std::unique_ptr<CargaInicial> carga_;

@@ -173,12 +173,19 @@ void Escritorio::conectar_partes()
             "selección", QStringLiteral("No se pudo mostrar la orden elegida"), [this] { mostrar_elegida(); },
             true);
         elegida_ = lista_->id_elegido();
+        // Once another order is chosen, Ctrl+P prints that one.
+        if (elegida_)
+            recien_guardada_.reset();
         actualizar_estado();
     });
     // Every change of the form may change what "Guardar" will do.
     formulario_->al_cambiar([this] {
-        if (linea_)
-            actualizar_estado();
+        if (!linea_)
+            return;
+        // Typing a new order: Ctrl+P is about it now, not the one saved before.
+        if (recien_guardada_ && formulario_->hay_cambios())
+            recien_guardada_.reset();
+        actualizar_estado();
     });
     formulario_->al_cambiar_monto([this] { comprobar_monto(); });
 }

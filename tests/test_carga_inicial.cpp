@@ -6,6 +6,7 @@
 #include "store/numeros.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <string>
@@ -93,6 +94,40 @@ TEST_F(CargaInicial, ClosingOrReloadingWhileTheRestIsReadLeavesNothingHalfDone)
     QTest::qWait(50);
     EXPECT_EQ(modelo->rowCount(), ordenes);
     EXPECT_EQ(total_entry->text(), total_sql());
+}
+
+// The newest orders are at the end of the list, and they are the ones the counter looks for first.
+TEST_F(CargaInicial, TheListOpensAtItsNewestOrdersAndStaysThereAsTheRestArrives)
+{
+    const auto a_la_vista = [&](std::int64_t id) {
+        const auto fila = modelo->fila_de_id(id);
+        return fila && tree->viewport()->rect().contains(tree->visualRect(modelo->index(*fila, 0)));
+    };
+    iniciar();
+    const std::int64_t ultima_primera = modelo->id(modelo->rowCount() - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a_la_vista(ultima_primera) || modelo->rowCount() == ordenes; }))
+        << "the first rows read open at their end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modelo->rowCount() == ordenes; }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a_la_vista(ordenes); }));
+    EXPECT_FALSE(a_la_vista(1));
+    EXPECT_FALSE(escritorio->fila_elegida());
+
+    // Scrolled away by the user, a reload lists from the start as it always did.
+    tree->scrollToTop();
+    escritorio->buscar_todos();
+    QTest::qWait(20);
+    EXPECT_TRUE(a_la_vista(1));
+}
+
+TEST_F(CargaInicial, AListScrolledAwayWhileTheRestIsReadIsLeftWhereTheUserPutIt)
+{
+    iniciar();
+    // The rest is read only once the window has had a turn of the event loop.
+    ASSERT_LT(modelo->rowCount(), ordenes);
+    tree->scrollToTop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modelo->rowCount() == ordenes; }, 10'000));
+    QTest::qWait(20);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
 }
 
 } // namespace

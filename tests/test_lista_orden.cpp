@@ -157,10 +157,10 @@ TEST_F(ListaOrden, AmountsKeptAsTextAreMarkedWithTheReason)
     };
     const Caso casos[] = {
         {3, true,
-         "Monto guardado como texto («12,50»): el total suma solo 12. Escriba 12.50 y guarde la orden."},
+         "Monto guardado como texto («12,50»): el total lo suma como 12. Escriba 12.50 y guarde la orden."},
         {6, true,
-         "Monto guardado como texto («a convenir»): el total no lo suma. Escriba solo el número, con punto "
-         "para los decimales, y guarde la orden."},
+         "Monto guardado como texto («a convenir»): el total lo suma como 0. Escriba solo el número, con "
+         "punto para los decimales, y guarde la orden."},
         {1, false, "150"},
         {4, false, QString()},
         {9, false, QString()},

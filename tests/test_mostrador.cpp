@@ -2,6 +2,7 @@
 #include "partes.h"
 #include "visor_falso.h"
 
+#include "desk/montos.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 
@@ -10,6 +11,9 @@
 #include <QLabel>
 
 #include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -156,23 +160,59 @@ TEST_F(Mostrador, AfterTheRequiredFieldWarningTheFocusIsOnTheFirstEmptyOne)
     EXPECT_EQ(enfocado(), QStringLiteral("producto_entry"));
 }
 
-TEST_F(Mostrador, TheCalendarAndTheStatusesAnswerTheKeyboard)
+TEST_F(Mostrador, TheCalendarTakesTheKeysAsSoonAsItOpens)
 {
-    for (const int tecla : {int(Qt::Key_F4), int(Qt::Key_Down)}) {
-        fecha_entry->editor()->setFocus();
-        QTest::keyClick(fecha_entry->editor(), static_cast<Qt::Key>(tecla),
-                        tecla == Qt::Key_Down ? Qt::AltModifier : Qt::NoModifier);
-        EXPECT_TRUE(fecha_entry->calendario()->isVisible()) << tecla;
-        fecha_entry->calendario()->parentWidget()->hide();
+    struct Caso {
+        const char* que;
+        Qt::Key abre;
+        Qt::KeyboardModifiers con;
+        Qt::Key mueve;
+        QDate elegida;
+    };
+    const QDate hoy = fecha_actual;
+    const Caso casos[] = {
+        {"F4 then Down picks a week later", Qt::Key_F4, Qt::NoModifier, Qt::Key_Down, hoy.addDays(7)},
+        {"Alt+Down then Right picks the next day", Qt::Key_Down, Qt::AltModifier, Qt::Key_Right,
+         hoy.addDays(1)},
+        {"F4 then Up picks a week earlier", Qt::Key_F4, Qt::NoModifier, Qt::Key_Up, hoy.addDays(-7)},
+    };
+    for (const Caso& caso : casos) {
+        fecha_entry->setDate(hoy);
+        fecha_entry->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), caso.abre, caso.con);
+        ASSERT_TRUE(fecha_entry->calendario()->isVisible()) << caso.que;
+        QTest::keyClick(QApplication::focusWidget(), caso.mueve);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(fecha_entry->calendario()->isVisible()) << caso.que;
+        EXPECT_EQ(fecha_entry->text(), caso.elegida.toString("yyyy-MM-dd")) << caso.que;
     }
+}
 
-    auto* lista = estado_combobox->lineEdit();
-    lista->setFocus();
-    const std::pair<Qt::Key, const char*> saltos[] = {
-        {Qt::Key_R, "REVISADO"}, {Qt::Key_R, "REPARADO"}, {Qt::Key_E, "ENTREGADO"}, {Qt::Key_R, "REVISADO"}};
-    for (const auto& [tecla, esperado] : saltos) {
-        QTest::keyClick(lista, tecla);
-        EXPECT_EQ(estado_combobox->currentText(), QString::fromLatin1(esperado));
+TEST_F(Mostrador, ALetterOnTheFocusedStatusListJumpsToTheNextStatusWithIt)
+{
+    struct Caso {
+        const char* que;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers con;
+        const char* queda;
+    };
+    const Caso casos[] = {
+        {"R goes to the first status with R", Qt::Key_R, Qt::NoModifier, "REVISADO"},
+        {"R again to the next one", Qt::Key_R, Qt::NoModifier, "REPARADO"},
+        {"E to the one with E", Qt::Key_E, Qt::NoModifier, "ENTREGADO"},
+        {"R from the last R round to the first", Qt::Key_R, Qt::NoModifier, "REVISADO"},
+        {"s for SIN REPARACION, whatever the case", Qt::Key_S, Qt::NoModifier, "SIN REPARACION"},
+        {"a letter no status has changes nothing", Qt::Key_X, Qt::NoModifier, "SIN REPARACION"},
+        {"P for POR REVISAR", Qt::Key_P, Qt::NoModifier, "POR REVISAR"},
+        {"Ctrl+R is no letter for the list", Qt::Key_R, Qt::ControlModifier, "POR REVISAR"},
+    };
+    // Reached as the user reaches it: by Tab from the repair field.
+    reparacion_entry->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(enfocado(), QStringLiteral("estado_combobox"));
+    for (const Caso& caso : casos) {
+        QTest::keyClick(QApplication::focusWidget(), caso.tecla, caso.con);
+        EXPECT_EQ(estado_combobox->currentText(), QString::fromLatin1(caso.queda)) << caso.que;
     }
 }
 
@@ -191,7 +231,7 @@ TEST_F(Mostrador, TheStateLineFollowsChoosingEditingSearchingAndSaving)
     escritorio->buscar_cliente();
     EXPECT_EQ(estado(), QStringLiteral("Nueva orden · con los datos de #2"));
     boton_guardar->click();
-    EXPECT_EQ(estado(), QStringLiteral("Nueva orden"));
+    EXPECT_EQ(estado(), QStringLiteral("Nueva orden · Ctrl+P imprime la orden #4"));
     EXPECT_EQ(mensaje(), QStringLiteral("Orden #4 guardada"));
 
     elegir_fila(0);
@@ -239,51 +279,99 @@ TEST_F(Mostrador, ChoosingAnotherRowSaysWhatItDroppedAndCtrlZBringsItBack)
     EXPECT_EQ(nombre_entry->text(), QStringLiteral("Beto"));
 }
 
-TEST_F(Mostrador, AmountsThatWillNotCountAreSaidAndStoredAsTyped)
+TEST_F(Mostrador, AmountsAreStoredAsTypedAndTheWarningSaysWhatTheTotalAdds)
 {
     struct Caso {
+        const char* que;
         const char* escrito;
         std::string guardado;
         QString aviso; // while typed; empty for none
+        double sumado; // what the total grows by once it is saved
     };
     const Caso casos[] = {
-        {"150", "real:150.0", ""},
-        {"12.50", "real:12.5", ""},
-        {"", "text:", ""},
-        {"12,50", "text:12,50",
-         "El monto «12,50» no es un número: se guardará como texto y el total no lo sumará. Escriba 12.50"},
-        {"1.250,00", "text:1.250,00",
-         "El monto «1.250,00» no es un número: se guardará como texto y el total no lo sumará. Escriba "
-         "1250.00"},
-        {"１５０", "text:１５０",
-         "El monto «１５０» no es un número: se guardará como texto y el total no lo sumará. Escriba 150"},
-        {"doce", "text:doce",
-         "El monto «doce» no es un número: se guardará como texto y el total no lo sumará. Escriba solo "
-         "cifras, con un punto para los decimales (como 12.50)"},
-        {"cuarenta y cinco pesos con cincuenta centavos",
+        {"a plain number counts as it reads", "150", "real:150.0", "", 150},
+        {"decimals after a dot count as they read", "12.50", "real:12.5", "", 12.5},
+        {"two decimals after a dot are no thousands", "15.00", "real:15.0", "", 15},
+        {"a leading zero is no thousands", "0.500", "real:0.5", "", 0.5},
+        {"an empty amount is a price not known yet", "", "text:", "", 0},
+        {"a dot before three digits reads as fifteen, not fifteen thousand", "15.000", "real:15.0",
+         "¿Quince mil? Escriba 15000; se guardará como 15 y el total lo suma como 15.", 15},
+        {"one thousand five hundred with a dot reads as one and a half", "1.500", "real:1.5",
+         "¿Mil quinientos? Escriba 1500; se guardará como 1.5 y el total lo suma como 1.5.", 1.5},
+        {"twenty-one thousand shortens its one", "21.000", "real:21.0",
+         "¿Veintiún mil? Escriba 21000; se guardará como 21 y el total lo suma como 21.", 21},
+        {"hundreds of thousands", "250.750", "real:250.75",
+         "¿Doscientos cincuenta mil setecientos cincuenta? Escriba 250750; se guardará como 250.75 y el "
+         "total lo suma como 250.75.",
+         250.75},
+        {"a decimal comma keeps the text and the total adds its leading number", "12,50", "text:12,50",
+         "El monto «12,50» no es un número: se guardará como texto y el total lo suma como 12. Escriba 12.50",
+         12},
+        {"grouping dots and a decimal comma: the total adds what comes before the comma", "1.250,00",
+         "text:1.250,00",
+         "El monto «1.250,00» no es un número: se guardará como texto y el total lo suma como 1.25. Escriba "
+         "1250.00",
+         1.25},
+        {"full-width digits are no number to the total", "１５０", "text:１５０",
+         "El monto «１５０» no es un número: se guardará como texto y el total lo suma como 0. Escriba 150",
+         0},
+        {"words are no number", "doce", "text:doce",
+         "El monto «doce» no es un número: se guardará como texto y el total lo suma como 0. Escriba solo "
+         "cifras, con un punto para los decimales (como 12.50)",
+         0},
+        {"a long text is quoted by its start", "cuarenta y cinco pesos con cincuenta centavos",
          "text:cuarenta y cinco pesos con cincuenta centavos",
          "El monto «cuarenta y cinco pesos con cincuenta cen…» no es un número: se guardará como texto y el "
-         "total no lo sumará. Escriba solo cifras, con un punto para los decimales (como 12.50)"},
-        {"1e309", "real:Inf",
-         "El monto «1e309» es demasiado grande: se guardará como infinito y el total no tendrá sentido. "
-         "Escriba "
-         "solo cifras, con un punto para los decimales (como 12.50)"},
+         "total lo suma como 0. Escriba solo cifras, con un punto para los decimales (como 12.50)",
+         0},
+        {"a number past the largest one makes the total infinite", "1e309", "real:Inf",
+         "El monto «1e309» es demasiado grande: se guardará como infinito y el total lo suma como infinito. "
+         "Escriba solo cifras, con un punto para los decimales (como 12.50)",
+         std::numeric_limits<double>::infinity()},
     };
     std::int64_t id = 3;
     for (const Caso& caso : casos) {
+        const double antes = total_entry->text().toDouble();
         boton_nuevo->click();
         nombre_entry->setText(QStringLiteral("Zoe"));
         producto_entry->setText(QStringLiteral("Radio"));
         marca_entry->setText(QStringLiteral("Sony"));
         monto_entry->setText(QString::fromUtf8(caso.escrito));
-        EXPECT_EQ(mensaje(), caso.aviso) << caso.escrito;
-        EXPECT_EQ(monto_entry->property("invalido").toBool(), !caso.aviso.isEmpty()) << caso.escrito;
+        EXPECT_EQ(mensaje(), caso.aviso) << caso.que;
+        EXPECT_EQ(monto_entry->property("invalido").toBool(), !caso.aviso.isEmpty()) << caso.que;
         boton_guardar->click();
         ++id;
-        EXPECT_EQ(guardado("monto", id), caso.guardado) << caso.escrito;
+        EXPECT_EQ(guardado("monto", id), caso.guardado) << caso.que;
         const QString hecho = QStringLiteral("Orden #%1 guardada").arg(id);
-        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : hecho + QStringLiteral(". ") + caso.aviso);
+        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : hecho + QStringLiteral(". ") + caso.aviso)
+            << caso.que;
+        EXPECT_EQ(total_entry->text().toDouble() - antes, caso.sumado) << caso.que;
+        // Typed again and emptied, the field takes its own warning off the line, and only that.
+        monto_entry->setText(QString::fromUtf8(caso.escrito));
+        monto_entry->clear();
+        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : QString()) << caso.que;
     }
+}
+
+TEST_F(Mostrador, AThousandsAmountIsNamedInWords)
+{
+    const std::pair<std::int64_t, const char*> casos[] = {
+        {1000, "mil"},
+        {1001, "mil uno"},
+        {15000, "quince mil"},
+        {21000, "veintiún mil"},
+        {100000, "cien mil"},
+        {101500, "ciento un mil quinientos"},
+        {999999, "novecientos noventa y nueve mil novecientos noventa y nueve"},
+        {1000000, "un millón"},
+        {21000000, "veintiún millones"},
+        {1001000000, "mil un millones"},
+        {999999999999, "novecientos noventa y nueve mil novecientos noventa y nueve millones novecientos "
+                       "noventa y nueve mil novecientos noventa y nueve"},
+        {1000000000000, "1.000.000.000.000"},
+    };
+    for (const auto& [numero, palabras] : casos)
+        EXPECT_EQ(escribir_en_palabras(numero), QString::fromUtf8(palabras)) << numero;
 }
 
 TEST_F(Mostrador, ADateMustBeARealOneUnlessItIsTheStoredTextLeftAlone)
@@ -336,4 +424,67 @@ TEST_F(Mostrador, AChosenRowShowsEveryFieldFromItsStart)
         EXPECT_NE(etiqueta->buddy(), nullptr) << etiqueta->text().toStdString();
     EXPECT_EQ(nombre_entry->accessibleName(), QStringLiteral("Nombre Cliente"));
     EXPECT_FALSE(tree->accessibleName().isEmpty());
+}
+
+// Whatever rows are chosen together, the order the form shows is the one every action concerns.
+TEST_F(Mostrador, WithSeveralRowsChosenTheFormAndTheActionsFollowTheCurrentRow)
+{
+    struct Caso {
+        const char* que;
+        std::function<void()> elegir;
+        QString mostrado;     // the client the form shows
+        std::int64_t borrada; // the order Supr deletes
+    };
+    const auto clic = [this](int fila, Qt::KeyboardModifiers con = Qt::NoModifier) {
+        const QRect celda = tree->visualRect(modelo->index(fila, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, con, celda.center());
+    };
+    const Caso casos[] = {
+        {"Ctrl+A after a click keeps the clicked row",
+         [&] {
+             clic(1);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+         },
+         "Beto", 2},
+        {"a ctrl-click adds its row and makes it the one",
+         [&] {
+             clic(0);
+             clic(2, Qt::ControlModifier);
+         },
+         "Carla", 3},
+        {"Shift+Up from the last row reaches up and moves the choice with it",
+         [&] {
+             clic(2);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ShiftModifier);
+         },
+         "Beto", 2},
+        {"a ctrl-click taking a row off leaves the topmost of the others",
+         [&] {
+             clic(1);
+             clic(2, Qt::ControlModifier);
+             clic(2, Qt::ControlModifier);
+         },
+         "Beto", 2},
+    };
+    for (const Caso& caso : casos) {
+        cerrar();
+        std::filesystem::remove("midata.db");
+        for (const char* nombre : {"Ana", "Beto", "Carla"})
+            guardar_orden(nombre);
+        iniciar();
+        ventana->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+        caso.elegir();
+        EXPECT_EQ(nombre_entry->text(), caso.mostrado) << caso.que;
+        EXPECT_EQ(estado(), QStringLiteral("Orden #%1").arg(caso.borrada)) << caso.que;
+
+        guion.responder(true);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Delete);
+        SQLite::Database base("midata.db");
+        EXPECT_EQ(base.execAndGet("SELECT group_concat(id) FROM (SELECT id FROM registros ORDER BY id)")
+                      .getString(),
+                  std::string(caso.borrada == 2 ? "1,3" : "1,2"))
+            << caso.que;
+    }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# One work order through the whole program: typed, saved, found, printed and deleted, checked in
-# the database file and in the printed document. Driven by the keyboard alone: the window's focus
-# chain (the date, the seven other fields, then Guardar, Nuevo, Imprimir, Eliminar, the list, the
-# four search buttons and the search field) and its shortcuts.
+# One work order through the whole program: typed, saved and printed at once, found, printed again
+# and deleted, checked in the database file and in the printed document. Driven by the keyboard
+# alone: the window's focus chain (the date, the seven other fields, then Guardar, Nuevo, Imprimir,
+# Eliminar, the list, the four search buttons and the search field) and its shortcuts.
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
 base="$trabajo/dir/midata.db"
@@ -20,6 +20,15 @@ guardar "$ventana"
 [ "$(consultar "SELECT id, nombre, producto, marca, falla, estado, typeof(monto), monto FROM registros")" = \
     "1|José Pérez|Licuadora|Oster 450|No enciende|POR REVISAR|real|150.0" ] ||
     fallar "la orden guardada no es la escrita: $(consultar 'SELECT * FROM registros')"
+
+# Its ticket at once: Ctrl+P right after saving prints the order just saved, with nothing chosen.
+teclear "$ventana" ctrl+p
+esperar_archivo "$trabajo/visor"
+[ "$(cat "$trabajo/visor")" = "orden_1.pdf" ] || fallar "el visor recibió: $(cat "$trabajo/visor")"
+grep -qF -- "José Pérez" <<<"$(pdftotext -layout "$trabajo/dir/orden_1.pdf" -)" ||
+    fallar "el documento recién guardado no nombra al cliente"
+# Gone, so that printing it again from the list shows anew.
+rm "$trabajo/visor" "$trabajo/dir/orden_1.pdf"
 
 # Saving left the focus on the client's name; back past the date, round to the search field and
 # the search buttons, up to "Buscar Cliente".
