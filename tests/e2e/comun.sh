@@ -105,10 +105,11 @@ tamano() {
 }
 
 # Types text into window $1 as key presses. A letter missing from the keyboard map ("é") is typed
-# through a key remapped for the moment; the pause lets the program read the map before it changes back.
+# through a key remapped for the moment; the pause lets the program read the map before it changes back,
+# also on a machine busy with other tests.
 escribir() {
     timeout "$espera" xdotool windowfocus --sync "$1" || fallar "no se pudo dar el foco a la ventana $1"
-    xdotool type --delay 60 "$2"
+    xdotool type --delay 120 "$2"
 }
 
 # Moves the keyboard focus $2 steps along window $1's focus chain (backwards when $2 is negative).
