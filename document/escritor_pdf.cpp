@@ -175,33 +175,15 @@ void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int b
     if (ancho == 0)
         ancho = std::max(limite_derecho - x_, 0.0);
 
-    if (relleno || borde != 0) {
-        HPDF_Page_SetRGBFill(pagina_, static_cast<HPDF_REAL>(estilo_.rojo),
-                             static_cast<HPDF_REAL>(estilo_.verde), static_cast<HPDF_REAL>(estilo_.azul));
-        HPDF_Page_Rectangle(pagina_, static_cast<HPDF_REAL>(x_ * puntos_por_mm),
-                            static_cast<HPDF_REAL>((alto_pagina - y_ - alto) * puntos_por_mm),
-                            static_cast<HPDF_REAL>(ancho * puntos_por_mm),
-                            static_cast<HPDF_REAL>(alto * puntos_por_mm));
-        if (relleno && borde != 0)
-            HPDF_Page_FillStroke(pagina_);
-        else if (relleno)
-            HPDF_Page_Fill(pagina_);
-        else
-            HPDF_Page_Stroke(pagina_);
-        comprobar("HPDF_Page_Rectangle");
-    }
+    dibujar_caja(x_, y_, ancho, alto, borde, relleno);
 
     if (!texto.empty()) {
         if (estilo_.fuente == nullptr)
             throw std::logic_error("celda: no se eligió ninguna fuente");
         const TextoColocado colocado = colocar_texto(texto, ancho, linea, alineacion);
-        // Capitals centred on the box's middle line, which is what the eye reads as centred; a
-        // fallback font's letters stand on the same baseline.
-        const double mitad_mayusculas =
-            HPDF_Font_GetCapHeight(estilo_.fuente) * colocado.tamano / 2000.0 / puntos_por_mm;
         if (!colocado.tramos.empty())
-            escribir_texto(colocado.inicio, y_ + alto / 2 + mitad_mayusculas, colocado.tamano,
-                           colocado.tramos);
+            escribir_texto(colocado.inicio, y_ + alto / 2 + mitad_mayusculas(colocado.tamano),
+                           colocado.tamano, colocado.tramos);
     }
 
     if (linea == 0) {
@@ -210,6 +192,32 @@ void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int b
         x_ = margen;
         y_ += alto;
     }
+}
+
+void EscritorPdf::dibujar_caja(double x, double y, double ancho, double alto, int borde, bool relleno)
+{
+    if (!relleno && borde == 0)
+        return;
+    HPDF_Page_SetRGBFill(pagina_, static_cast<HPDF_REAL>(estilo_.rojo), static_cast<HPDF_REAL>(estilo_.verde),
+                         static_cast<HPDF_REAL>(estilo_.azul));
+    HPDF_Page_Rectangle(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
+                        static_cast<HPDF_REAL>((alto_pagina - y - alto) * puntos_por_mm),
+                        static_cast<HPDF_REAL>(ancho * puntos_por_mm),
+                        static_cast<HPDF_REAL>(alto * puntos_por_mm));
+    if (relleno && borde != 0)
+        HPDF_Page_FillStroke(pagina_);
+    else if (relleno)
+        HPDF_Page_Fill(pagina_);
+    else
+        HPDF_Page_Stroke(pagina_);
+    comprobar("HPDF_Page_Rectangle");
+}
+
+void EscritorPdf::establecer_limite_inferior(double distancia)
+{
+    if (!(distancia >= 0 && distancia < alto_pagina))
+        throw std::invalid_argument(fmt::format("límite inferior no válido: {}", distancia));
+    limite_inferior_ = distancia;
 }
 
 void EscritorPdf::salto_linea(double alto)

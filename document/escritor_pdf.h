@@ -34,7 +34,8 @@ struct Letra;
 // text inside itself, so that it never runs under the next one. A text wider than that room is set
 // at a smaller size, down to half the chosen size; a text wider still is cut with "…" where the
 // room ends. So nothing ever runs off the page, and what prints stays readable. A text of any length
-// prints: only its start, far more than any line holds, is ever measured.
+// prints: only its start, far more than any line holds, is ever measured. A text that must print
+// whole, however long, goes in a celda_ajustada, which wraps it instead.
 class EscritorPdf {
 public:
     static constexpr double ancho_pagina = 210.0;
@@ -69,6 +70,22 @@ public:
     void celda(double ancho, double alto, std::string_view texto = {}, int borde = 0, int linea = 0,
                std::string_view alineacion = {}, bool relleno = false);
     void salto_linea(double alto);
+
+    // A box as celda draws it at the end of a row (line 1, left alignment), for a text that must
+    // print whole: one that fits its line at the chosen size prints exactly as celda prints it. A
+    // wider one wraps at the chosen size onto as many lines of height `alto` as it needs, breaking at
+    // a space where it can and inside a word only when the word alone is wider than the line; lines
+    // after the first start `sangria` further right. Its box reaches the right margin, as its lines
+    // do, and grows with them. A line that would end past the lower limit goes to a new page, where
+    // the box goes on. Nothing is set smaller and nothing is left out.
+    void celda_ajustada(double ancho, double alto, std::string_view texto, bool relleno = false,
+                        double sangria = 0);
+
+    // The width of a text at the chosen font and size, in millimetres.
+    double ancho_texto(std::string_view texto);
+
+    // A celda_ajustada's line never ends closer than this to the page's bottom edge.
+    void establecer_limite_inferior(double distancia);
 
     // A JPEG file drawn at (x, y), its height in proportion to its own; the position does not move.
     void imagen(const std::filesystem::path& archivo, double x, double y, double ancho);
@@ -120,7 +137,11 @@ private:
         double inicio;
     };
     TextoColocado colocar_texto(std::string_view texto, double ancho, int linea, std::string_view alineacion);
-    std::vector<Tramo> formar_tramos(const std::vector<Letra>& letras, std::size_t cuantas, bool suspensivos);
+    std::vector<Tramo> formar_tramos(const std::vector<Letra>& letras, std::size_t desde, std::size_t hasta,
+                                     bool suspensivos);
+    std::vector<Letra> separar(std::string_view texto);
+    void dibujar_caja(double x, double y, double ancho, double alto, int borde, bool relleno);
+    double mitad_mayusculas(double tamano) const;
     unsigned long medir(const Letra& letra);
     void escribir_texto(double x, double linea_base, double tamano, const std::vector<Tramo>& tramos);
     Manejador cargar_imagen(const std::filesystem::path& archivo);
@@ -150,6 +171,7 @@ private:
     Estilo estilo_;
     double x_ = margen;
     double y_ = margen;
+    double limite_inferior_ = margen;
     int paginas_ = 0;
     bool pie_pendiente_ = false;
 };

@@ -129,7 +129,8 @@ unsigned long EscritorPdf::medir(const Letra& letra)
 }
 
 std::vector<EscritorPdf::Tramo> EscritorPdf::formar_tramos(const std::vector<Letra>& letras,
-                                                           std::size_t cuantas, bool suspensivos)
+                                                           std::size_t desde, std::size_t hasta,
+                                                           bool suspensivos)
 {
     std::vector<Tramo> tramos;
     const auto agregar = [&](const Letra& letra) {
@@ -138,7 +139,7 @@ std::vector<EscritorPdf::Tramo> EscritorPdf::formar_tramos(const std::vector<Let
             tramos.push_back({fuente, {}});
         tramos.back().bytes += letra.bytes;
     };
-    for (std::size_t i = 0; i < cuantas; ++i)
+    for (std::size_t i = desde; i < hasta; ++i)
         agregar(letras[i]);
     if (suspensivos)
         agregar(puntos_suspensivos);
@@ -163,7 +164,7 @@ EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string_view texto, do
         return static_cast<double>(milesimas) * tamano / 1000.0 / puntos_por_mm;
     };
     const auto entero = [&](double tamano, double inicio) {
-        return TextoColocado{formar_tramos(letras, letras.size(), false), tamano, inicio};
+        return TextoColocado{formar_tramos(letras, 0, letras.size(), false), tamano, inicio};
     };
 
     const double ancho_natural = en_mm(anchos.back(), estilo_.tamano);
@@ -191,7 +192,146 @@ EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string_view texto, do
     while (cabe > 0 && letras[cabe - 1].bytes == " ")
         --cabe;
     const bool con_suspensivos = en_mm(anchos[cabe] + suspensivos, tamano) <= espacio;
-    return {formar_tramos(letras, cabe, con_suspensivos), tamano, inicio};
+    return {formar_tramos(letras, 0, cabe, con_suspensivos), tamano, inicio};
+}
+
+std::vector<Letra> EscritorPdf::separar(std::string_view texto)
+{
+    return separar_letras(texto, [this](char32_t codigo) { return tiene_en_respaldo(codigo); }).letras;
+}
+
+double EscritorPdf::mitad_mayusculas(double tamano) const
+{
+    // Capitals centred on the box's middle line, which is what the eye reads as centred; a fallback
+    // font's letters stand on the same baseline.
+    return HPDF_Font_GetCapHeight(estilo_.fuente) * tamano / 2000.0 / puntos_por_mm;
+}
+
+double EscritorPdf::ancho_texto(std::string_view texto)
+{
+    if (estilo_.fuente == nullptr)
+        throw std::logic_error("ancho_texto: no se eligió ninguna fuente");
+    unsigned long milesimas = 0;
+    for (const Letra& letra : separar(texto))
+        milesimas += medir(letra);
+    return static_cast<double>(milesimas) * estilo_.tamano / 1000.0 / puntos_por_mm;
+}
+
+namespace {
+
+bool es_espacio(const Letra& letra)
+{
+    return letra.bytes == " ";
+}
+
+struct Renglon {
+    std::size_t desde;
+    std::size_t hasta;
+};
+
+// Greedy lines: each takes as many letters as fit, then gives back the word it would cut, unless that
+// word alone fills the line. The spaces where a line breaks print on neither line.
+std::vector<Renglon> partir_renglones(const std::vector<Letra>& letras,
+                                      const std::vector<unsigned long>& anchos, unsigned long primero,
+                                      unsigned long siguientes)
+{
+    std::vector<Renglon> renglones;
+    std::size_t inicio = 0;
+    while (inicio < letras.size()) {
+        const unsigned long cabe = renglones.empty() ? primero : siguientes;
+        std::size_t fin = inicio;
+        unsigned long usado = 0;
+        while (fin < letras.size() && usado + anchos[fin] <= cabe)
+            usado += anchos[fin++];
+        std::size_t corte = fin;
+        if (fin < letras.size()) {
+            for (std::size_t k = fin; k > inicio; --k)
+                if (es_espacio(letras[k]) && !es_espacio(letras[k - 1])) {
+                    corte = k;
+                    break;
+                }
+            // A letter wider than the whole line still gets a line of its own.
+            corte = std::max(corte, inicio + 1);
+        }
+        std::size_t hasta = corte;
+        while (hasta > inicio && es_espacio(letras[hasta - 1]))
+            --hasta;
+        renglones.push_back({inicio, hasta});
+        inicio = corte;
+        while (inicio < letras.size() && es_espacio(letras[inicio]))
+            ++inicio;
+    }
+    return renglones;
+}
+
+} // namespace
+
+void EscritorPdf::celda_ajustada(double ancho, double alto, std::string_view texto, bool relleno,
+                                 double sangria)
+{
+    pagina_abierta("celda_ajustada");
+    if (!(alto > 0) || ancho < 0 || sangria < 0)
+        throw std::invalid_argument(
+            fmt::format("celda ajustada no válida: ancho {}, alto {}, sangría {}", ancho, alto, sangria));
+    if (!texto.empty() && estilo_.fuente == nullptr)
+        throw std::logic_error("celda_ajustada: no se eligió ninguna fuente");
+    const double limite = alto_pagina - limite_inferior_;
+    // Whether so many more lines fit on this page; a page just begun takes at least one, however tall.
+    bool pagina_nueva = false;
+    const auto caben = [&](std::size_t renglones) {
+        return y_ + static_cast<double>(renglones) * alto <= limite || (pagina_nueva && renglones == 1);
+    };
+
+    const std::vector<Letra> letras = separar(texto);
+    std::vector<unsigned long> anchos;
+    anchos.reserve(letras.size());
+    unsigned long total = 0;
+    for (const Letra& letra : letras)
+        total += anchos.emplace_back(medir(letra));
+    // Measured as celda measures it, so that a text that fits is set by celda itself, byte for byte.
+    const double inicio = x_ + relleno_celda;
+    const double espacio = limite_derecho - relleno_celda - inicio;
+    const double ancho_natural = static_cast<double>(total) * estilo_.tamano / 1000.0 / puntos_por_mm;
+    if ((letras.size() <= letras_medibles && ancho_natural <= espacio) || !(espacio > 0)) {
+        if (!caben(1))
+            agregar_pagina();
+        celda(ancho, alto, texto, 0, 1, "", relleno);
+        return;
+    }
+
+    const auto en_milesimas = [&](double mm) {
+        return static_cast<unsigned long>(std::max(mm, 0.0) * puntos_por_mm * 1000.0 / estilo_.tamano);
+    };
+    sangria = std::min(sangria, espacio / 2);
+    const std::vector<Renglon> renglones =
+        partir_renglones(letras, anchos, en_milesimas(espacio), en_milesimas(espacio - sangria));
+
+    const double izquierda = x_;
+    const double ancho_caja = limite_derecho - izquierda;
+    const double tamano = estilo_.tamano;
+    std::size_t hechos = 0;
+    while (hechos < renglones.size()) {
+        std::size_t en_pagina = 0;
+        while (hechos + en_pagina < renglones.size() && caben(en_pagina + 1))
+            ++en_pagina;
+        if (en_pagina == 0) {
+            agregar_pagina();
+            pagina_nueva = true;
+            continue;
+        }
+        pagina_nueva = false;
+        // One box per page, under the lines it holds there.
+        dibujar_caja(izquierda, y_, ancho_caja, static_cast<double>(en_pagina) * alto, 0, relleno);
+        for (std::size_t i = hechos; i < hechos + en_pagina; ++i) {
+            const Renglon& renglon = renglones[i];
+            if (renglon.hasta > renglon.desde)
+                escribir_texto(inicio + (i == 0 ? 0 : sangria), y_ + alto / 2 + mitad_mayusculas(tamano),
+                               tamano, formar_tramos(letras, renglon.desde, renglon.hasta, false));
+            y_ += alto;
+        }
+        hechos += en_pagina;
+    }
+    x_ = margen;
 }
 
 void EscritorPdf::escribir_texto(double x, double linea_base, double tamano, const std::vector<Tramo>& tramos)

@@ -18,11 +18,12 @@ namespace {
 constexpr double alto_fila = 5;
 constexpr bool con_relleno = true;
 
-// Only the list of conditions can grow. A row that would end inside the footer goes to a new page
-// (its header runs, its number counts on), so the body always ends above the footer's line.
-void reservar_fila(PDF& pdf)
+// A row that would end inside the footer goes to a new page (its header runs, its number counts on),
+// so the body always ends above the footer's line. A label asks for room for the first line of what
+// it names too, so that the two are never parted by a page break.
+void reservar_filas(PDF& pdf, int filas = 1)
 {
-    if (pdf.y() + alto_fila > EscritorPdf::alto_pagina - PDF::alto_pie)
+    if (pdf.y() + filas * alto_fila > EscritorPdf::alto_pagina - PDF::alto_pie)
         pdf.agregar_pagina();
 }
 
@@ -67,22 +68,26 @@ std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, cons
     for (const store::Columna& columna : store::columnas) {
         if (!columna.etiqueta_impresa)
             continue;
+        reservar_filas(pdf, 2);
         pdf.celda(40, alto_fila, columna.etiqueta_impresa, 0, 1);
-        pdf.celda(0, alto_fila, orden.*columna.texto, 0, 1, "", con_relleno);
+        pdf.celda_ajustada(0, alto_fila, orden.*columna.texto, con_relleno);
         pdf.salto_linea(&columna == ultimo ? 10 : 5);
     }
 
+    reservar_filas(pdf, 2);
     pdf.celda(40, alto_fila, "Monto a Pagar:", 0, 1);
-    pdf.celda(40, alto_fila, "$" + store::texto_monto(orden.monto), 0, 1, "", con_relleno);
+    pdf.celda_ajustada(40, alto_fila, "$" + store::texto_monto(orden.monto), con_relleno);
     pdf.salto_linea(5);
 
+    reservar_filas(pdf, 2);
     pdf.celda(0, alto_fila, "Condiciones:", 0, 1);
     for (std::size_t i = 0; i < taller.condiciones.size(); ++i) {
-        reservar_fila(pdf);
-        pdf.celda(0, alto_fila, fmt::format("{}.- {}", i + 1, taller.condiciones[i]), 0, 1);
+        // A condition's later lines start under its text, clear of its number.
+        const std::string numero = fmt::format("{}.- ", i + 1);
+        pdf.celda_ajustada(0, alto_fila, numero + taller.condiciones[i], false, pdf.ancho_texto(numero));
     }
     pdf.salto_linea(10);
-    reservar_fila(pdf);
+    reservar_filas(pdf);
     pdf.celda(0, alto_fila, "Firma: ______________________", 0, 1, "L");
 
     return pdf.terminar();

@@ -15,8 +15,9 @@ extern const std::vector<std::string> condiciones;
 std::string nombre_archivo_orden(std::int64_t id);
 
 // The order's sheet, whole, as the bytes of a PDF file: headed with the workshop's details and closed
-// with its conditions. Values print as given, however long. Writes no file and says nothing; throws
-// when the sheet cannot be made, a missing or unusable logo included.
+// with its conditions. Values and conditions print whole, however long: one wider than its line wraps
+// onto more lines, at the same size, and the sheet onto more pages. Writes no file and says nothing;
+// throws when the sheet cannot be made, a missing or unusable logo included.
 std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller);
 
 // Writes a composed sheet to the order's file in the current folder, says so on standard output and

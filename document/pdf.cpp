@@ -9,6 +9,7 @@
 
 PDF::PDF(const DatosTaller& taller) : nombre_(taller.nombre)
 {
+    establecer_limite_inferior(alto_pie);
     for (const std::string& linea : taller.lineas)
         if (linea.find_first_not_of(" \t") != std::string::npos)
             lineas_.push_back(linea);

@@ -1,0 +1,292 @@
+#include "documento_prueba.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace documento_prueba;
+
+namespace {
+
+// Where the sample workshop's header ends and the footer's line starts: the body lies between.
+constexpr double inicio_cuerpo = 35;
+constexpr double fin_cuerpo = 282;
+// A line's text starts 1 mm inside the left margin and ends no later than 1 mm before the right one.
+constexpr double inicio_texto = 11;
+constexpr double fin_texto = 199;
+constexpr double ancho_courier = 12 * 0.6 * 25.4 / 72; // one letter at 12 pt
+
+const char* const etiquetas[] = {
+    "Nombre Cliente:",      "Tipo de Producto:", "Marca y Modelo:", "Falla del Producto:",
+    "Reparación Aplicada:", "Monto a Pagar:",    "Condiciones:"};
+
+struct LineaLeida {
+    int pagina;
+    double arriba;
+    double abajo;
+    double izquierda;
+    std::string texto;
+};
+
+// The body's printed lines, page after page and top to bottom, as a reader follows them. Words whose
+// middles stand close are one line, even at different sizes.
+std::vector<LineaLeida> lineas_del_cuerpo(const PdfLeido& pdf)
+{
+    const auto medio = [](const PalabraPdf& palabra) { return (palabra.arriba + palabra.abajo) / 2; };
+    std::vector<LineaLeida> lineas;
+    for (int pagina = 0; pagina < pdf.paginas(); ++pagina) {
+        std::vector<PalabraPdf> palabras = pdf.palabras_entre(pagina, inicio_cuerpo, fin_cuerpo);
+        std::sort(palabras.begin(), palabras.end(),
+                  [&](const PalabraPdf& a, const PalabraPdf& b) { return medio(a) < medio(b); });
+        std::vector<std::vector<PalabraPdf>> grupos;
+        for (const PalabraPdf& palabra : palabras) {
+            if (grupos.empty() || medio(palabra) - medio(grupos.back().front()) > 1)
+                grupos.emplace_back();
+            grupos.back().push_back(palabra);
+        }
+        for (std::vector<PalabraPdf>& grupo : grupos) {
+            std::sort(grupo.begin(), grupo.end(),
+                      [](const PalabraPdf& a, const PalabraPdf& b) { return a.izquierda < b.izquierda; });
+            LineaLeida linea{pagina, grupo.front().arriba, grupo.front().abajo, grupo.front().izquierda, {}};
+            for (const PalabraPdf& palabra : grupo) {
+                linea.texto += (linea.texto.empty() ? "" : " ") + palabra.texto;
+                linea.arriba = std::min(linea.arriba, palabra.arriba);
+                linea.abajo = std::max(linea.abajo, palabra.abajo);
+            }
+            lineas.push_back(linea);
+        }
+    }
+    return lineas;
+}
+
+std::string unir(const std::vector<LineaLeida>& lineas)
+{
+    std::string texto;
+    for (const LineaLeida& linea : lineas)
+        texto += (texto.empty() ? "" : " ") + linea.texto;
+    return texto;
+}
+
+std::string sin_espacios(std::string texto)
+{
+    std::erase(texto, ' ');
+    return texto;
+}
+
+std::string repetir(const std::string& unidad, std::size_t veces, const std::string& separador = "")
+{
+    std::string texto;
+    for (std::size_t i = 0; i < veces; ++i)
+        texto += (i == 0 ? "" : separador) + unidad;
+    return texto;
+}
+
+// The body as the order says it should read, every value and condition whole.
+std::string cuerpo_esperado(const Orden& orden)
+{
+    std::string texto = "Numero de Orden: #" + std::to_string(orden.id) + " Fecha recibido: " + orden.fecha;
+    const std::string* valores[] = {&orden.nombre, &orden.producto, &orden.marca, &orden.falla,
+                                    &orden.reparacion};
+    for (std::size_t i = 0; i < std::size(valores); ++i)
+        texto += " " + std::string(etiquetas[i]) + " " + *valores[i];
+    texto += " Monto a Pagar: $" + texto_monto(orden.monto) + " Condiciones:";
+    for (std::size_t i = 0; i < orden.taller.condiciones.size(); ++i)
+        texto += " " + std::to_string(i + 1) + ".- " + orden.taller.condiciones[i];
+    return texto + " Firma: ______________________";
+}
+
+struct TextoLargo {
+    const char* caso;
+    std::function<void(Orden&)> escribir;
+    int paginas;
+    // Breaks fall only at spaces, so every word reads back whole; otherwise only the letters are
+    // compared, since a word cut across two lines reads as two.
+    bool palabras_enteras = true;
+};
+
+void PrintTo(const TextoLargo& fila, std::ostream* salida)
+{
+    *salida << fila.caso;
+}
+
+const std::string falla_larga =
+    "El equipo enciende pero se apaga a los pocos minutos; al reiniciarlo muestra en la pantalla un "
+    "mensaje de error con el código E-204 y emite un pitido continuo. El cliente indica que el problema "
+    "empezó después de una tormenta eléctrica y que ya lo llevaron a otro taller, donde cambiaron el "
+    "fusible sin resultado. Trae el cargador original y el control remoto.";
+
+const std::string condicion_larga =
+    "La garantía cubre únicamente la reparación aplicada y las piezas cambiadas durante noventa días "
+    "naturales a partir de la entrega; no cubre golpes, humedad, variaciones de voltaje ni equipos "
+    "abiertos por terceros, y el taller no responde por su equipo pasados los noventa días.";
+
+class ImpresionDeTextosLargos : public OrdenPrueba, public testing::WithParamInterface<TextoLargo> {};
+
+TEST_P(ImpresionDeTextosLargos, SeLeenEnterosEnRenglonesQueNoSeEncimanDentroDeLosMargenes)
+{
+    Orden orden;
+    GetParam().escribir(orden);
+    imprimir(orden);
+
+    const PdfLeido pdf("orden_12.pdf");
+    ASSERT_EQ(pdf.paginas(), GetParam().paginas);
+    const std::vector<LineaLeida> lineas = lineas_del_cuerpo(pdf);
+    if (GetParam().palabras_enteras)
+        EXPECT_EQ(unir(lineas), cuerpo_esperado(orden));
+    else
+        EXPECT_EQ(sin_espacios(unir(lineas)), sin_espacios(cuerpo_esperado(orden)));
+
+    for (int pagina = 0; pagina < pdf.paginas(); ++pagina) {
+        SCOPED_TRACE("página " + std::to_string(pagina + 1));
+        EXPECT_EQ(pdf.texto_entre(pagina, 10, 20), "Nombre de la Empresa");
+        EXPECT_EQ(pdf.texto_entre(pagina, 282, 292), "Página " + std::to_string(pagina + 1));
+        for (const PalabraPdf& palabra : pdf.palabras(pagina)) {
+            EXPECT_GE(palabra.tamano, 8) << palabra.texto;
+            EXPECT_GE(palabra.izquierda, 10) << palabra.texto;
+            EXPECT_LE(palabra.derecha, 200) << palabra.texto;
+            EXPECT_GE(palabra.arriba, 10) << palabra.texto;
+            // The page's number stands in the footer's band, under the body's end.
+            EXPECT_LE(palabra.abajo, 292) << palabra.texto;
+        }
+    }
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+        const LineaLeida& linea = lineas[i];
+        SCOPED_TRACE(linea.texto);
+        EXPECT_GE(linea.izquierda, inicio_texto - tolerancia);
+        EXPECT_LE(linea.abajo, fin_cuerpo);
+        if (i > 0 && lineas[i - 1].pagina == linea.pagina) {
+            EXPECT_GE(linea.arriba, lineas[i - 1].abajo - 0.01) << "bajo: " << lineas[i - 1].texto;
+        }
+        // A label never ends its page apart from what it names.
+        if (std::find(std::begin(etiquetas), std::end(etiquetas), linea.texto) != std::end(etiquetas)) {
+            ASSERT_LT(i + 1, lineas.size());
+            EXPECT_EQ(lineas[i + 1].pagina, linea.pagina);
+            EXPECT_LT(lineas[i + 1].arriba - linea.arriba, 7.5) << "tras la etiqueta, un renglón vacío";
+        }
+    }
+    for (int pagina = 0; pagina < pdf.paginas(); ++pagina)
+        for (const PalabraPdf& palabra : pdf.palabras_entre(pagina, inicio_cuerpo, fin_cuerpo))
+            EXPECT_LE(palabra.derecha, fin_texto + 0.05) << palabra.texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textos, ImpresionDeTextosLargos,
+    testing::Values(
+        TextoLargo{"una_falla_de_cientos_de_letras", [](Orden& orden) { orden.falla = falla_larga; }, 1},
+        TextoLargo{"una_reparacion_larga",
+                   [](Orden& orden) {
+                       orden.reparacion = "Se cambió el capacitor C12 de la fuente, se limpió la placa "
+                                          "principal con alcohol isopropílico, se resoldaron los "
+                                          "conectores del motor y se probó durante dos horas seguidas "
+                                          "sin fallas; se recomienda usar un regulador de voltaje.";
+                   },
+                   1},
+        TextoLargo{"un_nombre_de_cliente_largo",
+                   [](Orden& orden) {
+                       orden.nombre = "María de los Ángeles Fernández-Villalobos de la Concepción y "
+                                      "Sánchez, a cuenta de Distribuidora Electrodomésticos del Norte";
+                   },
+                   1},
+        TextoLargo{"un_monto_escrito_como_un_texto_largo",
+                   [](Orden& orden) {
+                       orden.monto = std::string("mil quinientos pesos con cincuenta centavos, más el "
+                                                 "envío que se cobrará aparte al entregar el equipo");
+                   },
+                   1},
+        TextoLargo{"una_condicion_larga_entre_dos_cortas",
+                   [](Orden& orden) {
+                       orden.taller.condiciones = {"Primera.", condicion_larga, "Última."};
+                   },
+                   1},
+        TextoLargo{"muchas_condiciones_largas_siguen_en_otra_pagina",
+                   [](Orden& orden) { orden.taller.condiciones.assign(12, condicion_larga); }, 2},
+        // 35 lines of the fault leave room under them for the next label, but not for its value.
+        TextoLargo{"una_etiqueta_que_quedaria_sola_al_pie_pasa_con_su_valor_a_otra_pagina",
+                   [](Orden& orden) { orden.falla = repetir(std::string(73, 'x'), 35, " "); }, 2},
+        TextoLargo{"una_sola_palabra_de_300_letras_se_parte_donde_acaba_cada_linea",
+                   [](Orden& orden) { orden.falla = repetir("abcdefghij", 30); }, 1, false},
+        TextoLargo{"una_palabra_demasiado_larga_entre_otras_cortas",
+                   [](Orden& orden) { orden.marca = "Modelo " + repetir("X1Y2Z3", 20) + " de 2019"; }, 1,
+                   false},
+        TextoLargo{"un_valor_largo_en_letras_que_courier_no_tiene",
+                   [](Orden& orden) {
+                       orden.falla = repetir("Не включается после грозы, ΣΦΧΨΩ, Łódź Żółć", 6, " ");
+                   },
+                   1},
+        TextoLargo{"un_valor_de_mas_de_65535_bytes",
+                   [](Orden& orden) { orden.falla = repetir("palabra", 8400, " "); }, 20},
+        TextoLargo{"un_valor_de_mas_de_65535_bytes_con_enes",
+                   [](Orden& orden) { orden.falla = repetir("ñandú", 11000, " "); }, 20}),
+    [](const auto& fila) { return std::string(fila.param.caso); });
+
+struct Particion {
+    const char* caso;
+    std::string valor;
+    std::vector<std::string> lineas;
+};
+
+void PrintTo(const Particion& fila, std::ostream* salida)
+{
+    *salida << fila.caso;
+}
+
+class ParticionDeUnValor : public OrdenPrueba, public testing::WithParamInterface<Particion> {};
+
+// A value that fills its line exactly stays on it, at full size; one letter more goes on the next.
+TEST_P(ParticionDeUnValor, CadaLineaLlevaLoQueCabeAlTamanoDeLaPagina)
+{
+    Orden orden;
+    orden.falla = GetParam().valor;
+    imprimir(orden);
+    const PdfLeido pdf("orden_12.pdf");
+    for (std::size_t i = 0; i < GetParam().lineas.size(); ++i) {
+        const double arriba = 95 + 5 * static_cast<double>(i);
+        EXPECT_EQ(pdf.texto_entre(0, arriba, arriba + 5), GetParam().lineas[i]) << "línea " << i + 1;
+        for (const PalabraPdf& palabra : pdf.palabras_entre(0, arriba, arriba + 5)) {
+            EXPECT_NEAR(palabra.tamano, 12, 0.01) << palabra.texto;
+            EXPECT_NEAR((palabra.arriba + palabra.abajo) / 2, arriba + 2.5, tolerancia) << palabra.texto;
+        }
+    }
+    const double siguiente = 95 + 5 * static_cast<double>(GetParam().lineas.size()) + 5;
+    EXPECT_EQ(pdf.texto_entre(0, siguiente, siguiente + 5), "Reparación Aplicada:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valores, ParticionDeUnValor,
+    testing::Values(
+        Particion{"setenta_y_cuatro_letras_llenan_la_linea", std::string(74, 'x'), {std::string(74, 'x')}},
+        Particion{
+            "la_letra_setenta_y_cinco_pasa_a_otra_linea", std::string(75, 'x'), {std::string(74, 'x'), "x"}},
+        Particion{"la_linea_se_corta_en_el_ultimo_espacio_que_cabe",
+                  std::string(70, 'a') + " bbbbbb cc",
+                  {std::string(70, 'a'), "bbbbbb cc"}},
+        Particion{"los_espacios_del_corte_no_empiezan_la_linea_siguiente",
+                  std::string(74, 'a') + "     bb",
+                  {std::string(74, 'a'), "bb"}},
+        Particion{"las_letras_de_la_fuente_de_respaldo_se_miden_con_su_propio_ancho",
+                  repetir("Ж", 74),
+                  {repetir("Ж", 73), "Ж"}}),
+    [](const auto& fila) { return std::string(fila.param.caso); });
+
+} // namespace
+
+// A condition's later lines start under its text, so that its number stands out at the left.
+TEST_F(OrdenPrueba, LasLineasSiguientesDeUnaCondicionEmpiezanBajoSuTexto)
+{
+    Orden orden;
+    orden.taller.condiciones = {"Primera.", condicion_larga};
+    imprimir(orden);
+    const PdfLeido pdf("orden_12.pdf");
+    const auto numero = pdf.buscar(0, "2.-");
+    const auto texto = pdf.buscar(0, "La");
+    ASSERT_TRUE(numero && texto);
+    EXPECT_NEAR(numero->izquierda, inicio_texto, tolerancia);
+    EXPECT_NEAR(texto->izquierda, inicio_texto + 4 * ancho_courier, tolerancia);
+    const double medio = (numero->arriba + numero->abajo) / 2;
+    const std::vector<PalabraPdf> segunda = pdf.palabras_entre(0, medio + 2.5, medio + 7.5);
+    ASSERT_FALSE(segunda.empty());
+    EXPECT_NEAR(segunda.front().izquierda, texto->izquierda, tolerancia) << segunda.front().texto;
+}
