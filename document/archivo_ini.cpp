@@ -1,5 +1,7 @@
 #include "archivo_ini.h"
 
+#include "texto_pdf.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -19,25 +21,6 @@ std::string_view recortar(std::string_view texto)
     while (!texto.empty() && (es_espacio(texto.back()) || texto.back() == '\r' || texto.back() == '\n'))
         texto.remove_suffix(1);
     return texto;
-}
-
-void agregar_utf8(std::string& salida, std::uint32_t codigo)
-{
-    if (codigo < 0x80) {
-        salida += static_cast<char>(codigo);
-    } else if (codigo < 0x800) {
-        salida += static_cast<char>(0xC0 | (codigo >> 6));
-        salida += static_cast<char>(0x80 | (codigo & 0x3F));
-    } else if (codigo < 0x10000) {
-        salida += static_cast<char>(0xE0 | (codigo >> 12));
-        salida += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
-        salida += static_cast<char>(0x80 | (codigo & 0x3F));
-    } else {
-        salida += static_cast<char>(0xF0 | (codigo >> 18));
-        salida += static_cast<char>(0x80 | ((codigo >> 12) & 0x3F));
-        salida += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
-        salida += static_cast<char>(0x80 | (codigo & 0x3F));
-    }
 }
 
 int valor_hexadecimal(char letra)
@@ -66,7 +49,7 @@ std::string leer_clave(std::string_view texto)
             codigo = codigo * 16 + static_cast<std::uint32_t>(std::max(cifra, 0));
         }
         if (escapada) {
-            agregar_utf8(clave, codigo);
+            clave += codificar_utf8(static_cast<char32_t>(codigo));
             i = desde + cifras - 1;
         } else {
             clave += texto[i];
@@ -145,7 +128,7 @@ ValorLeido leer_valor(std::string_view texto)
                     codigo = codigo * 16 + static_cast<std::uint32_t>(valor_hexadecimal(texto[++i]));
                     ++cifras;
                 }
-                agregar_utf8(parte, codigo);
+                parte += codificar_utf8(static_cast<char32_t>(codigo));
                 break;
             }
             case '0': {
@@ -155,7 +138,7 @@ ValorLeido leer_valor(std::string_view texto)
                     codigo = codigo * 8 + static_cast<std::uint32_t>(texto[++i] - '0');
                     ++cifras;
                 }
-                agregar_utf8(parte, codigo);
+                parte += codificar_utf8(static_cast<char32_t>(codigo));
                 break;
             }
             default:

@@ -28,18 +28,6 @@ std::error_code tomar_error_sistema()
     return {errno, std::generic_category()};
 }
 
-// A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
-Causa clasificar_error_escritura(const std::error_code& error)
-{
-    if (error == std::errc::no_space_on_device)
-        return Causa::disco_lleno;
-#ifdef EDQUOT
-    if (error == std::error_condition(EDQUOT, std::generic_category()))
-        return Causa::disco_lleno;
-#endif
-    return Causa::archivo_no_escribible;
-}
-
 std::FILE* crear_archivo_nuevo(const fs::path& archivo)
 {
 #ifdef _WIN32
@@ -99,6 +87,18 @@ void quitar_temporales_abandonados(const fs::path& carpeta, const fs::path& dest
 }
 
 } // namespace
+
+// A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
+Causa clasificar_error_escritura(const std::error_code& error)
+{
+    if (error == std::errc::no_space_on_device)
+        return Causa::disco_lleno;
+#ifdef EDQUOT
+    if (error == std::error_condition(EDQUOT, std::generic_category()))
+        return Causa::disco_lleno;
+#endif
+    return Causa::archivo_no_escribible;
+}
 
 // The destination is only ever replaced by a rename of a complete file in the same folder, which
 // the system does in one step: a failure at any point leaves the old file as it was.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "comun/fallo.h"
+
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 // Writes a file whole or not at all: the bytes go to a new hidden file beside it, which is renamed
@@ -9,3 +12,6 @@
 // Throws a Fallo: Causa::disco_lleno when the disk or the quota is full, Causa::archivo_no_escribible
 // otherwise.
 void escribir_reemplazando(const std::filesystem::path& destino, const std::vector<unsigned char>& bytes);
+
+// A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
+Causa clasificar_error_escritura(const std::error_code& error);

@@ -1,5 +1,7 @@
 #include "taller.h"
 
+#include "archivo_seguro.h"
+
 #include "archivo_ini.h"
 #include "escritor_pdf.h"
 #include "orden.h"
@@ -176,22 +178,11 @@ std::string explicar(const std::error_code& error)
     return "error del sistema: " + error.message();
 }
 
-Causa causa_de(const std::error_code& error)
-{
-    if (error == std::errc::no_space_on_device)
-        return Causa::disco_lleno;
-#ifdef EDQUOT
-    if (error == std::error_condition(EDQUOT, std::generic_category()))
-        return Causa::disco_lleno;
-#endif
-    return Causa::archivo_no_escribible;
-}
-
 [[noreturn]] void fallar_escritura(const fs::path& archivo, const std::string& nombre,
                                    const std::error_code& error, const std::string& paso,
                                    const std::string& razon = {})
 {
-    throw FalloTaller(FalloTaller::Motivo::escritura, causa_de(error),
+    throw FalloTaller(FalloTaller::Motivo::escritura, clasificar_error_escritura(error),
                       "no se pudo escribir " + nombre + ": " + (razon.empty() ? explicar(error) : razon),
                       fmt::format("no se pudo escribir {}: {}: {}", archivo.string(), paso, error.message()));
 }

@@ -153,6 +153,8 @@ std::string sustituir(char32_t codigo)
     return partes.empty() ? std::string(1, desconocido) : partes;
 }
 
+} // namespace
+
 std::string codificar_utf8(char32_t codigo)
 {
     std::string salida;
@@ -173,8 +175,6 @@ std::string codificar_utf8(char32_t codigo)
     }
     return salida;
 }
-
-} // namespace
 
 TextoSeparado separar_letras(std::string_view utf8, const std::function<bool(char32_t)>& en_respaldo,
                              std::size_t maximo)

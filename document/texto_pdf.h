@@ -39,3 +39,6 @@ std::string leer_cp1252(std::string_view bytes);
 // A document property (title, author) as libharu's UTF-8 encoder takes it whole: what it would drop,
 // a byte that is not valid UTF-8 or a character past the Basic Multilingual Plane, becomes "?".
 std::string preparar_propiedad(std::string_view utf8);
+
+// One character as UTF-8 bytes.
+std::string codificar_utf8(char32_t codigo);
