@@ -57,7 +57,8 @@ std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, cons
     pdf.celda(50, alto_fila, "#" + std::to_string(orden.id), 0, 0, "", con_relleno);
     pdf.celda(10, alto_fila);
     pdf.celda(40, alto_fila, "Fecha recibido:");
-    pdf.celda(50, alto_fila, orden.fecha, 0, 1, "", con_relleno);
+    // A stored date may be any text: a long one wraps in its own column.
+    pdf.celda_ajustada(50, alto_fila, orden.fecha, con_relleno);
     pdf.salto_linea(5);
 
     // One block per column that prints on its own; the last one stands further from the amount.

@@ -184,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                                           "sin fallas; se recomienda usar un regulador de voltaje.";
                    },
                    1},
+        TextoLargo{"una_fecha_guardada_como_un_texto_largo",
+                   [](Orden& orden) {
+                       orden.fecha = "recibido el martes por la mañana, sin cargador ni control remoto";
+                   },
+                   1},
         TextoLargo{"un_nombre_de_cliente_largo",
                    [](Orden& orden) {
                        orden.nombre = "María de los Ángeles Fernández-Villalobos de la Concepción y "
