@@ -76,6 +76,8 @@ public:
     void imprimir_registro();
 
 private:
+    // Builds the window and its parts, begins the first listing, creates the store on first run.
+    void armar();
     void crear_ventana();
     void crear_frames();
     void conectar_partes();
@@ -124,8 +126,6 @@ private:
     std::optional<std::int64_t> recien_guardada_;
     QString aviso_monto_; // the amount's warning as the message line last showed it
 
-    // The window owns every widget; the parts only reach theirs, and go before it.
-    std::unique_ptr<QWidget> ventana_;
     QFrame* frame_principal_ = nullptr;
     QFrame* frame_botones_ = nullptr;
     QFrame* frame_campos_izquierda_ = nullptr;
@@ -139,4 +139,7 @@ private:
     std::unique_ptr<PanelLista> lista_;
     std::unique_ptr<PanelBotones> botones_;
     std::unique_ptr<LineaMensaje> linea_;
+    // The window owns every widget; the parts only reach theirs. Declared last, it goes first, also
+    // when the constructor fails midway: closing it still sends its widgets' signals to the parts.
+    std::unique_ptr<QWidget> ventana_;
 };

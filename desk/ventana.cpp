@@ -66,6 +66,18 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
       imagenes_iniciales_(std::async(std::launch::async, leer_imagenes_iniciales)),
       almacen_(store::abrir_almacen(archivo_datos_.string()))
 {
+    try {
+        armar();
+    } catch (...) {
+        // The first listing's thread posts to the list: it is stopped before the window goes.
+        if (lista_)
+            lista_->abandonar_carga();
+        throw;
+    }
+}
+
+void Escritorio::armar()
+{
     crear_ventana();
     crear_frames();
     imagenes_ = std::make_unique<ImagenesVentana>(ventana_.get(), tree_frames1_);
@@ -102,6 +114,7 @@ Escritorio::~Escritorio()
     // A first listing still being read is not waited for to its end.
     if (lista_)
         lista_->abandonar_carga();
+    ventana_.reset();
 }
 
 void Escritorio::crear_ventana()
