@@ -109,8 +109,9 @@ void Escritorio::cargar_registros(const store::Filtro& filtro)
 
 void Escritorio::terminar_carga()
 {
-    lista_->terminar_carga();
-    actualizar_estado();
+    // Every action passes here: the state line is worked out again only when rows arrived.
+    if (lista_->terminar_carga())
+        actualizar_estado();
 }
 
 std::optional<int> Escritorio::fila_elegida() const

@@ -350,23 +350,24 @@ void PanelLista::seguir_final()
     tree_->scrollToBottom();
 }
 
-void PanelLista::terminar_carga()
+bool PanelLista::terminar_carga()
 {
     if (!carga_)
-        return;
+        return false;
     std::optional<CargaInicial::Resultado> resultado;
     try {
         resultado.emplace(carga_->esperar());
     } catch (const std::exception&) {
         carga_.reset();
         cargar();
-        return;
+        return true;
     }
     carga_.reset();
     total_sql_ = resultado->total;
     modelo_->completar(std::move(resultado->listado));
     mostrar_cantidad();
     escribir_total(total_sql_);
+    return true;
 }
 
 void PanelLista::abandonar_carga()

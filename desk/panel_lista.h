@@ -56,8 +56,9 @@ public:
     // Shows the first rows read, or the whole list when it was short, scrolled to the newest orders at
     // its end; a failed read is read again here, to fail as any reload fails.
     void mostrar_primeras();
-    // Waits for the rest of a long first listing, if any is still being read, and shows it with its total.
-    void terminar_carga();
+    // Waits for the rest of a long first listing, if any is still being read, and shows it with its
+    // total; returns whether there was one.
+    bool terminar_carga();
     // Stops a first listing still being read.
     void abandonar_carga();
 

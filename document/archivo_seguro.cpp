@@ -37,15 +37,6 @@ std::FILE* crear_archivo_nuevo(const fs::path& archivo)
 #endif
 }
 
-bool volcar_a_disco(std::FILE* archivo)
-{
-#ifdef _WIN32
-    return _commit(_fileno(archivo)) == 0;
-#else
-    return fsync(fileno(archivo)) == 0;
-#endif
-}
-
 // A write of `destino` goes through a hidden file beside it named this, 8 hexadecimal digits and ".tmp".
 std::string formar_prefijo_temporal(const fs::path& destino)
 {
@@ -88,6 +79,22 @@ void quitar_temporales_abandonados(const fs::path& carpeta, const fs::path& dest
 
 } // namespace
 
+std::error_code escribir_y_cerrar(std::FILE* archivo, const void* datos, std::size_t largo)
+{
+    std::error_code error;
+    const bool escrito = std::fwrite(datos, 1, largo, archivo) == largo && std::fflush(archivo) == 0 &&
+#ifdef _WIN32
+                         _commit(_fileno(archivo)) == 0;
+#else
+                         fsync(fileno(archivo)) == 0;
+#endif
+    if (!escrito)
+        error = tomar_error_sistema();
+    if (std::fclose(archivo) != 0 && escrito)
+        error = tomar_error_sistema();
+    return error;
+}
+
 // A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
 Causa clasificar_error_escritura(const std::error_code& error)
 {
@@ -121,16 +128,8 @@ void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned c
         }
     }
 
-    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size();
-    escrito = escrito && std::fflush(archivo) == 0 && volcar_a_disco(archivo);
-    std::error_code error;
-    if (!escrito)
-        error = tomar_error_sistema();
-    if (std::fclose(archivo) != 0 && escrito) {
-        escrito = false;
-        error = tomar_error_sistema();
-    }
-    if (escrito) {
+    std::error_code error = escribir_y_cerrar(archivo, bytes.data(), bytes.size());
+    if (!error) {
         fs::rename(temporal, destino, error);
         if (!error)
             return;

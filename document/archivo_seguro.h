@@ -2,6 +2,8 @@
 
 #include "comun/fallo.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -12,6 +14,10 @@
 // Throws a Fallo: Causa::disco_lleno when the disk or the quota is full, Causa::archivo_no_escribible
 // otherwise.
 void escribir_reemplazando(const std::filesystem::path& destino, const std::vector<unsigned char>& bytes);
+
+// Writes the bytes to a file opened for it, puts them on the disk and closes it, whatever fails;
+// returns the first failure.
+std::error_code escribir_y_cerrar(std::FILE* archivo, const void* datos, std::size_t largo);
 
 // A full disk or a spent quota is the user's to free; anything else is about the folder or the file.
 Causa clasificar_error_escritura(const std::error_code& error);

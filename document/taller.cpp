@@ -20,9 +20,7 @@
 #include <memory>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -187,15 +185,6 @@ std::string explicar(const std::error_code& error)
                       fmt::format("no se pudo escribir {}: {}: {}", archivo.string(), paso, error.message()));
 }
 
-bool volcar_a_disco(std::FILE* archivo)
-{
-#ifdef _WIN32
-    return _commit(_fileno(archivo)) == 0;
-#else
-    return fsync(fileno(archivo)) == 0;
-#endif
-}
-
 // Written beside the target, then renamed over it: a failure at any point leaves the old file. The
 // temporary has a fixed name, so that a write killed half way leaves one at most; the old file's
 // permissions carry over.
@@ -212,15 +201,8 @@ void escribir_entero(const fs::path& destino, const std::string& nombre, const s
     if (archivo == nullptr)
         fallar_escritura(destino, nombre, {errno, std::generic_category()},
                          "no se pudo crear " + temporal.string());
-    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size() &&
-                   std::fflush(archivo) == 0 && volcar_a_disco(archivo);
-    if (!escrito)
-        error = {errno, std::generic_category()};
-    if (std::fclose(archivo) != 0 && escrito) {
-        escrito = false;
-        error = {errno, std::generic_category()};
-    }
-    if (escrito) {
+    error = escribir_y_cerrar(archivo, bytes.data(), bytes.size());
+    if (!error) {
         std::error_code sin_permisos;
         const fs::file_status anterior = fs::status(destino, sin_permisos);
         if (!sin_permisos && fs::exists(anterior))

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -86,13 +85,8 @@ Abrir cargar()
 
 std::unique_ptr<Almacen> abrir_por_modulo_postgres(const std::string& conexion)
 {
-    static std::mutex guarda;
-    static Abrir abrir = nullptr;
-    {
-        const std::lock_guard cerrado(guarda);
-        if (!abrir)
-            abrir = cargar();
-    }
+    // Loaded once, by the first thread that wants it; a failed load is tried again next time.
+    static const Abrir abrir = cargar();
     return std::unique_ptr<Almacen>(abrir(conexion.c_str()));
 }
 
