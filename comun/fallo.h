@@ -15,6 +15,9 @@ enum class Causa {
     tabla_distinta,        // the table's columns are not the ones the program reads
     imagen,                // a shipped picture is missing or damaged
     archivo_no_escribible, // a printed order's file cannot be written
+    sin_servidor,          // the database server cannot be reached, or the connection to it was lost
+    conexion_rechazada,    // the server answered but refused the session (password, role, database)
+    sin_permiso,           // the server's role may read the orders but not write them
 };
 
 class Fallo : public std::runtime_error {

@@ -1,8 +1,10 @@
 #include "escritorio.h"
 
+#include "dialogos.h"
 #include "formulario.h"
 #include "guardia.h"
 #include "panel_lista.h"
+#include "vigia_cambios.h"
 
 #include "comun/fallo.h"
 
@@ -30,10 +32,49 @@ QString explicar(Causa causa, const QString& base_datos)
     case Causa::archivo_no_escribible:
         return QStringLiteral("no se pudo escribir el documento PDF (la carpeta es de solo lectura o el "
                               "archivo está abierto en otro programa)");
+    case Causa::sin_servidor:
+        return QStringLiteral("no hay conexión con el servidor del taller");
+    case Causa::conexion_rechazada:
+        return QStringLiteral("el servidor del taller no admitió la conexión");
+    case Causa::sin_permiso:
+        return QStringLiteral(
+            "sin permiso: el usuario de este puesto en el servidor solo puede consultar las "
+            "órdenes");
     case Causa::desconocida:
         break;
     }
     return QStringLiteral("ocurrió un error inesperado (el detalle está en la salida de errores)");
+}
+
+// Why a connection to the server failed, in its own words (libpq's or the server's): who else can say
+// whether the password, the database or the network is wrong.
+QString detalle_conexion(const std::exception_ptr& fallo)
+{
+    QString detalle;
+    try {
+        std::rethrow_exception(fallo);
+    } catch (const std::exception& conocido) {
+        detalle = QString::fromUtf8(conocido.what()).simplified();
+    } catch (...) {
+    }
+    for (const QString& prefijo : {QStringLiteral("no se pudo conectar con PostgreSQL: "),
+                                   QStringLiteral("PostgreSQL: "), QStringLiteral("FATAL: ")})
+        if (detalle.startsWith(prefijo))
+            detalle.remove(0, prefijo.size());
+    detalle.replace(QStringLiteral(" FATAL: "), QStringLiteral(" "));
+    constexpr int largo_maximo = 200;
+    if (detalle.size() > largo_maximo)
+        detalle = detalle.left(largo_maximo) + QStringLiteral("…");
+    return detalle;
+}
+
+QString explicar(const std::exception_ptr& fallo, Causa causa, const QString& base_datos)
+{
+    QString texto = explicar(causa, base_datos);
+    if (causa == Causa::sin_servidor || causa == Causa::conexion_rechazada)
+        if (const QString detalle = detalle_conexion(fallo); !detalle.isEmpty())
+            texto += QStringLiteral(" (%1)").arg(detalle);
+    return texto;
 }
 
 Causa causa_de(const std::exception_ptr& fallo)
@@ -78,7 +119,8 @@ void Escritorio::proteger_accion(const char* nombre, const QString& que_no_se_hi
     } catch (...) {
     }
     const QString base = QString::fromStdString(archivo_datos_.filename().string());
-    mostrar_mensaje(no_hecho + QStringLiteral(": ") + explicar(causa_de(fallo), base) + QLatin1Char('.'),
+    mostrar_mensaje(no_hecho + QStringLiteral(": ") + explicar(fallo, causa_de(fallo), base) +
+                        QLatin1Char('.'),
                     Aviso::error);
 }
 
@@ -102,6 +144,8 @@ void Escritorio::limpiar_campos()
 void Escritorio::cargar_registros(const store::Filtro& filtro)
 {
     elegida_.reset();
+    // This listing shows every write up to now, this desk's own included: none is to be heard again.
+    vigia_->dar_por_oido();
     lista_->cargar(filtro);
     // A reload chooses nothing; the form keeps its texts, which "Guardar" would now store anew.
     actualizar_estado();
@@ -189,4 +233,57 @@ void Escritorio::comprobar_monto()
     else if (!aviso_monto_.isEmpty() && linea_->texto() == aviso_monto_)
         linea_->limpiar();
     aviso_monto_ = aviso.value_or(QString());
+}
+
+void Escritorio::poner_al_dia()
+{
+    const std::optional<std::int64_t> elegida = elegida_;
+    lista_->refrescar();
+    if (!elegida) {
+        actualizar_estado();
+        return;
+    }
+    if (const auto fila = lista_->fila_elegida()) {
+        // Unchanged by this desk, the form follows what the other one stored; typing is left alone,
+        // and saving it over the other desk's change asks first.
+        const bool cambio =
+            formulario_->mostrar_de_nuevo([&](int posicion) { return lista_->texto(*fila, posicion); });
+        if (cambio)
+            mostrar_mensaje(QStringLiteral("La orden #%1 se modificó en otro puesto; se muestra como quedó.")
+                                .arg(*elegida),
+                            Aviso::nota);
+    } else {
+        elegida_.reset();
+        mostrar_mensaje(
+            almacen_->leer(*elegida)
+                ? QStringLiteral("La orden #%1 se modificó en otro puesto y ya no está en esta lista.")
+                      .arg(*elegida)
+                : QStringLiteral("La orden #%1 se eliminó en otro puesto.").arg(*elegida),
+            Aviso::nota);
+    }
+    actualizar_estado();
+}
+
+void Escritorio::decir_sin_conexion(const std::exception_ptr& fallo)
+{
+    mostrar_mensaje(QStringLiteral("No hay conexión con el servidor del taller: %1. Se vuelve a intentar "
+                                   "cada %2 segundos; lo escrito en la orden se conserva.")
+                        .arg(detalle_conexion(fallo))
+                        .arg(VigiaCambios::intervalo_reintento_ms / 1000),
+                    Aviso::error);
+}
+
+void Escritorio::volver_a_conectar()
+{
+    if (listada_) {
+        poner_al_dia();
+    } else {
+        almacen_->crear_si_falta([] {
+            dialogos::advertencia(QStringLiteral("Bienvenido!"),
+                                  QStringLiteral("Se creará la base de datos..."));
+        });
+        cargar_registros();
+        listada_ = true;
+    }
+    mostrar_mensaje(QStringLiteral("Conectado con el servidor del taller."), Aviso::nota);
 }

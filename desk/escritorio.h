@@ -20,6 +20,7 @@ class FormularioIngreso;
 class ImagenesVentana;
 class PanelBotones;
 class PanelLista;
+class VigiaCambios;
 class QFrame;
 class QToolButton;
 class QWidget;
@@ -117,6 +118,12 @@ private:
     void recuperar_descartados();
     void comprobar_monto();
 
+    // Orders written elsewhere: the list is listed afresh, keeping what this desk shows.
+    void poner_al_dia();
+    // The store could not be reached, or can again.
+    void decir_sin_conexion(const std::exception_ptr& fallo);
+    void volver_a_conectar();
+
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
     std::future<ImagenesIniciales> imagenes_iniciales_;
@@ -124,7 +131,9 @@ private:
     std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
     // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.
     std::optional<std::int64_t> recien_guardada_;
-    QString aviso_monto_; // the amount's warning as the message line last showed it
+    QString aviso_monto_;  // the amount's warning as the message line last showed it
+    bool listada_ = false; // whether the store was ever listed: a server down at start was not
+    std::unique_ptr<VigiaCambios> vigia_;
 
     QFrame* frame_principal_ = nullptr;
     QFrame* frame_botones_ = nullptr;

@@ -274,6 +274,17 @@ FormularioIngreso::mostrar(std::int64_t id, const std::function<QString(int)>& t
     return descartados;
 }
 
+bool FormularioIngreso::mostrar_de_nuevo(const std::function<QString(int)>& texto_de)
+{
+    if (!cargado_ || hay_cambios())
+        return false;
+    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
+        if (campo(posicion))
+            poner_texto(posicion, texto_de(posicion));
+    const QStringList antes = std::exchange(cargado_->textos, textos());
+    return cargado_->textos != antes;
+}
+
 void FormularioIngreso::restaurar(const Descartados& descartados)
 {
     cargado_ = descartados.origen;

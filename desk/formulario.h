@@ -60,6 +60,9 @@ public:
     // Shows a stored order, each text by its column's position. Typing it replaces goes back as the
     // result; nothing happens when that order is the one shown already.
     std::optional<Descartados> mostrar(std::int64_t id, const std::function<QString(int posicion)>& texto_de);
+    // Shows the loaded order's values again, as they are stored now, unless the user changed any;
+    // returns whether a field changed.
+    bool mostrar_de_nuevo(const std::function<QString(int posicion)>& texto_de);
     // Puts typing back as it was, with the order it belonged to.
     void restaurar(const Descartados& descartados);
 

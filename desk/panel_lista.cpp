@@ -299,9 +299,44 @@ void PanelLista::cargar(const store::Filtro& filtro)
         const QSignalBlocker sin_avisos(tree_->horizontalHeader());
         tree_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
+    filtro_ = filtro;
     total_sql_ = modelo_->cargar(almacen_, filtro);
     mostrar_cantidad();
     escribir_total(total_sql_);
+}
+
+void PanelLista::refrescar()
+{
+    // The first listing, still being read, is redone from the start: it may have begun before the change.
+    abandonar_carga();
+    const std::optional<std::int64_t> elegido = id_elegido();
+    QHeaderView* encabezado = tree_->horizontalHeader();
+    const int columna = encabezado->sortIndicatorSection();
+    const Qt::SortOrder sentido = encabezado->sortIndicatorOrder();
+    const QModelIndex arriba = tree_->indexAt(QPoint(0, 0));
+    const std::optional<std::int64_t> id_arriba =
+        arriba.isValid() ? std::optional(modelo_->id(arriba.row())) : std::nullopt;
+    const bool al_final = seguir_final_;
+
+    total_sql_ = modelo_->cargar(almacen_, filtro_);
+    if (columna >= 0 && columna < store::columnas_registro)
+        modelo_->sort(columna, sentido);
+    if (!busqueda_entry_->text().isEmpty() && !busqueda_pendiente_->isActive())
+        modelo_->filtrar(busqueda_entry_->text());
+    restaurar_eleccion(elegido);
+    // The rows in sight stay in sight, not the chosen one scrolled into it.
+    if (al_final)
+        seguir_final();
+    else if (const auto fila = id_arriba ? modelo_->fila_de_id(*id_arriba) : std::nullopt)
+        tree_->scrollTo(modelo_->index(*fila, 0), QAbstractItemView::PositionAtTop);
+    mostrar_cantidad();
+    escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
+}
+
+void PanelLista::decir_sin_conexion()
+{
+    cantidad_label_->setText(QStringLiteral("Sin conexión"));
+    total_entry_->clear();
 }
 
 void PanelLista::comenzar_carga(std::function<void()> al_terminar)

@@ -50,6 +50,11 @@ public:
 
     // Lists afresh with its total, in the store's order, the search field emptied, nothing chosen.
     void cargar(const store::Filtro& filtro = {});
+    // Lists afresh what was written elsewhere, keeping what this desk shows: the search buttons' filter,
+    // the field's narrowing, the sort, the chosen order and the rows in sight.
+    void refrescar();
+    // Says in place of the count that there is no store to list from.
+    void decir_sin_conexion();
     // Starts reading every order on a thread of its own, when the store is there already; `al_terminar`
     // runs on this thread once it is read.
     void comenzar_carga(std::function<void()> al_terminar);
@@ -109,6 +114,7 @@ private:
     QLabel* cantidad_label_ = nullptr;
     QTimer* busqueda_pendiente_ = nullptr;
     bool seguir_final_ = false;
+    store::Filtro filtro_;   // what the search buttons last asked the store for
     store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
     // While the first listing is still being read. Its thread posts to the list, so it goes first.
     std::unique_ptr<CargaInicial> carga_;

@@ -6,6 +6,7 @@
 #include "formulario.h"
 #include "imagenes_ventana.h"
 #include "panel_lista.h"
+#include "vigia_cambios.h"
 
 #include "comun/recursos.h"
 
@@ -88,12 +89,37 @@ void Escritorio::armar()
         [this](const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion) {
             ejecutar(nombre, que_no_se_hizo, accion);
         });
-    // The first listing is read while the rest of the window is made.
-    lista_->comenzar_carga([this] {
-        // Whatever the message line says at that moment stays: this is no action of the user's.
-        proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
-                        [this] { terminar_carga(); });
-    });
+    vigia_ = std::make_unique<VigiaCambios>(
+        *almacen_, VigiaCambios::Avisos{
+                       [this] {
+                           proteger_accion("poner al día", QStringLiteral("No se pudo poner al día la lista"),
+                                           [this] { poner_al_dia(); });
+                       },
+                       [this](const std::exception_ptr& fallo) { decir_sin_conexion(fallo); },
+                       [this] {
+                           proteger_accion("volver a conectar", QStringLiteral("No se pudo mostrar la lista"),
+                                           [this] { volver_a_conectar(); });
+                       }});
+    // A server that cannot be reached still lets the window open, empty, and is tried again.
+    std::exception_ptr sin_conexion;
+    bool existe = false;
+    try {
+        existe = almacen_->existe();
+    } catch (...) {
+        sin_conexion = std::current_exception();
+        if (!es_fallo_de_conexion(sin_conexion))
+            throw;
+    }
+    // The first listing is read while the rest of the window is made; writes from then on are heard.
+    if (!sin_conexion) {
+        if (existe)
+            vigia_->empezar();
+        lista_->comenzar_carga([this] {
+            // Whatever the message line says at that moment stays: this is no action of the user's.
+            proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
+                            [this] { terminar_carga(); });
+        });
+    }
     botones_ = std::make_unique<PanelBotones>(frame_botones_);
     linea_ = std::make_unique<LineaMensaje>(frame_principal_);
     static_cast<QGridLayout*>(frame_principal_->layout())->addWidget(linea_->marco(), 3, 0, 1, 5);
@@ -102,10 +128,19 @@ void Escritorio::armar()
     crear_acceso_taller();
     // A missing logo ends start-up before anything is written.
     imagenes_->mostrar(imagenes_iniciales_.get());
-    almacen_->crear_si_falta([this] {
-        dialogos::advertencia(QStringLiteral("Bienvenido!"), QStringLiteral("Se creará la base de datos..."));
-    });
-    lista_->mostrar_primeras();
+    if (sin_conexion) {
+        lista_->decir_sin_conexion();
+        vigia_->empezar();
+    } else {
+        almacen_->crear_si_falta([this] {
+            dialogos::advertencia(QStringLiteral("Bienvenido!"),
+                                  QStringLiteral("Se creará la base de datos..."));
+        });
+        if (!vigia_->oyendo())
+            vigia_->empezar();
+        lista_->mostrar_primeras();
+        listada_ = true;
+    }
     actualizar_estado();
 }
 

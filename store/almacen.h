@@ -50,6 +50,18 @@ struct LecturaInterrumpida : std::exception {
     const char* what() const noexcept override { return "lectura interrumpida"; }
 };
 
+// Hears of writes to the store while it lives: from this program or another, at this desk or another.
+class Vigia {
+public:
+    virtual ~Vigia() = default;
+    // A socket that turns readable when something was written; -1 when the store must be asked from
+    // time to time instead.
+    virtual int socket() const = 0;
+    // Whether anything was written since the last call, or since it was made. Throws once the store
+    // can no longer be heard (a lost connection); a new one must be made then.
+    virtual bool hubo_cambios() = 0;
+};
+
 class Almacen {
 public:
     virtual ~Almacen() = default;
@@ -89,6 +101,8 @@ public:
 
     // A cheap mark of the store's contents: it differs after any write, from this program or another.
     virtual std::string marca_cambios() const = 0;
+    // Starts hearing of writes. Fails as opening the store fails.
+    virtual std::unique_ptr<Vigia> vigilar() const = 0;
 };
 
 // The store the program uses unless told otherwise: this file in the working directory.

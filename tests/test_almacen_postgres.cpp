@@ -170,14 +170,37 @@ TEST_F(StorePostgres, FailuresNameTheirCause)
         std::string ajuste;
         std::optional<Causa> causa;
     };
+    servidor_postgres::ejecutar_sql(base, "CREATE ROLE lector LOGIN; GRANT SELECT ON registros TO lector");
     const Caso casos[] = {
         {"a session that may only read refuses the write",
          base + " options='-c default_transaction_read_only=on'", Causa::solo_lectura},
-        {"a server nobody listens at", "host=/nonexistent dbname=taller", Causa::desconocida},
+        {"a role that may only read refuses the write", base + " user=lector", Causa::sin_permiso},
+        {"a server nobody listens at", "host=/nonexistent dbname=taller", Causa::sin_servidor},
+        {"a port nobody listens at", "host=127.0.0.1 port=1 dbname=taller", Causa::sin_servidor},
+        {"a database the server does not have", base + " dbname=no_existe", Causa::conexion_rechazada},
+        {"a role the server does not know", base + " user=nadie", Causa::conexion_rechazada},
     };
     for (const Caso& caso : casos)
         EXPECT_EQ(causa_de([&] { abrir_almacen(caso.ajuste)->insertar(orden("Ana")); }), caso.causa)
             << caso.descripcion;
+}
+
+// The desk hears of writes through a connection of its own; when the server ends it, the desk must know
+// to make another, or it would wait for notices forever.
+TEST_F(StorePostgres, AWatcherWhoseConnectionTheServerEndsSaysSo)
+{
+    const std::string base = servidor_postgres::crear_base();
+    auto almacen = abrir_almacen(base);
+    almacen->crear_si_falta({});
+    const auto vigia = almacen->vigilar();
+    servidor_postgres::ejecutar_sql(
+        base, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'LISTEN%'");
+    std::optional<Causa> causa;
+    for (int intento = 0; intento < 50 && !causa; ++intento) {
+        causa = causa_de([&] { vigia->hubo_cambios(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(causa, Causa::sin_servidor);
 }
 
 // The setting is stored in the clear; a password there would be too.

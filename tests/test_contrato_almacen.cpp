@@ -24,6 +24,8 @@
 #include <tuple>
 #include <vector>
 
+#include <poll.h>
+
 using namespace store;
 
 namespace {
@@ -322,6 +324,56 @@ TEST_P(Contrato, TheMarkOfChangesMovesWithEveryWriteFromAnywhere)
     GetParam().ejecutar_por_fuera("UPDATE registros SET estado = 'REPARADO' WHERE id = " +
                                   std::to_string(id));
     EXPECT_NE(almacen->marca_cambios(), tras_insertar);
+}
+
+// Whether the watcher heard of a write within half a second: a server's notice takes its time to come.
+bool oyo(Vigia& vigia)
+{
+    if (vigia.socket() >= 0) {
+        pollfd espera{vigia.socket(), POLLIN, 0};
+        ::poll(&espera, 1, 500);
+    }
+    return vigia.hubo_cambios();
+}
+
+TEST_P(Contrato, AWatcherHearsOfEveryWriteFromAnywhereAndOfNothingElse)
+{
+    const std::int64_t id = almacen->insertar(orden("Ana"));
+    const auto vigia = almacen->vigilar();
+    struct Caso {
+        const char* descripcion;
+        std::function<void()> hacer;
+        bool se_oye;
+    };
+    const Caso casos[] = {
+        {"nothing written", [] {}, false},
+        {"a listing and a read",
+         [&] {
+             listar(*almacen);
+             almacen->leer(id);
+         },
+         false},
+        {"an insert here", [&] { almacen->insertar(orden("Bea")); }, true},
+        {"an update here",
+         [&] {
+             Registro cambiada = orden("Ana María");
+             cambiada.id = id;
+             almacen->actualizar(cambiada);
+         },
+         true},
+        {"another program's update",
+         [&] {
+             GetParam().ejecutar_por_fuera("UPDATE registros SET estado = 'REPARADO' WHERE id = " +
+                                           std::to_string(id));
+         },
+         true},
+        {"a delete here", [&] { almacen->eliminar(id); }, true},
+        {"heard once only", [] {}, false},
+    };
+    for (const Caso& caso : casos) {
+        caso.hacer();
+        EXPECT_EQ(oyo(*vigia), caso.se_oye) << caso.descripcion;
+    }
 }
 
 TEST_P(Contrato, CreatesItselfOnceAndChecksItsTable)

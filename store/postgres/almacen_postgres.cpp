@@ -137,6 +137,17 @@ Valor sumar_en(Conexion& conexion, const Consulta& consulta, const std::vector<D
     return total;
 }
 
+// Notices of the trigger that every write to the orders fires, on a connection of their own.
+class VigiaPostgres final : public Vigia {
+public:
+    explicit VigiaPostgres(const std::string& ajuste) : conexion_(ajuste) { conexion_.escuchar("registros"); }
+    int socket() const override { return conexion_.socket(); }
+    bool hubo_cambios() override { return conexion_.recibir_avisos(); }
+
+private:
+    Conexion conexion_;
+};
+
 class AlmacenPostgres final : public Almacen {
 public:
     explicit AlmacenPostgres(std::string ajuste) : ajuste_(std::move(ajuste)) {}
@@ -273,6 +284,8 @@ public:
     {
         return Conexion(ajuste_).consultar_texto(sql::marca_cambios).value_or("");
     }
+
+    std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaPostgres>(ajuste_); }
 
 private:
     std::string ajuste_;

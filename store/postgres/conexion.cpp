@@ -46,9 +46,13 @@ Causa causa_de(std::string_view estado)
 {
     if (estado == "53100")
         return Causa::disco_lleno;
-    // A read-only server or session, or a role that may not write the table.
-    if (estado == "25006" || estado == "42501")
+    if (estado == "25006")
         return Causa::solo_lectura;
+    if (estado == "42501")
+        return Causa::sin_permiso;
+    // The server going down under a statement, or refusing new work while it starts or stops.
+    if (estado.starts_with("08") || estado.starts_with("57P"))
+        return Causa::sin_servidor;
     // No table of that name, or one without a column the statements name.
     if (estado == "42P01" || estado == "42703")
         return Causa::tabla_distinta;
@@ -57,6 +61,23 @@ Causa causa_de(std::string_view estado)
     if (estado == "40001" || estado == "40P01" || estado == "55P03")
         return Causa::base_ocupada;
     return Causa::desconocida;
+}
+
+// Why a connection could not be made. libpq gives no SQLSTATE for it; a server that answered and
+// refused the session says so with its severity, in any language, and one that needs a password
+// and got none is told apart by libpq itself.
+Causa causa_de_conexion(const PGconn* conexion)
+{
+    if (PQconnectionNeedsPassword(conexion))
+        return Causa::conexion_rechazada;
+    const std::string_view mensaje = PQerrorMessage(conexion);
+    // Starting up or shutting down: it will take the connection shortly.
+    if (mensaje.find("starting up") != std::string_view::npos ||
+        mensaje.find("shutting down") != std::string_view::npos)
+        return Causa::sin_servidor;
+    if (mensaje.find("FATAL:") != std::string_view::npos)
+        return Causa::conexion_rechazada;
+    return Causa::sin_servidor;
 }
 
 // The setting is kept in the clear, in the program's settings; a password belongs in libpq's own places.
@@ -116,9 +137,10 @@ Conexion::Conexion(const std::string& ajuste)
     if (!conexion_)
         throw Fallo(Causa::desconocida, "no hay memoria para conectar con PostgreSQL");
     if (PQstatus(conexion_) != CONNECTION_OK) {
+        const Causa causa = causa_de_conexion(conexion_);
         const std::string mensaje = PQerrorMessage(conexion_);
         PQfinish(conexion_);
-        throw Fallo(Causa::desconocida, "no se pudo conectar con PostgreSQL: " + mensaje);
+        throw Fallo(causa, "no se pudo conectar con PostgreSQL: " + mensaje);
     }
 }
 
@@ -176,7 +198,7 @@ void Conexion::enviar(const char* sql, const std::vector<Dato>& datos)
     const std::vector<int> formatos(datos.size(), 1);
     if (!PQsendQueryParams(conexion_, sql, static_cast<int>(datos.size()), tipos.data(), valores.data(),
                            largos.data(), formatos.data(), 1))
-        throw Fallo(Causa::desconocida,
+        throw Fallo(PQstatus(conexion_) == CONNECTION_BAD ? Causa::sin_servidor : Causa::desconocida,
                     std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
     // A stop asked for before this statement left the server had nothing to cancel: cancel it now.
     if (cancelar_ && parar_.stop_requested())
@@ -193,7 +215,8 @@ void Conexion::fallar(const PGresult* resultado)
     if (estado && std::string_view(estado) == "57014" && parar_.stop_requested())
         throw LecturaInterrumpida();
     if (!estado)
-        throw Fallo(Causa::desconocida, "PostgreSQL: " + mensaje);
+        throw Fallo(PQstatus(conexion_) == CONNECTION_BAD ? Causa::sin_servidor : Causa::desconocida,
+                    "PostgreSQL: " + mensaje);
     throw FalloServidor(causa_de(estado), "PostgreSQL: " + mensaje, estado);
 }
 
@@ -270,6 +293,32 @@ std::optional<std::string> Conexion::consultar_texto(const char* sql, const std:
             valor = std::string(fila.texto(0));
     });
     return valor;
+}
+
+void Conexion::escuchar(const char* canal)
+{
+    const std::unique_ptr<char, decltype(&PQfreemem)> nombre(
+        PQescapeIdentifier(conexion_, canal, std::strlen(canal)), &PQfreemem);
+    if (!nombre)
+        throw Fallo(Causa::desconocida, std::string("PostgreSQL: ") + PQerrorMessage(conexion_));
+    ejecutar_guion(("LISTEN " + std::string(nombre.get())).c_str());
+}
+
+int Conexion::socket() const
+{
+    return PQsocket(conexion_);
+}
+
+bool Conexion::recibir_avisos()
+{
+    if (!PQconsumeInput(conexion_) || PQstatus(conexion_) == CONNECTION_BAD)
+        throw Fallo(Causa::sin_servidor, std::string("PostgreSQL: ") + PQerrorMessage(conexion_));
+    bool hubo = false;
+    while (PGnotify* aviso = PQnotifies(conexion_)) {
+        hubo = true;
+        PQfreemem(aviso);
+    }
+    return hubo;
 }
 
 } // namespace store::postgres

@@ -79,6 +79,13 @@ public:
     // Until the object goes, a stop request cancels whatever statement runs (LecturaInterrumpida).
     void interrumpir_con(std::stop_token parar);
 
+    // Subscribes to the server's notices on a channel; they arrive on `socket()`, between statements.
+    void escuchar(const char* canal);
+    int socket() const;
+    // Reads whatever the server sent; returns whether a notice was among it. Throws (sin_servidor) once
+    // the connection is lost.
+    bool recibir_avisos();
+
 private:
     struct Cancelar {
         PGcancel* cancelar;

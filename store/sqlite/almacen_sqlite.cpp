@@ -40,6 +40,29 @@ namespace store::sqlite {
 
 namespace {
 
+// SQLite has no notices: a connection kept open is asked for its data version, which moves with
+// every commit made through any other connection, the write-ahead log's included (which the file's
+// time of change misses).
+class VigiaSqlite final : public Vigia {
+public:
+    explicit VigiaSqlite(const std::filesystem::path& archivo) : conexion_(archivo), version_(leer_version())
+    {}
+    int socket() const override { return -1; }
+    bool hubo_cambios() override
+    {
+        const Valor version = leer_version();
+        const bool hubo = version != version_;
+        version_ = version;
+        return hubo;
+    }
+
+private:
+    Valor leer_version() { return conexion_.consultar_valor("PRAGMA data_version"); }
+
+    Conexion conexion_;
+    Valor version_;
+};
+
 // SQLite refuses a LIKE pattern past 50,000 bytes; the search's own two "%" count.
 void comprobar_largo(const Filtro& filtro)
 {
@@ -163,6 +186,8 @@ public:
         }
         return marca;
     }
+
+    std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaSqlite>(archivo_); }
 
 private:
     std::filesystem::path archivo_;

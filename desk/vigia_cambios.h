@@ -1,0 +1,58 @@
+#pragma once
+
+#include "store/almacen.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+
+// Hears of orders written anywhere (another desk, another program, this one) and tells the window once
+// it is idle, not while a box waits for an answer. When the store can no longer be heard (a server
+// down or gone), it says so and tries again every few seconds until it hears again.
+class VigiaCambios {
+public:
+    struct Avisos {
+        std::function<void()> cambios;
+        std::function<void(const std::exception_ptr& fallo)> perdida;
+        std::function<void()> recuperada;
+    };
+    // How often a store without notices is asked, and how often a lost one is tried again.
+    static constexpr int intervalo_consulta_ms = 250;
+    static constexpr int intervalo_reintento_ms = 2000;
+
+    VigiaCambios(store::Almacen& almacen, Avisos avisos);
+    ~VigiaCambios();
+    VigiaCambios(const VigiaCambios&) = delete;
+    VigiaCambios& operator=(const VigiaCambios&) = delete;
+
+    // Starts hearing. A store that cannot be reached is said (`perdida`) and tried again; any other
+    // failure is thrown.
+    void empezar();
+    // Everything written so far is known: the window is about to list it itself.
+    void dar_por_oido();
+    bool oyendo() const { return vigia_ != nullptr; }
+
+private:
+    void escuchar();
+    void revisar();
+    void entregar();
+    void perder(const std::exception_ptr& fallo);
+    void reintentar();
+
+    store::Almacen& almacen_;
+    Avisos avisos_;
+    std::unique_ptr<store::Vigia> vigia_;
+    std::unique_ptr<QSocketNotifier> socket_;
+    // Its own, not the window's: they go with it, whichever goes first.
+    std::unique_ptr<QTimer> consulta_;
+    std::unique_ptr<QTimer> reintento_;
+    std::unique_ptr<QTimer> diferido_;
+    bool pendiente_ = false;
+};
+
+// Whether a failure means the store could not be reached or refused the session: the desk goes on
+// without it and tries again, where any other failure is the store's own.
+bool es_fallo_de_conexion(const std::exception_ptr& fallo);
