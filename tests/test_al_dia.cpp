@@ -1,0 +1,149 @@
+// Two desks on one set of orders: what one stores shows at the other without a reload, and a server
+// that cannot be reached leaves the desk open and waiting for it.
+#include "escritorio_prueba.h"
+#include "servidor_postgres.h"
+
+#include "store/almacen.h"
+
+#include <QHeaderView>
+#include <QLabel>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class AlDia : public EscritorioPrueba {
+protected:
+    // Lets the window's loop run until the condition holds, for a while at most.
+    static bool esperar(const std::function<bool()>& condicion, int ms = 2000)
+    {
+        return QTest::qWaitFor(condicion, ms);
+    }
+
+    QString mensaje() const { return widget<QLabel>("mensaje_label")->text(); }
+    QString cantidad() const { return widget<QLabel>("cantidad_label")->text(); }
+    QLineEdit* busqueda() const { return widget<QLineEdit>("busqueda_entry"); }
+
+    std::unique_ptr<store::Almacen> otro_puesto = store::abrir_almacen("midata.db");
+};
+
+store::Registro orden(const std::string& nombre, const std::string& estado = "POR REVISAR")
+{
+    store::Registro registro;
+    registro.nombre = nombre;
+    registro.producto = "TV";
+    registro.fecha = "2026-12-15";
+    registro.marca = "Sony";
+    registro.falla = "No enciende";
+    registro.estado = estado;
+    registro.monto = std::string("100");
+    return registro;
+}
+
+TEST_F(AlDia, WhatAnotherDeskStoresShowsHereKeepingTheChoiceTheSortAndTheSearch)
+{
+    for (const char* nombre : {"Ana", "Beto", "Carla", "Anabel"})
+        guardar_orden(nombre);
+    iniciar();
+    escritorio->terminar_carga();
+    // Sorted by name, backwards, narrowed to "an", the order of Anabel chosen, and typing in the form.
+    tree->horizontalHeader()->setSortIndicator(store::Nombre, Qt::DescendingOrder);
+    busqueda()->setText(QStringLiteral("an"));
+    escritorio->aplicar_busqueda();
+    const auto fila_anabel = modelo->fila_de_id(4);
+    ASSERT_TRUE(fila_anabel);
+    elegir_fila(*fila_anabel);
+    falla_entry->setText(QStringLiteral("Se apaga sola"));
+
+    otro_puesto->insertar(orden("Mariana"));
+    otro_puesto->insertar(orden("Zoe"));
+    ASSERT_TRUE(esperar([&] { return modelo->fila_de_id(5).has_value(); })) << "the new order never showed";
+    EXPECT_FALSE(modelo->fila_de_id(6)) << "the search field still narrows the list";
+    QStringList nombres;
+    for (int fila = 0; fila < modelo->rowCount(); ++fila)
+        nombres << modelo->texto(fila, store::Nombre);
+    EXPECT_EQ(nombres, (QStringList{"Mariana", "Anabel", "Ana"}));
+    EXPECT_EQ(escritorio->fila_elegida(), modelo->fila_de_id(4));
+    EXPECT_EQ(falla_entry->text(), QStringLiteral("Se apaga sola"));
+    EXPECT_EQ(busqueda()->text(), QStringLiteral("an"));
+    EXPECT_EQ(cantidad(), QStringLiteral("3 de 6 órdenes"));
+    EXPECT_EQ(total_entry->text(), QStringLiteral("299.00")) << "the total of what is shown";
+}
+
+TEST_F(AlDia, TheChosenOrderFollowsWhatAnotherDeskDidToIt)
+{
+    struct Caso {
+        const char* descripcion;
+        std::function<void(store::Almacen&)> hacer;
+        QString estado_mostrado;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"changed there, untouched here: the form shows it as stored",
+         [](store::Almacen& otro) {
+             store::Registro cambiada = orden("Ana", "REPARADO");
+             cambiada.id = 1;
+             otro.actualizar(cambiada);
+         },
+         QStringLiteral("REPARADO"),
+         QStringLiteral("La orden #1 se modificó en otro puesto; se muestra como quedó.")},
+        {"deleted there", [](store::Almacen& otro) { otro.eliminar(1); }, QStringLiteral("POR REVISAR"),
+         QStringLiteral("La orden #1 se eliminó en otro puesto.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        std::filesystem::remove("midata.db");
+        otro_puesto->crear_si_falta({});
+        otro_puesto->insertar(orden("Ana"));
+        iniciar();
+        escritorio->terminar_carga();
+        elegir_fila(0);
+        ASSERT_EQ(estado_combobox->currentText(), QStringLiteral("POR REVISAR"));
+        caso.hacer(*otro_puesto);
+        EXPECT_TRUE(esperar([&] { return mensaje() == caso.mensaje; })) << mensaje().toStdString();
+        EXPECT_EQ(estado_combobox->currentText(), caso.estado_mostrado);
+        cerrar();
+    }
+}
+
+// The server goes through a service file, rewritten as the test goes: first at a folder where nobody
+// listens, then at the real server, the desk's setting unchanged.
+TEST_F(AlDia, ADeskStartedWithTheServerDownOpensSaysWhyAndListsOnceItIsBack)
+{
+    EXIGIR_SERVIDOR_POSTGRES();
+    const std::string base = servidor_postgres::crear_base();
+    const auto servicio = std::filesystem::absolute("servicios.conf");
+    const auto apuntar = [&](const std::string& ajuste) {
+        std::ofstream(servicio) << "[taller]\n"
+                                << [&] {
+                                       std::string lineas;
+                                       std::istringstream claves(ajuste);
+                                       for (std::string clave; claves >> clave;)
+                                           lineas += clave + "\n";
+                                       return lineas;
+                                   }();
+    };
+    apuntar("host=/nonexistent dbname=taller");
+    setenv("PGSERVICEFILE", servicio.c_str(), 1);
+    escritorio = std::make_unique<Escritorio>("service=taller");
+    ventana = escritorio->ventana();
+    ventana->show();
+    modelo = modelo_de(*escritorio);
+    EXPECT_TRUE(mensaje().startsWith(QStringLiteral("No hay conexión con el servidor del taller: ")))
+        << mensaje().toStdString();
+    EXPECT_EQ(cantidad(), QStringLiteral("Sin conexión"));
+
+    store::abrir_almacen(base)->crear_si_falta({});
+    store::abrir_almacen(base)->insertar(orden("Ana"));
+    apuntar(base);
+    EXPECT_TRUE(esperar([&] { return modelo->rowCount() == 1; }, 5000));
+    EXPECT_EQ(mensaje(), QStringLiteral("Conectado con el servidor del taller."));
+    EXPECT_EQ(cantidad(), QStringLiteral("1 orden"));
+    unsetenv("PGSERVICEFILE");
+}
+
+} // namespace
