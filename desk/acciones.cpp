@@ -84,8 +84,12 @@ void Escritorio::eliminar_registro()
         return;
     }
     const std::int64_t id = *elegido;
+    const auto fila = lista_->fila_elegida();
+    const QString cual = QStringLiteral("Orden #%1 · %2 · %3")
+                             .arg(id)
+                             .arg(lista_->texto(*fila, store::Nombre), lista_->texto(*fila, store::Producto));
     if (!dialogos::preguntar(QStringLiteral("Confirmación"),
-                             QStringLiteral("¿Estás seguro de que deseas eliminar este registro?")))
+                             QStringLiteral("¿Estás seguro de que deseas eliminar este registro?"), cual))
         return;
     if (!almacen_->eliminar(id)) {
         // Deleted meanwhile by another program: nothing was deleted here, so nothing is reported done.
@@ -98,7 +102,9 @@ void Escritorio::eliminar_registro()
         limpiar_campos();
         dialogos::informacion(QStringLiteral("Éxito"), QStringLiteral("Registro eliminado correctamente"));
     });
-    mostrar_mensaje(QStringLiteral("Orden #%1 eliminada").arg(id), Aviso::nota);
+    eliminada_ = id;
+    eliminada_sin_escribir_ = true;
+    mostrar_mensaje(QStringLiteral("Orden #%1 eliminada · Ctrl+Z la recupera").arg(id), Aviso::nota);
 }
 
 void Escritorio::buscar(const Busqueda& busqueda)

@@ -45,9 +45,10 @@ Guion::~Guion()
     guion_activo = nullptr;
 }
 
-void Guion::registrar(Tipo tipo, const QString& titulo, const QString& texto)
+void Guion::registrar(Tipo tipo, const QString& titulo, const QString& texto, const QString& detalle)
 {
     mostrados_.push_back({tipo, titulo, texto});
+    detalles_.push_back(detalle);
     if (observar_)
         observar_(mostrados_.back());
 }
@@ -85,10 +86,10 @@ void informacion(const QString& titulo, const QString& texto)
     mostrar_caja(QMessageBox::Information, titulo, texto);
 }
 
-bool preguntar(const QString& titulo, const QString& texto)
+bool preguntar(const QString& titulo, const QString& texto, const QString& detalle)
 {
     if (guion_activo) {
-        guion_activo->registrar(Tipo::pregunta, titulo, texto);
+        guion_activo->registrar(Tipo::pregunta, titulo, texto, detalle);
         if (guion_activo->respuestas_.empty())
             return false;
         const bool si = guion_activo->respuestas_.front();
@@ -96,6 +97,8 @@ bool preguntar(const QString& titulo, const QString& texto)
         return si;
     }
     QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, padre());
+    if (!detalle.isEmpty())
+        caja.setInformativeText(detalle);
     QPushButton* si = caja.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
     QPushButton* no = caja.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     // A slip of the Return key must not delete an order.

@@ -22,8 +22,8 @@ enum class Tipo { advertencia, informacion, pregunta, entrada, eleccion };
 
 void advertencia(const QString& titulo, const QString& texto);
 void informacion(const QString& titulo, const QString& texto);
-// True only when the user answers yes.
-bool preguntar(const QString& titulo, const QString& texto);
+// True only when the user answers yes. `detalle`, when given, says what the question is about.
+bool preguntar(const QString& titulo, const QString& texto, const QString& detalle = {});
 // One of `opciones`, the buttons from left to right; the last one is the default and what Esc answers.
 QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones);
 // The typed text, or nothing when the prompt was cancelled.
@@ -51,14 +51,20 @@ public:
     void elegir(const QString& opcion);
 
     const std::vector<Mostrado>& mostrados() const { return mostrados_; }
-    void olvidar() { mostrados_.clear(); }
+    // The detail of each box shown, in the same order; empty for a box without one.
+    const std::vector<QString>& detalles() const { return detalles_; }
+    void olvidar()
+    {
+        mostrados_.clear();
+        detalles_.clear();
+    }
     // Runs while each box is "open", so a test can look at what the action has done by then.
     void al_mostrar(std::function<void(const Mostrado&)> observar) { observar_ = std::move(observar); }
 
 private:
     friend void advertencia(const QString&, const QString&);
     friend void informacion(const QString&, const QString&);
-    friend bool preguntar(const QString&, const QString&);
+    friend bool preguntar(const QString&, const QString&, const QString&);
     friend std::optional<QString> pedir_texto(const QString&, const QString&);
     friend QString elegir(const QString&, const QString&, const QStringList&);
 
@@ -66,9 +72,10 @@ private:
     std::deque<std::pair<bool, QString>> textos_; // (answered, text)
     std::deque<QString> elecciones_;
     std::vector<Mostrado> mostrados_;
+    std::vector<QString> detalles_;
     std::function<void(const Mostrado&)> observar_;
 
-    void registrar(Tipo tipo, const QString& titulo, const QString& texto);
+    void registrar(Tipo tipo, const QString& titulo, const QString& texto, const QString& detalle = {});
 };
 
 } // namespace dialogos

@@ -76,6 +76,11 @@ public:
     void eliminar_registro();
     void imprimir_registro();
 
+    // The history of the chosen order and the deleted ones, in a window of its own.
+    void abrir_historial();
+    // Brings back the order deleted last here, with its Id and values, chosen in the list.
+    void recuperar_eliminada();
+
 private:
     // Builds the window and its parts, begins the first listing, creates the store on first run.
     void armar();
@@ -117,6 +122,11 @@ private:
     // Brings back the edits that choosing another row dropped, and the choice they belonged to.
     void recuperar_descartados();
     void comprobar_monto();
+    // Ctrl+Z: the most recent of what can be undone, a delete or typing dropped by a choice of row.
+    void deshacer();
+    void preparar_historial();
+    // Puts a deleted order back and chooses it; false, said on the message line, when it cannot be.
+    bool recuperar_orden(std::int64_t id);
 
     // Orders written elsewhere: the list is listed afresh, keeping what this desk shows.
     void poner_al_dia();
@@ -131,7 +141,9 @@ private:
     std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
     // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.
     std::optional<std::int64_t> recien_guardada_;
-    QString aviso_monto_;  // the amount's warning as the message line last showed it
+    QString aviso_monto_;                   // the amount's warning as the message line last showed it
+    std::optional<std::int64_t> eliminada_; // the order deleted last here, until it is brought back
+    bool eliminada_sin_escribir_ = false;   // nothing typed in a field since that delete
     bool listada_ = false; // whether the store was ever listed: a server down at start was not
     std::unique_ptr<VigiaCambios> vigia_;
 

@@ -126,6 +126,7 @@ void Escritorio::armar()
     conectar_partes();
     preparar_teclado();
     crear_acceso_taller();
+    preparar_historial();
     // A missing logo ends start-up before anything is written.
     imagenes_->mostrar(imagenes_iniciales_.get());
     if (sin_conexion) {
@@ -263,5 +264,5 @@ void Escritorio::preparar_teclado()
     // Only reached where a field does not take Ctrl+Z for its own typing: after choosing a row, the
     // focus is in the list.
     auto* deshacer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), ventana);
-    QObject::connect(deshacer, &QShortcut::activated, ventana, [this] { recuperar_descartados(); });
+    QObject::connect(deshacer, &QShortcut::activated, ventana, [this] { this->deshacer(); });
 }

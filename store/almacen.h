@@ -1,6 +1,7 @@
 #pragma once
 
 #include "columnas.h"
+#include "historial.h"
 #include "registro.h"
 #include "suma.h"
 
@@ -13,6 +14,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The store of work orders, as the program uses it: its own operations, whatever keeps the orders.
 // Every failure comes out as a `Fallo` naming its cause in the program's terms.
@@ -98,6 +100,17 @@ public:
     // Each returns false when the order no longer exists, and then changes nothing.
     virtual bool actualizar(const Registro& registro) = 0;
     virtual bool eliminar(std::int64_t id) = 0;
+
+    // The order's changes, newest first; none for an order the history never saw.
+    virtual std::vector<Cambio> historial(std::int64_t id) = 0;
+    // The deletes of orders not brought back since, newest first: each with the order's last values.
+    virtual std::vector<Cambio> eliminadas() = 0;
+    // Puts a deleted order back with its Id and its last values. False, changing nothing, when an order
+    // with that Id exists or its last change was no delete.
+    virtual bool restaurar(std::int64_t id) = 0;
+    // The inserts and updates that set an order's status to ENTREGADO from another, from `desde` on
+    // and before `hasta`, oldest first.
+    virtual std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) = 0;
 
     // A cheap mark of the store's contents: it differs after any write, from this program or another.
     virtual std::string marca_cambios() const = 0;

@@ -143,7 +143,7 @@ TEST_F(StorePostgres, AnEmptyDatabaseIsMadeIntoTheStoreAfterTheWelcome)
     EXPECT_EQ(servidor_postgres::consultar(base,
                                            "SELECT string_agg(table_name, ',' ORDER BY table_name) FROM "
                                            "information_schema.tables WHERE table_schema = 'public'"),
-              "registros,registros_cambios,taller");
+              "historial,registros,registros_cambios,taller");
 }
 
 // Each update counts, whoever makes it, for a check against lost updates.

@@ -10,7 +10,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -386,3 +388,217 @@ TEST_P(Contrato, CreatesItselfOnceAndChecksItsTable)
 
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),
                          [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
+
+namespace {
+
+bool iguales(const Registro& a, const Registro& b)
+{
+    for (int posicion = Id; posicion < Monto; ++posicion)
+        if (texto_columna(a, posicion) != texto_columna(b, posicion))
+            return false;
+    return a.id == b.id && a.monto == b.monto;
+}
+
+std::string nombre_maquina()
+{
+    char nombre[256] = {};
+    gethostname(nombre, sizeof nombre - 1);
+    return nombre;
+}
+
+} // namespace
+
+// Each write leaves one change with the time, the desk and the values around it; the order's
+// history reads newest first.
+TEST_P(Contrato, EachWriteLeavesOneChangeWithTheValuesBeforeAndAfter)
+{
+    const Hora antes_de_todo = hora_actual();
+    const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+    const Registro insertada = *almacen->leer(id);
+    Registro cambiada = orden("Ana", "12,50", "TV", "REPARADO");
+    cambiada.id = id;
+    almacen->actualizar(cambiada);
+    const Registro actualizada = *almacen->leer(id);
+    almacen->eliminar(id);
+    almacen->restaurar(id);
+    const Hora despues_de_todo = hora_actual();
+
+    struct Caso {
+        const char* descripcion;
+        Accion accion;
+        std::optional<Registro> antes;
+        std::optional<Registro> despues;
+    };
+    const Caso casos[] = {
+        {"a restore keeps the values it brought back", Accion::restaurar, std::nullopt, actualizada},
+        {"a delete keeps the values it took away", Accion::eliminar, actualizada, std::nullopt},
+        {"an update keeps both, the amount as stored", Accion::actualizar, insertada, actualizada},
+        {"an insert keeps the values stored", Accion::insertar, std::nullopt, insertada},
+    };
+    const std::vector<Cambio> cambios = almacen->historial(id);
+    ASSERT_EQ(cambios.size(), std::size(casos));
+    for (std::size_t i = 0; i < cambios.size(); ++i) {
+        const Caso& caso = casos[i];
+        const Cambio& cambio = cambios[i];
+        EXPECT_EQ(cambio.accion, caso.accion) << caso.descripcion;
+        EXPECT_EQ(cambio.id, id) << caso.descripcion;
+        EXPECT_EQ(cambio.puesto, nombre_maquina()) << caso.descripcion;
+        EXPECT_GE(cambio.hora, antes_de_todo) << caso.descripcion;
+        EXPECT_LE(cambio.hora, despues_de_todo) << caso.descripcion;
+        EXPECT_EQ(cambio.antes.has_value(), caso.antes.has_value()) << caso.descripcion;
+        EXPECT_EQ(cambio.despues.has_value(), caso.despues.has_value()) << caso.descripcion;
+        if (cambio.antes && caso.antes) {
+            EXPECT_TRUE(iguales(*cambio.antes, *caso.antes)) << caso.descripcion;
+        }
+        if (cambio.despues && caso.despues) {
+            EXPECT_TRUE(iguales(*cambio.despues, *caso.despues)) << caso.descripcion;
+        }
+        if (i + 1 < cambios.size()) {
+            EXPECT_GT(cambio.numero, cambios[i + 1].numero) << caso.descripcion;
+        }
+    }
+    EXPECT_EQ(std::get<std::string>(actualizada.monto), "12,50");
+    EXPECT_TRUE(almacen->historial(id + 1000).empty());
+}
+
+// A restore puts back the very order deleted, Id and values, and never moves the numbering on.
+TEST_P(Contrato, RestoresADeletedOrderWithItsIdAndValuesOnlyOnce)
+{
+    struct Preparada {
+        std::int64_t id;
+        std::optional<Registro> guardada; // what comes back; none when the restore is refused
+    };
+    using Preparar = std::function<Preparada(Almacen&, const Backend&)>;
+    const auto borrar_con_monto = [](const std::string& monto, const char* por_fuera = nullptr) {
+        return [monto, por_fuera](Almacen& destino, const Backend& backend) {
+            const std::int64_t id = destino.insertar(orden("Ana", monto));
+            if (por_fuera)
+                backend.ejecutar_por_fuera(std::string(por_fuera) + std::to_string(id));
+            Preparada preparada{id, destino.leer(id)};
+            destino.eliminar(id);
+            return preparada;
+        };
+    };
+    struct Caso {
+        const char* descripcion;
+        Preparar preparar;
+    };
+    const Caso casos[] = {
+        {"an order with a number comes back", borrar_con_monto("150")},
+        {"an order with its amount kept as text comes back", borrar_con_monto("12,50")},
+        {"an order with the largest amount comes back", borrar_con_monto("1.7976931348623157e308")},
+        {"an order with an infinite amount comes back", borrar_con_monto("1e309")},
+        {"an order whose amount another program emptied comes back",
+         borrar_con_monto("150", "UPDATE registros SET monto = NULL WHERE id = ")},
+        {"an order brought back already is refused",
+         [&](Almacen& destino, const Backend& backend) {
+             const Preparada preparada = borrar_con_monto("150")(destino, backend);
+             destino.restaurar(preparada.id);
+             return Preparada{preparada.id, std::nullopt};
+         }},
+        {"an order still there is refused",
+         [](Almacen& destino, const Backend&) {
+             return Preparada{destino.insertar(orden("Ana")), std::nullopt};
+         }},
+        {"an Id never given is refused",
+         [](Almacen& destino, const Backend&) {
+             return Preparada{destino.insertar(orden("Ana")) + 5, std::nullopt};
+         }},
+        {"an order deleted by another program is refused: the history never saw it go",
+         [](Almacen& destino, const Backend& backend) {
+             const std::int64_t id = destino.insertar(orden("Ana"));
+             backend.ejecutar_por_fuera("DELETE FROM registros WHERE id = " + std::to_string(id));
+             return Preparada{id, std::nullopt};
+         }},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        const auto limpio = GetParam().abrir_vacio();
+        const std::int64_t otra = limpio->insertar(orden("Beto"));
+        const Preparada preparada = caso.preparar(*limpio, GetParam());
+        const std::optional<Registro> antes = limpio->leer(preparada.id);
+        const std::vector<Cambio> eliminadas = limpio->eliminadas();
+
+        EXPECT_EQ(limpio->restaurar(preparada.id), preparada.guardada.has_value()) << caso.descripcion;
+        if (preparada.guardada) {
+            ASSERT_EQ(eliminadas.size(), 1u) << caso.descripcion;
+            EXPECT_TRUE(iguales(*eliminadas.front().antes, *preparada.guardada)) << caso.descripcion;
+            const std::optional<Registro> vuelta = limpio->leer(preparada.id);
+            ASSERT_TRUE(vuelta) << caso.descripcion;
+            EXPECT_TRUE(iguales(*vuelta, *preparada.guardada)) << caso.descripcion;
+            EXPECT_FALSE(limpio->restaurar(preparada.id)) << caso.descripcion << ", restored twice";
+        } else {
+            const std::optional<Registro> despues = limpio->leer(preparada.id);
+            EXPECT_EQ(despues.has_value(), antes.has_value()) << caso.descripcion;
+        }
+        EXPECT_TRUE(limpio->eliminadas().empty()) << caso.descripcion;
+        EXPECT_EQ(listar(*limpio).ids.front(), otra) << caso.descripcion;
+        const std::vector<std::int64_t> listadas = listar(*limpio).ids;
+        const std::int64_t nueva = limpio->insertar(orden("Carla"));
+        EXPECT_GT(nueva, *std::max_element(listadas.begin(), listadas.end())) << caso.descripcion;
+        EXPECT_NE(nueva, preparada.id) << caso.descripcion;
+    }
+}
+
+// A store made before the history had one gets it, empty, and keeps its orders as they were.
+TEST_P(Contrato, AStoreWithoutHistoryGetsAnEmptyOneOnOpen)
+{
+    const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+    GetParam().ejecutar_por_fuera("DROP TABLE historial");
+    const auto reabierto = abrir_almacen(almacen->ajuste());
+    reabierto->comprobar_tabla();
+    EXPECT_TRUE(reabierto->historial(id).empty());
+    EXPECT_EQ(reabierto->leer(id)->monto, Valor(150.0));
+    EXPECT_TRUE(reabierto->eliminar(id));
+    EXPECT_EQ(reabierto->eliminadas().size(), 1u);
+}
+
+// The owner's question: which orders were handed back in a span of time.
+TEST_P(Contrato, TellsWhichOrdersWereSetToDeliveredBetweenTwoInstants)
+{
+    const auto esperar = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    const Hora inicio = hora_actual();
+    const std::int64_t a = almacen->insertar(orden("Ana"));
+    const std::int64_t b = almacen->insertar(orden("Beto", "0", "TV", "ENTREGADO"));
+    Registro cambiada = orden("Ana", "0", "TV", "ENTREGADO");
+    cambiada.id = a;
+    almacen->actualizar(cambiada);
+    Registro sin_cambio_de_estado = orden("Beto Gómez", "0", "TV", "ENTREGADO");
+    sin_cambio_de_estado.id = b;
+    almacen->actualizar(sin_cambio_de_estado);
+    esperar();
+    const Hora medio = hora_actual();
+    esperar();
+    const std::int64_t c = almacen->insertar(orden("Carla"));
+    Registro entregada = orden("Carla", "0", "TV", "ENTREGADO");
+    entregada.id = c;
+    almacen->actualizar(entregada);
+    almacen->eliminar(c);
+    esperar();
+    const Hora fin = hora_actual();
+
+    struct Caso {
+        const char* descripcion;
+        Hora desde;
+        Hora hasta;
+        std::vector<std::int64_t> ids;
+    };
+    const Caso casos[] = {
+        {"a new order delivered at once and one set to it later, not the one edited after",
+         inicio,
+         medio,
+         {b, a}},
+        {"an order delivered then deleted still was delivered", medio, fin, {c}},
+        {"the whole span, oldest first", inicio, fin, {b, a, c}},
+        {"nothing after the last change", fin, fin + std::chrono::hours(1), {}},
+        {"an empty span", medio, medio, {}},
+    };
+    for (const Caso& caso : casos) {
+        std::vector<std::int64_t> ids;
+        for (const Cambio& cambio : almacen->entregas_entre(caso.desde, caso.hasta)) {
+            ids.push_back(cambio.id);
+            EXPECT_EQ(cambio.despues->estado, "ENTREGADO") << caso.descripcion;
+        }
+        EXPECT_EQ(ids, caso.ids) << caso.descripcion;
+    }
+}

@@ -240,7 +240,7 @@ TEST_F(Mostrador, TheStateLineFollowsChoosingEditingSearchingAndSaving)
     elegir_fila(0);
     guion.responder(true);
     boton_eliminar->click();
-    EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 eliminada"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 eliminada · Ctrl+Z la recupera"));
     elegir_fila(0);
     boton_editar->click();
     EXPECT_EQ(mensaje(), QStringLiteral("PDF generado: orden_2.pdf"));

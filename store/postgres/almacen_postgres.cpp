@@ -2,6 +2,7 @@
 
 #include "conexion.h"
 #include "esquema.h"
+#include "historial_postgres.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -182,14 +183,17 @@ public:
             return false;
         }
         conexion.ejecutar_guion(sql::crear_tablas);
+        crear_historial(conexion);
         conexion.ejecutar("COMMIT");
         return true;
     }
 
     void comprobar_tabla() override
     {
-        Conexion(ajuste_).recorrer(
+        Conexion conexion(ajuste_);
+        conexion.recorrer(
             sql::comprobar, {}, [](const Fila&) {}, tipos_tabla);
+        preparar_historial(conexion);
     }
 
     Valor listar(const Filtro& filtro, const std::function<void(const FilaLeida&)>& visitar,
@@ -244,30 +248,21 @@ public:
 
     std::optional<Registro> leer(std::int64_t id) override
     {
-        std::optional<Registro> registro;
-        Conexion(ajuste_).recorrer(
-            sql::buscar_por_id, {id},
-            [&](const Fila& fila) {
-                Registro& leido = registro.emplace();
-                leido.id = fila.entero(Id);
-                for (int posicion = 0; posicion < columnas_registro; ++posicion)
-                    if (const auto campo = columnas[static_cast<std::size_t>(posicion)].texto)
-                        leido.*campo = fila.texto(posicion);
-                const MontoLeido monto = monto_de(fila);
-                if (monto.tipo == MontoLeido::Tipo::numero)
-                    leido.monto = monto.numero;
-                else if (monto.tipo == MontoLeido::Tipo::texto)
-                    leido.monto = std::string(monto.texto);
-            },
-            tipos_leidos);
-        return registro;
+        Conexion conexion(ajuste_);
+        return leer_orden(conexion, id);
     }
 
     std::int64_t insertar(const Registro& registro) override
     {
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
         std::int64_t id = 0;
-        Conexion(ajuste_).recorrer(sql::insertar, datos_valores(registro),
-                                   [&](const Fila& fila) { id = fila.entero(0); });
+        // A failure before the commit closes the connection, and the server rolls it all back.
+        conexion.ejecutar("BEGIN");
+        conexion.recorrer(sql::insertar, datos_valores(registro),
+                          [&](const Fila& fila) { id = fila.entero(0); });
+        anotar_cambio(conexion, Accion::insertar, id, std::nullopt);
+        conexion.ejecutar("COMMIT");
         return id;
     }
 
@@ -275,10 +270,62 @@ public:
     {
         std::vector<Dato> datos = datos_valores(registro);
         datos.emplace_back(registro.id);
-        return Conexion(ajuste_).ejecutar(sql::actualizar, datos) > 0;
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        conexion.ejecutar("BEGIN");
+        const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
+        const bool hecho = antes && conexion.ejecutar(sql::actualizar, datos) > 0;
+        if (hecho)
+            anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
+        conexion.ejecutar("COMMIT");
+        return hecho;
     }
 
-    bool eliminar(std::int64_t id) override { return Conexion(ajuste_).ejecutar(sql::eliminar, {id}) > 0; }
+    bool eliminar(std::int64_t id) override
+    {
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        conexion.ejecutar("BEGIN");
+        const std::optional<Registro> antes = leer_para_cambiar(conexion, id);
+        const bool hecho = antes && conexion.ejecutar(sql::eliminar, {id}) > 0;
+        if (hecho)
+            anotar_cambio(conexion, Accion::eliminar, id, antes);
+        conexion.ejecutar("COMMIT");
+        return hecho;
+    }
+
+    std::vector<Cambio> historial(std::int64_t id) override
+    {
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        return leer_historial(conexion, id);
+    }
+
+    std::vector<Cambio> eliminadas() override
+    {
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        return leer_eliminadas(conexion);
+    }
+
+    bool restaurar(std::int64_t id) override
+    {
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        conexion.ejecutar("BEGIN");
+        // Two desks bringing back the same order: the second waits, then finds it back.
+        conexion.ejecutar(sql::esperar_restauracion, {id});
+        const bool hecho = restaurar_orden(conexion, id);
+        conexion.ejecutar("COMMIT");
+        return hecho;
+    }
+
+    std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) override
+    {
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        return leer_entregas(conexion, desde, hasta);
+    }
 
     std::string marca_cambios() const override
     {
@@ -288,7 +335,25 @@ public:
     std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaPostgres>(ajuste_); }
 
 private:
+    // Once for this store: a database made before the history gets its table on first use.
+    void preparar_historial(Conexion& conexion)
+    {
+        if (historial_listo_)
+            return;
+        asegurar_historial(conexion);
+        historial_listo_ = true;
+    }
+
+    // The order as it is before a write, locked until the transaction ends, so that the history's
+    // "before" is what the write replaced.
+    static std::optional<Registro> leer_para_cambiar(Conexion& conexion, std::int64_t id)
+    {
+        conexion.ejecutar(sql::bloquear_orden, {id});
+        return leer_orden(conexion, id);
+    }
+
     std::string ajuste_;
+    bool historial_listo_ = false;
 };
 
 } // namespace

@@ -96,6 +96,9 @@ inline constexpr const char* actualizar =
     "UPDATE registros SET fecha=$1, nombre=$2, producto=$3, marca=$4, falla=$5, reparacion=$6, estado=$7, "
     "monto=$8, monto_texto=$9, monto_suma=$10 WHERE id=$11";
 inline constexpr const char* eliminar = "DELETE FROM registros WHERE id=$1";
+inline constexpr const char* bloquear_orden = "SELECT 1 FROM registros WHERE id=$1 FOR UPDATE";
+inline constexpr const char* esperar_restauracion =
+    "SELECT pg_advisory_xact_lock(hashtext('bruvela historial'), ($1 % 2147483647)::int)";
 
 // A listing and its total see one snapshot: the first statement takes it, the second reuses it.
 inline constexpr const char* empezar_lectura = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";

@@ -3,6 +3,7 @@
 #include "conexion.h"
 #include "esquema.h"
 #include "forma_suma.h"
+#include "historial_sqlite.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -88,12 +89,19 @@ public:
 
     bool crear_si_falta(const std::function<void()>& dar_bienvenida) override
     {
-        return crear_base_datos(archivo_, dar_bienvenida);
+        const bool creada = crear_base_datos(archivo_, dar_bienvenida);
+        if (creada) {
+            Conexion conexion(archivo_);
+            preparar_historial(conexion);
+        }
+        return creada;
     }
 
     void comprobar_tabla() override
     {
-        Conexion(archivo_).recorrer_registros("SELECT * FROM registros LIMIT 0", {}, [](const Fila&) {});
+        Conexion conexion(archivo_);
+        conexion.recorrer_registros("SELECT * FROM registros LIMIT 0", {}, [](const Fila&) {});
+        preparar_historial(conexion);
     }
 
     Valor listar(const Filtro& filtro, const std::function<void(const FilaLeida&)>& visitar,
@@ -155,18 +163,75 @@ public:
     std::int64_t insertar(const Registro& registro) override
     {
         Conexion conexion(archivo_);
-        conexion.escribir(sql::insertar, parametros_valores(registro));
-        return conexion.ultimo_id();
+        preparar_historial(conexion);
+        std::int64_t id = 0;
+        conexion.escribir_junto([&] {
+            conexion.escribir(sql::insertar, parametros_valores(registro));
+            id = conexion.ultimo_id();
+            anotar_cambio(conexion, Accion::insertar, id, std::nullopt);
+        });
+        return id;
     }
 
     bool actualizar(const Registro& registro) override
     {
         Parametros parametros = parametros_valores(registro);
         parametros.emplace_back(registro.id);
-        return Conexion(archivo_).escribir(sql::actualizar, parametros) > 0;
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        bool hecho = false;
+        conexion.escribir_junto([&] {
+            const std::optional<Registro> antes = leer_orden(conexion, registro.id);
+            hecho = antes && conexion.escribir(sql::actualizar, parametros) > 0;
+            if (hecho)
+                anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
+        });
+        return hecho;
     }
 
-    bool eliminar(std::int64_t id) override { return Conexion(archivo_).escribir(sql::eliminar, {id}) > 0; }
+    bool eliminar(std::int64_t id) override
+    {
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        bool hecho = false;
+        conexion.escribir_junto([&] {
+            const std::optional<Registro> antes = leer_orden(conexion, id);
+            hecho = antes && conexion.escribir(sql::eliminar, {id}) > 0;
+            if (hecho)
+                anotar_cambio(conexion, Accion::eliminar, id, antes);
+        });
+        return hecho;
+    }
+
+    std::vector<Cambio> historial(std::int64_t id) override
+    {
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        return leer_historial(conexion, id);
+    }
+
+    std::vector<Cambio> eliminadas() override
+    {
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        return leer_eliminadas(conexion);
+    }
+
+    bool restaurar(std::int64_t id) override
+    {
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        bool hecho = false;
+        conexion.escribir_junto([&] { hecho = restaurar_orden(conexion, id); });
+        return hecho;
+    }
+
+    std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) override
+    {
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        return leer_entregas(conexion, desde, hasta);
+    }
 
     std::string marca_cambios() const override
     {
@@ -190,8 +255,18 @@ public:
     std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaSqlite>(archivo_); }
 
 private:
+    // Once for this store: a file made before the history gets its table on first use.
+    void preparar_historial(Conexion& conexion)
+    {
+        if (historial_listo_)
+            return;
+        asegurar_historial(conexion);
+        historial_listo_ = true;
+    }
+
     std::filesystem::path archivo_;
     std::string ajuste_;
+    bool historial_listo_ = false;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace store::sqlite {
@@ -30,7 +31,8 @@ using Sentencia = std::unique_ptr<sqlite3_stmt, FinalizarSentencia>;
 
 // Prepared on the raw handle: the listing of a million rows steps it, and SQLiteCpp's column
 // objects cost a shared-pointer copy per cell.
-Sentencia preparar(SQLite::Database& base, std::string_view sql, const Parametros& parametros)
+template <typename Lista>
+Sentencia preparar(SQLite::Database& base, std::string_view sql, const Lista& parametros)
 {
     sqlite3_stmt* crudo = nullptr;
     const int rc =
@@ -45,6 +47,10 @@ Sentencia preparar(SQLite::Database& base, std::string_view sql, const Parametro
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::int64_t>)
                     return sqlite3_bind_int64(crudo, indice, v);
+                else if constexpr (std::is_same_v<T, double>)
+                    return sqlite3_bind_double(crudo, indice, v);
+                else if constexpr (std::is_same_v<T, std::monostate>)
+                    return sqlite3_bind_null(crudo, indice);
                 else
                     return sqlite3_bind_text(crudo, indice, v.data(), static_cast<int>(v.size()),
                                              SQLITE_TRANSIENT);
@@ -257,15 +263,43 @@ Valor Conexion::consultar_valor(std::string_view sql, const Parametros& parametr
 
 int Conexion::escribir(std::string_view sql, const Parametros& parametros)
 {
+    return escribir_lista(sql, parametros);
+}
+
+int Conexion::escribir_valores(std::string_view sql, const std::vector<Valor>& valores)
+{
+    return escribir_lista(sql, valores);
+}
+
+template <typename Lista> int Conexion::escribir_lista(std::string_view sql, const Lista& lista)
+{
     return traducir_fallos([&] {
-        SQLite::Transaction transaccion(base_);
-        const Sentencia sentencia = preparar(base_, sql, parametros);
+        // Inside `escribir_junto` the write is committed with the rest.
+        std::optional<SQLite::Transaction> transaccion;
+        if (sqlite3_get_autocommit(base_.getHandle()))
+            transaccion.emplace(base_);
+        const Sentencia sentencia = preparar(base_, sql, lista);
         while (avanzar(base_, sentencia.get())) {
         }
         const int cambios = sqlite3_changes(base_.getHandle());
-        transaccion.commit();
+        if (transaccion)
+            transaccion->commit();
         return cambios;
     });
+}
+
+void Conexion::escribir_junto(const std::function<void()>& pasos)
+{
+    traducir_fallos([&] { base_.exec("BEGIN IMMEDIATE"); });
+    try {
+        pasos();
+    } catch (...) {
+        // SQLite may have rolled back already, on a full disk say.
+        if (!sqlite3_get_autocommit(base_.getHandle()))
+            sqlite3_exec(base_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    traducir_fallos([&] { base_.exec("COMMIT"); });
 }
 
 std::int64_t Conexion::ultimo_id() const

@@ -55,6 +55,11 @@ public:
     Valor consultar_valor(std::string_view sql, const Parametros& parametros = {});
     // Runs an insert, update, delete or schema statement and commits it; returns the rows changed.
     int escribir(std::string_view sql, const Parametros& parametros = {});
+    // The same with values of any kind, bound as they are: a real stays a real, a null a null.
+    int escribir_valores(std::string_view sql, const std::vector<Valor>& valores);
+    // Runs `pasos` as one write transaction, the lock taken at once so that what they read is still
+    // what they write over; writes inside it are committed with it, and a failure rolls all back.
+    void escribir_junto(const std::function<void()>& pasos);
 
     std::int64_t ultimo_id() const;
     // Until the object goes, a stop request interrupts whatever statement runs (LecturaInterrumpida).
@@ -66,6 +71,7 @@ public:
 
 private:
     template <typename Accion> auto traducir_fallos(Accion&& accion);
+    template <typename Lista> int escribir_lista(std::string_view sql, const Lista& lista);
     void recorrer_sentencia(std::string_view sql, const Parametros& parametros,
                             const std::function<void(const Fila&)>& visitar, bool son_registros);
 

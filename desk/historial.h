@@ -1,0 +1,44 @@
+#pragma once
+
+#include "store/almacen.h"
+#include "store/historial.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// A change of an order in plain Spanish, one line per changed field ("Estado: POR REVISAR →
+// REPARADO · 14:32 · caja-1"), the time local, with its date when it is not `hoy`.
+QStringList describir_cambio(const store::Cambio& cambio, QDate hoy);
+
+// The chosen order's changes, newest first, and the deleted orders, each of which "Recuperar" brings
+// back through `recuperar` (the window's guarded action, which says how it went).
+class DialogoHistorial : public QDialog {
+public:
+    DialogoHistorial(QWidget* padre, store::Almacen& almacen, std::function<bool(std::int64_t)> recuperar,
+                     QDate hoy);
+
+    // Shows the history of this order, or asks for one; and the deleted orders as they are now.
+    void mostrar_orden(std::optional<std::int64_t> id);
+
+private:
+    void leer_eliminadas();
+    void recuperar_elegida();
+
+    store::Almacen& almacen_;
+    std::function<bool(std::int64_t)> recuperar_;
+    QDate hoy_;
+    std::optional<std::int64_t> id_;
+    QLabel* titulo_;
+    QListWidget* cambios_;
+    QListWidget* eliminadas_;
+    QPushButton* boton_recuperar_;
+};

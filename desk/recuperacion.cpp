@@ -1,0 +1,136 @@
+#include "escritorio.h"
+#include "formulario.h"
+#include "guardia.h"
+#include "historial.h"
+#include "panel_lista.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QTableView>
+
+namespace {
+
+// A field takes Ctrl+Z for its own typing before any shortcut sees it. Right after a delete, with
+// nothing typed since, the delete is what the clerk means to undo, wherever the focus went.
+class DeshacerSobreCampos : public QObject {
+public:
+    DeshacerSobreCampos(QObject* padre, std::function<bool()> eliminada_pendiente,
+                        std::function<void()> al_escribir)
+        : QObject(padre), eliminada_pendiente_(std::move(eliminada_pendiente)),
+          al_escribir_(std::move(al_escribir))
+    {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::ShortcutOverride) {
+            auto* tecla = static_cast<QKeyEvent*>(evento);
+            // Eaten unanswered: the window's shortcut runs instead of the field's own undo.
+            if (tecla->matches(QKeySequence::Undo) && eliminada_pendiente_())
+                return true;
+        } else if (evento->type() == QEvent::KeyPress) {
+            auto* tecla = static_cast<QKeyEvent*>(evento);
+            if (!tecla->text().isEmpty() && !(tecla->modifiers() & Qt::ControlModifier))
+                al_escribir_();
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    std::function<bool()> eliminada_pendiente_;
+    std::function<void()> al_escribir_;
+};
+
+} // namespace
+
+void Escritorio::preparar_historial()
+{
+    QWidget* ventana = ventana_.get();
+    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ventana);
+    QObject::connect(atajo, &QShortcut::activated, ventana, [this] {
+        ejecutar("Historial", QStringLiteral("No se abrió el historial"), [this] { abrir_historial(); });
+    });
+    QTableView* tree = lista_->lista();
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, ventana, [this, tree](const QPoint& punto) {
+        QMenu menu(tree);
+        menu.setObjectName(QStringLiteral("menu_lista"));
+        QAction* historial = menu.addAction(QStringLiteral("Historial…"));
+        historial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+        if (menu.exec(tree->viewport()->mapToGlobal(punto)) == historial)
+            ejecutar("Historial", QStringLiteral("No se abrió el historial"), [this] { abrir_historial(); });
+    });
+    auto* filtro = new DeshacerSobreCampos(
+        ventana, [this] { return eliminada_.has_value() && eliminada_sin_escribir_; },
+        [this] { eliminada_sin_escribir_ = false; });
+    for (QLineEdit* campo : ventana->findChildren<QLineEdit*>())
+        campo->installEventFilter(filtro);
+}
+
+void Escritorio::abrir_historial()
+{
+    auto* dialogo = ventana_->findChild<DialogoHistorial*>();
+    if (!dialogo)
+        dialogo = new DialogoHistorial(
+            ventana_.get(), *almacen_,
+            [this](std::int64_t id) {
+                bool hecha = false;
+                ejecutar("Recuperar", QStringLiteral("No se recuperó la orden"),
+                         [&] { hecha = recuperar_orden(id); });
+                return hecha;
+            },
+            fecha_actual_);
+    dialogo->mostrar_orden(lista_->id_elegido());
+    dialogo->show();
+    dialogo->raise();
+    dialogo->activateWindow();
+}
+
+void Escritorio::deshacer()
+{
+    // Typing dropped by a choice of row lives only until the next action, and the delete was one:
+    // when there is any, it came after the delete.
+    if (auto descartados = formulario_->tomar_descartados()) {
+        formulario_->guardar_descartados(std::move(*descartados));
+        recuperar_descartados();
+    } else if (eliminada_) {
+        ejecutar("Recuperar", QStringLiteral("No se recuperó la orden"), [this] { recuperar_eliminada(); });
+    }
+}
+
+void Escritorio::recuperar_eliminada()
+{
+    if (!eliminada_) {
+        mostrar_mensaje(QStringLiteral("No hay ninguna orden eliminada que recuperar."), Aviso::nota);
+        return;
+    }
+    recuperar_orden(*eliminada_);
+}
+
+bool Escritorio::recuperar_orden(std::int64_t id)
+{
+    if (eliminada_ == id)
+        eliminada_.reset();
+    if (!almacen_->restaurar(id)) {
+        mostrar_mensaje(
+            QStringLiteral("No se recuperó la orden #%1: ya está en la lista o no se eliminó aquí.").arg(id),
+            Aviso::error);
+        cargar_registros();
+        return false;
+    }
+    seguir_tras(QStringLiteral("La orden #%1 se recuperó, pero no se pudo volver a cargar la lista").arg(id),
+                [&] {
+                    cargar_registros();
+                    lista_->restaurar_eleccion(id);
+                    elegida_ = lista_->id_elegido();
+                    recien_guardada_.reset();
+                    mostrar_elegida();
+                    actualizar_estado();
+                });
+    mostrar_mensaje(QStringLiteral("Orden #%1 recuperada").arg(id), Aviso::nota);
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "escritorio_prueba.h"
+
+#include "desk/historial.h"
+#include "store/almacen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+
+#include <SQLiteCpp/Database.h>
+
+#include <unistd.h>
+
+namespace {
+
+// The stored row as text, amount with its kind: what the database file holds of one order.
+std::string guardada(std::int64_t id)
+{
+    SQLite::Database base("midata.db");
+    SQLite::Statement consulta(base,
+                               "SELECT id || '|' || nombre || '|' || producto || '|' || estado || '|' || "
+                               "typeof(monto) || ':' || monto FROM registros WHERE id = ?");
+    consulta.bind(1, static_cast<std::int64_t>(id));
+    return consulta.executeStep() ? consulta.getColumn(0).getString() : "";
+}
+
+QString nombre_maquina()
+{
+    char nombre[256] = {};
+    gethostname(nombre, sizeof nombre - 1);
+    return QString::fromLocal8Bit(nombre);
+}
+
+class Historial : public EscritorioPrueba {
+protected:
+    // Shortcuts reach only the active window.
+    void iniciar_activa()
+    {
+        iniciar();
+        ventana->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    }
+
+    QString mensaje() const { return widget<QLabel>("mensaje_label")->text(); }
+
+    // Chooses the order on this row and deletes it, answering yes.
+    void eliminar_fila(int fila)
+    {
+        tree->selectRow(fila);
+        guion.responder(true);
+        boton_eliminar->click();
+    }
+
+    QStringList lineas(const char* lista) const
+    {
+        QStringList textos;
+        const auto* widget_lista = ventana->findChild<QListWidget*>(QString::fromLatin1(lista));
+        for (int i = 0; widget_lista && i < widget_lista->count(); ++i)
+            textos << widget_lista->item(i)->text();
+        return textos;
+    }
+};
+
+} // namespace
+
+// Ctrl+Z brings the deleted order back wherever the focus went after the delete.
+TEST_F(Historial, CtrlZBringsBackTheOrderJustDeletedWithItsIdAndValues)
+{
+    struct Caso {
+        const char* descripcion;
+        const char* foco;
+    };
+    const Caso casos[] = {
+        {"with the focus in the list", "tree"},
+        {"with the focus in the search field", "busqueda_entry"},
+        {"with the focus in the client's field", "nombre_entry"},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        copiar_imagenes();
+        guardar_orden("Ana", "Licuadora", "REPARADO", "12,50");
+        guardar_orden("Beto", "Radio");
+        iniciar_activa();
+        const std::string antes = guardada(1);
+        guion.olvidar();
+        eliminar_fila(0);
+        ASSERT_EQ(guion.detalles().front(), QStringLiteral("Orden #1 · Ana · Licuadora")) << caso.descripcion;
+        EXPECT_EQ(guion.mostrados().front().texto,
+                  QStringLiteral("¿Estás seguro de que deseas eliminar este registro?"))
+            << caso.descripcion;
+        EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 eliminada · Ctrl+Z la recupera")) << caso.descripcion;
+        ASSERT_EQ(modelo->rowCount(), 1) << caso.descripcion;
+
+        QWidget* foco = widget<QWidget>(caso.foco);
+        foco->setFocus();
+        QTest::keyClick(foco, Qt::Key_Z, Qt::ControlModifier);
+
+        EXPECT_EQ(guardada(1), antes) << caso.descripcion;
+        EXPECT_EQ(modelo->rowCount(), 2) << caso.descripcion;
+        EXPECT_EQ(escritorio->fila_elegida().has_value(), true) << caso.descripcion;
+        EXPECT_EQ(nombre_entry->text(), QStringLiteral("Ana")) << caso.descripcion;
+        EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 recuperada")) << caso.descripcion;
+        // Nothing left to undo: a second Ctrl+Z changes nothing.
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(modelo->rowCount(), 2) << caso.descripcion;
+        cerrar();
+    }
+}
+
+// The history says each change in plain words, newest first, and brings a deleted order back.
+TEST_F(Historial, ShowsAnOrdersChangesNewestFirstAndRecoversADeletedOne)
+{
+    {
+        const auto almacen = store::abrir_almacen("midata.db");
+        almacen->crear_si_falta({});
+        store::Registro registro{0,  "Ana",         "Licuadora",        "2026-11-30", "Oster", "No enciende",
+                                 "", "POR REVISAR", std::string("99.5")};
+        registro.id = almacen->insertar(registro);
+        registro.estado = "REPARADO";
+        registro.monto = std::string("150");
+        almacen->actualizar(registro);
+    }
+    iniciar_activa();
+    eliminar_fila(0);
+    ASSERT_EQ(modelo->rowCount(), 0);
+    QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
+    auto* dialogo = ventana->findChild<DialogoHistorial*>();
+    ASSERT_TRUE(dialogo);
+    EXPECT_EQ(lineas("eliminadas_lista").size(), 1);
+    EXPECT_TRUE(
+        lineas("eliminadas_lista").value(0).startsWith(QStringLiteral("#1 · Ana · Licuadora · eliminada")));
+
+    widget<QPushButton>("boton_recuperar")->click();
+
+    const QStringList esperadas = {
+        QStringLiteral("Orden recuperada"),
+        QStringLiteral("Orden eliminada"),
+        QStringLiteral("Estado: POR REVISAR → REPARADO"),
+        QStringLiteral("Monto: 99.5 → 150"),
+        QStringLiteral("Orden creada"),
+    };
+    const QStringList vistas = lineas("historial_lista");
+    ASSERT_EQ(vistas.size(), esperadas.size()) << vistas.join('\n').toStdString();
+    for (qsizetype i = 0; i < esperadas.size(); ++i) {
+        EXPECT_TRUE(vistas[i].startsWith(esperadas[i] + QStringLiteral(" · "))) << vistas[i].toStdString();
+        EXPECT_TRUE(vistas[i].endsWith(QStringLiteral(" · ") + nombre_maquina())) << vistas[i].toStdString();
+    }
+    EXPECT_TRUE(lineas("eliminadas_lista").isEmpty());
+    EXPECT_EQ(modelo->rowCount(), 1);
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 recuperada"));
+}
