@@ -55,6 +55,7 @@ using AvanceCopia = std::function<void(std::int64_t copiadas, std::int64_t estim
 struct ResumenCopia {
     std::int64_t ordenes = 0;
     std::int64_t mayor_id = 0;
+    bool taller = false; // the workshop's details went too
 };
 
 // Copies every order of `origen` into the empty database `destino` names, and the workshop's details

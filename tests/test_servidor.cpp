@@ -1,5 +1,7 @@
 // Trying a workshop's server and moving a workshop's orders over to it, against a real throwaway server.
 #include "directorio_temporal.h"
+#include "puerto_cerrado.h"
+#include "rol_con_clave.h"
 #include "servidor_postgres.h"
 
 #include "comun/fallo.h"
@@ -9,16 +11,11 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -27,60 +24,10 @@ using Resultado = PruebaConexion::Resultado;
 
 namespace {
 
-constexpr const char* rol_con_clave = "caja_con_clave";
-
 std::string leer_bytes(const std::filesystem::path& archivo)
 {
     std::ifstream entrada(archivo, std::ios::binary);
     return {std::istreambuf_iterator<char>(entrada), {}};
-}
-
-// A port on 127.0.0.1 where nothing listens: bound for a moment, then let go.
-int puerto_cerrado()
-{
-    const int enchufe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in direccion{};
-    direccion.sin_family = AF_INET;
-    direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(enchufe, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion);
-    socklen_t largo = sizeof direccion;
-    getsockname(enchufe, reinterpret_cast<sockaddr*>(&direccion), &largo);
-    close(enchufe);
-    return ntohs(direccion.sin_port);
-}
-
-std::string cambiar_usuario(std::string ajuste, const std::string& usuario)
-{
-    return ajuste.replace(ajuste.find(" user=") + 6, std::string::npos, usuario);
-}
-
-// The throwaway server trusts every local connection; one role of its own is made to give its password,
-// with one made up for this process, so that no password lives in the sources.
-const std::string& clave_del_rol(const std::string& ajuste)
-{
-    static const std::string clave = [&] {
-        std::random_device azar;
-        std::string hecha = "c";
-        for (int i = 0; i < 16; ++i)
-            hecha += static_cast<char>('a' + azar() % 26);
-        servidor_postgres::ejecutar_sql(ajuste, std::string("CREATE ROLE ") + rol_con_clave +
-                                                    " LOGIN PASSWORD '" + hecha + "'");
-        const std::string hba = *servidor_postgres::consultar(ajuste, "SHOW hba_file");
-        servidor_postgres::ejecutar_sql(
-            ajuste, "COPY (SELECT unnest(ARRAY['local all " + std::string(rol_con_clave) +
-                        " scram-sha-256', 'local all all trust', 'host all all 127.0.0.1/32 trust'])) TO '" +
-                        hba + "'");
-        servidor_postgres::ejecutar_sql(ajuste, "SELECT pg_reload_conf()");
-        // The server reads its rules again a moment after it is asked to.
-        const std::string con_rol = cambiar_usuario(ajuste, rol_con_clave);
-        for (int intento = 0; intento < 100; ++intento) {
-            if (probar_conexion(con_rol).resultado == Resultado::falta_contrasena)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return hecha;
-    }();
-    return clave;
 }
 
 class Servidor : public testing::Test {
@@ -106,7 +53,7 @@ Registro orden(const std::string& nombre, Valor monto)
 TEST_F(Servidor, TryingAConnectionSaysWhetherItConnectedOrWhyNot)
 {
     const std::string base = servidor_postgres::crear_base();
-    const std::string clave = clave_del_rol(base);
+    const std::string clave = rol_con_clave::crear(base);
     struct Caso {
         const char* descripcion;
         std::string ajuste;
@@ -123,13 +70,14 @@ TEST_F(Servidor, TryingAConnectionSaysWhetherItConnectedOrWhyNot)
         {"a database that is not there is said so",
          base.substr(0, base.find("dbname=")) + "dbname=no_existe" + base.substr(base.find(" user=")),
          std::nullopt, Resultado::falta_base},
-        {"a role that is not there may not connect", cambiar_usuario(base, "nadie_aqui"), std::nullopt,
-         Resultado::sin_permiso},
+        {"a role that is not there may not connect", rol_con_clave::con_usuario(base, "nadie_aqui"),
+         std::nullopt, Resultado::sin_permiso},
         {"a role that must give a password and gives none is asked for one",
-         cambiar_usuario(base, rol_con_clave), std::nullopt, Resultado::falta_contrasena},
-        {"a wrong password is refused", cambiar_usuario(base, rol_con_clave), clave + "x",
+         rol_con_clave::con_usuario(base, rol_con_clave::nombre), std::nullopt, Resultado::falta_contrasena},
+        {"a wrong password is refused", rol_con_clave::con_usuario(base, rol_con_clave::nombre), clave + "x",
          Resultado::contrasena_erronea},
-        {"the right password connects", cambiar_usuario(base, rol_con_clave), clave, Resultado::conectada},
+        {"the right password connects", rol_con_clave::con_usuario(base, rol_con_clave::nombre), clave,
+         Resultado::conectada},
         {"a setting holding a password itself is refused before connecting", base + " password=secreta",
          std::nullopt, Resultado::otra},
     };
@@ -147,9 +95,10 @@ TEST_F(Servidor, TryingAConnectionSaysWhetherItConnectedOrWhyNot)
 TEST_F(Servidor, APasswordKeptForTheSessionOpensTheStore)
 {
     const std::string base = servidor_postgres::crear_base();
-    const std::string clave = clave_del_rol(base);
-    servidor_postgres::ejecutar_sql(base, std::string("GRANT ALL ON SCHEMA public TO ") + rol_con_clave);
-    const std::string con_rol = cambiar_usuario(base, rol_con_clave);
+    const std::string clave = rol_con_clave::crear(base);
+    servidor_postgres::ejecutar_sql(base,
+                                    std::string("GRANT ALL ON SCHEMA public TO ") + rol_con_clave::nombre);
+    const std::string con_rol = rol_con_clave::con_usuario(base, rol_con_clave::nombre);
     EXPECT_EQ(probar_conexion(con_rol).resultado, Resultado::falta_contrasena);
 
     recordar_contrasena(con_rol, clave);

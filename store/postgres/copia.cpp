@@ -182,6 +182,7 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
     if (resumen.mayor_id > 0)
         conexion.consultar_texto(poner_identidad, {resumen.mayor_id});
     conexion.ejecutar("UPDATE registros_cambios SET cuenta = cuenta + 1");
+    resumen.taller = taller != nullptr;
     if (taller)
         conexion.ejecutar(insertar_taller, {taller->nombre, taller->lineas[0], taller->lineas[1],
                                             taller->lineas[2], unir(taller->condiciones)});
