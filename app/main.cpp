@@ -1,8 +1,13 @@
+#include "opciones.h"
+
+#include "desk/acceso_servidor.h"
+#include "desk/base_recordada.h"
 #include "desk/carpeta_documentos.h"
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 
 #include <csignal>
@@ -18,14 +23,25 @@ int main(int argc, char* argv[])
 #endif
     QApplication aplicacion(argc, argv);
     std::unique_ptr<Escritorio> escritorio;
+    Opciones opciones;
+    try {
+        opciones = leer_opciones(QApplication::arguments());
+    } catch (const OpcionInvalida& error) {
+        std::cerr << "bruvela: " << error.what() << std::endl;
+        return 2;
+    }
     // The menu entry starts the program so; from a terminal it works in the current directory.
-    const bool desde_menu = QApplication::arguments().contains(QStringLiteral("--documentos"));
+    const bool desde_menu = opciones.documentos;
     try {
         if (desde_menu)
             if (const int estado = entrar_en_carpeta_documentos(); estado != 0)
                 return estado;
+        if (opciones.copiar_a)
+            return copiar_desde_linea(opciones, std::cout, std::cerr);
         preparar_aplicacion();
-        escritorio = std::make_unique<Escritorio>();
+        const std::string base = elegir_base(opciones.base, QDir::currentPath());
+        preparar_acceso(base);
+        escritorio = std::make_unique<Escritorio>(base);
     } catch (const std::exception& error) {
         std::cerr << "bruvela: no se pudo iniciar: " << error.what() << std::endl;
         // From the menu there is no terminal to read that line in.

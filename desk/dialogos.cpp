@@ -1,9 +1,14 @@
 #include "dialogos.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -66,6 +71,11 @@ void Guion::responder(std::optional<QString> texto)
 void Guion::elegir(const QString& opcion)
 {
     elecciones_.push_back(opcion);
+}
+
+void Guion::responder_contrasena(std::optional<Contrasena> contrasena)
+{
+    contrasenas_.push_back({contrasena.has_value(), contrasena.value_or(Contrasena{})});
 }
 
 void advertencia(const QString& titulo, const QString& texto)
@@ -155,6 +165,43 @@ std::optional<QString> pedir_texto(const QString& titulo, const QString& texto)
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialogo.textValue();
+}
+
+std::optional<Contrasena> pedir_contrasena(const QString& titulo, const QString& texto)
+{
+    if (guion_activo) {
+        guion_activo->registrar(Tipo::contrasena, titulo, texto);
+        if (guion_activo->contrasenas_.empty())
+            return std::nullopt;
+        const auto [respondida, respuesta] = guion_activo->contrasenas_.front();
+        guion_activo->contrasenas_.pop_front();
+        if (!respondida)
+            return std::nullopt;
+        return respuesta;
+    }
+    QDialog dialogo(padre());
+    dialogo.setWindowTitle(titulo);
+    auto* pila = new QVBoxLayout(&dialogo);
+    auto* rotulo = new QLabel(texto, &dialogo);
+    rotulo->setWordWrap(true);
+    pila->addWidget(rotulo);
+    auto* campo = new QLineEdit(&dialogo);
+    campo->setObjectName(QStringLiteral("campo_contrasena"));
+    campo->setEchoMode(QLineEdit::Password);
+    pila->addWidget(campo);
+    auto* recordar = new QCheckBox(QStringLiteral("&Recordar en este equipo"), &dialogo);
+    recordar->setToolTip(
+        QStringLiteral("Se guarda en el llavero del sistema, nunca en un archivo del programa."));
+    pila->addWidget(recordar);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
+    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
+    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(botones, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    pila->addWidget(botones);
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Contrasena{campo->text(), recordar->isChecked()};
 }
 
 } // namespace dialogos

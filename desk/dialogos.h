@@ -18,7 +18,7 @@ namespace dialogos {
 // The window the boxes centre on.
 void establecer_padre(QWidget* ventana);
 
-enum class Tipo { advertencia, informacion, pregunta, entrada, eleccion };
+enum class Tipo { advertencia, informacion, pregunta, entrada, eleccion, contrasena };
 
 void advertencia(const QString& titulo, const QString& texto);
 void informacion(const QString& titulo, const QString& texto);
@@ -28,6 +28,14 @@ bool preguntar(const QString& titulo, const QString& texto, const QString& detal
 QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones);
 // The typed text, or nothing when the prompt was cancelled.
 std::optional<QString> pedir_texto(const QString& titulo, const QString& texto);
+
+// A password typed in a box that hides it, and whether the user asked to keep it in the system's keyring.
+struct Contrasena {
+    QString texto;
+    bool recordar = false;
+};
+// Nothing when the prompt was cancelled.
+std::optional<Contrasena> pedir_contrasena(const QString& titulo, const QString& texto);
 
 struct Mostrado {
     Tipo tipo;
@@ -49,6 +57,7 @@ public:
     void responder(bool si);
     void responder(std::optional<QString> texto);
     void elegir(const QString& opcion);
+    void responder_contrasena(std::optional<Contrasena> contrasena);
 
     const std::vector<Mostrado>& mostrados() const { return mostrados_; }
     // The detail of each box shown, in the same order; empty for a box without one.
@@ -67,10 +76,12 @@ private:
     friend bool preguntar(const QString&, const QString&, const QString&);
     friend std::optional<QString> pedir_texto(const QString&, const QString&);
     friend QString elegir(const QString&, const QString&, const QStringList&);
+    friend std::optional<Contrasena> pedir_contrasena(const QString&, const QString&);
 
     std::deque<bool> respuestas_;
     std::deque<std::pair<bool, QString>> textos_; // (answered, text)
     std::deque<QString> elecciones_;
+    std::deque<std::pair<bool, Contrasena>> contrasenas_; // (answered, password)
     std::vector<Mostrado> mostrados_;
     std::vector<QString> detalles_;
     std::function<void(const Mostrado&)> observar_;

@@ -20,6 +20,7 @@ class FormularioIngreso;
 class ImagenesVentana;
 class PanelBotones;
 class PanelLista;
+class QDialog;
 class VigiaCambios;
 class QFrame;
 class QToolButton;
@@ -90,6 +91,8 @@ private:
     void preparar_teclado();
     void crear_acceso_taller();
     void abrir_datos_taller();
+    // The "Base de datos" part, below the workshop's details, saved with them.
+    void agregar_base_datos(QDialog& dialogo);
     // The details to print: from a damaged or unreadable file the sample ones, said on the message line.
     DatosTaller datos_taller_para_imprimir();
 

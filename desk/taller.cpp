@@ -361,6 +361,7 @@ void Escritorio::abrir_datos_taller()
         archivo, std::move(lectura), fecha_actual_,
         [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); }, ventana_.get());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    agregar_base_datos(*dialogo);
     dialogo->open();
 }
 

@@ -1,6 +1,7 @@
 #include "escritorio.h"
 
 #include "apariencia.h"
+#include "base_recordada.h"
 #include "botones.h"
 #include "dialogos.h"
 #include "formulario.h"
@@ -157,7 +158,7 @@ void Escritorio::crear_ventana()
 {
     ventana_ = std::make_unique<QWidget>();
     ventana_->setObjectName(QStringLiteral("ventana"));
-    ventana_->setWindowTitle(QStringLiteral("Aplicación BRUVELA"));
+    ventana_->setWindowTitle(titulo_ventana(archivo_datos_.string()));
     ventana_->resize(tamano_inicial);
     dialogos::establecer_padre(ventana_.get());
 }

@@ -1,5 +1,7 @@
 #include "modulos.h"
 
+#include "servidor.h"
+
 #include "comun/fallo.h"
 
 #include <cstdint>
@@ -21,6 +23,9 @@ namespace store {
 namespace {
 
 using Abrir = Almacen* (*)(const char*);
+using Probar = void (*)(const char*, const char*, PruebaConexion*);
+using Recordar = void (*)(const char*, const char*);
+using Copiar = void (*)(Almacen*, const TallerServidor*, const char*, const AvanceCopia*, ResumenCopia*);
 
 #if defined(_WIN32)
 constexpr const char* nombre_modulo = "bruvela_postgres.dll";
@@ -55,7 +60,13 @@ std::vector<std::filesystem::path> lugares()
             programa.parent_path() / "lib64" / "bruvela" / nombre_modulo};
 }
 
-Abrir cargar()
+#if defined(_WIN32)
+using Modulo = HMODULE;
+#else
+using Modulo = void*;
+#endif
+
+Modulo cargar()
 {
     std::string intentos;
     for (const std::filesystem::path& lugar : lugares()) {
@@ -65,14 +76,11 @@ Abrir cargar()
 #if defined(_WIN32)
         // Never unloaded: the stores it makes live as long as the program.
         if (HMODULE modulo = LoadLibraryW(lugar.wstring().c_str()))
-            if (auto abrir = reinterpret_cast<Abrir>(
-                    reinterpret_cast<void*>(GetProcAddress(modulo, "bruvela_abrir_postgres"))))
-                return abrir;
+            return modulo;
         intentos += lugar.string() + ": no se pudo cargar; ";
 #else
         if (void* modulo = dlopen(lugar.c_str(), RTLD_NOW | RTLD_LOCAL))
-            if (void* simbolo = dlsym(modulo, "bruvela_abrir_postgres"))
-                return reinterpret_cast<Abrir>(simbolo);
+            return modulo;
         const char* detalle = dlerror();
         intentos += lugar.string() + ": " + (detalle ? detalle : "no se pudo cargar") + "; ";
 #endif
@@ -81,13 +89,55 @@ Abrir cargar()
                                         ") junto al programa" + (intentos.empty() ? "" : ": " + intentos));
 }
 
+Modulo modulo_cargado()
+{
+    // Loaded once, by the first thread that wants it; a failed load is tried again next time.
+    static const Modulo modulo = cargar();
+    return modulo;
+}
+
+template <typename Funcion> Funcion buscar(const char* nombre)
+{
+    const Modulo modulo = modulo_cargado();
+#if defined(_WIN32)
+    void* simbolo = reinterpret_cast<void*>(GetProcAddress(modulo, nombre));
+#else
+    void* simbolo = dlsym(modulo, nombre);
+#endif
+    if (!simbolo)
+        throw Fallo(Causa::desconocida, std::string("el módulo del servidor (") + nombre_modulo +
+                                            ") no tiene " + nombre + "; ¿es de otra versión del programa?");
+    return reinterpret_cast<Funcion>(simbolo);
+}
+
 } // namespace
 
 std::unique_ptr<Almacen> abrir_por_modulo_postgres(const std::string& conexion)
 {
-    // Loaded once, by the first thread that wants it; a failed load is tried again next time.
-    static const Abrir abrir = cargar();
+    static const Abrir abrir = buscar<Abrir>("bruvela_abrir_postgres");
     return std::unique_ptr<Almacen>(abrir(conexion.c_str()));
+}
+
+PruebaConexion probar_conexion(const std::string& conexion, const std::optional<std::string>& contrasena)
+{
+    PruebaConexion prueba;
+    buscar<Probar>("bruvela_probar_postgres")(conexion.c_str(), contrasena ? contrasena->c_str() : nullptr,
+                                              &prueba);
+    return prueba;
+}
+
+void recordar_contrasena(const std::string& conexion, const std::string& contrasena)
+{
+    buscar<Recordar>("bruvela_recordar_contrasena_postgres")(conexion.c_str(), contrasena.c_str());
+}
+
+ResumenCopia copiar_a_servidor(Almacen& origen, const std::optional<TallerServidor>& taller,
+                               const std::string& destino, const AvanceCopia& avance)
+{
+    ResumenCopia resumen;
+    buscar<Copiar>("bruvela_copiar_a_postgres")(&origen, taller ? &*taller : nullptr, destino.c_str(),
+                                                &avance, &resumen);
+    return resumen;
 }
 
 } // namespace store

@@ -1,5 +1,7 @@
 #include "conexion.h"
 
+#include "contrasenas.h"
+
 #include "comun/fallo.h"
 #include "store/almacen.h"
 
@@ -126,16 +128,24 @@ void Conexion::Cancelar::operator()() const noexcept
     PQcancel(cancelar, error, sizeof error);
 }
 
-Conexion::Conexion(const std::string& ajuste)
+PGconn* conectar(const std::string& ajuste, const std::optional<std::string>& contrasena)
 {
     rechazar_contrasena(ajuste);
-    // Later keywords win: the setting may change the wait, never the encoding the program speaks.
-    const char* claves[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding",
-                            nullptr};
-    const char* valores[] = {espera_conexion_s, "bruvela", ajuste.c_str(), "UTF8", nullptr};
-    conexion_ = PQconnectdbParams(claves, valores, 1);
-    if (!conexion_)
+    const std::optional<std::string> clave = contrasena ? contrasena : contrasena_de(ajuste);
+    // Later keywords win: the setting may change the wait, never the encoding the program speaks. The
+    // password goes last, as a parameter, so that it never appears in a text that may be shown.
+    const char* claves[] = {"connect_timeout", "fallback_application_name",  "dbname",
+                            "client_encoding", clave ? "password" : nullptr, nullptr};
+    const char* valores[] = {
+        espera_conexion_s, "bruvela", ajuste.c_str(), "UTF8", clave ? clave->c_str() : nullptr, nullptr};
+    PGconn* conexion = PQconnectdbParams(claves, valores, 1);
+    if (!conexion)
         throw Fallo(Causa::desconocida, "no hay memoria para conectar con PostgreSQL");
+    return conexion;
+}
+
+Conexion::Conexion(const std::string& ajuste) : conexion_(conectar(ajuste))
+{
     if (PQstatus(conexion_) != CONNECTION_OK) {
         const Causa causa = causa_de_conexion(conexion_);
         const std::string mensaje = PQerrorMessage(conexion_);
@@ -282,6 +292,33 @@ void Conexion::ejecutar_guion(const char* sql)
     while (Resultado resultado{PQgetResult(conexion_)})
         if (PQresultStatus(resultado.get()) != PGRES_COMMAND_OK &&
             PQresultStatus(resultado.get()) != PGRES_TUPLES_OK)
+            fallar(resultado.get());
+}
+
+void Conexion::empezar_copia(const char* sql)
+{
+    if (!PQsendQuery(conexion_, sql))
+        throw Fallo(Causa::desconocida,
+                    std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
+    const Resultado resultado{PQgetResult(conexion_)};
+    if (PQresultStatus(resultado.get()) != PGRES_COPY_IN)
+        fallar(resultado.get());
+}
+
+void Conexion::enviar_copia(std::string_view datos)
+{
+    if (PQputCopyData(conexion_, datos.data(), static_cast<int>(datos.size())) != 1)
+        throw Fallo(Causa::desconocida,
+                    std::string("no se pudo enviar la copia a PostgreSQL: ") + PQerrorMessage(conexion_));
+}
+
+void Conexion::terminar_copia()
+{
+    if (PQputCopyEnd(conexion_, nullptr) != 1)
+        throw Fallo(Causa::desconocida,
+                    std::string("no se pudo terminar la copia en PostgreSQL: ") + PQerrorMessage(conexion_));
+    while (Resultado resultado{PQgetResult(conexion_)})
+        if (PQresultStatus(resultado.get()) != PGRES_COMMAND_OK)
             fallar(resultado.get());
 }
 

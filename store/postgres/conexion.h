@@ -56,6 +56,11 @@ private:
     const PGresult* resultado_;
 };
 
+// Starts a connection as the store makes them (the program's encoding and wait, the password kept for
+// the session or the one given), whatever its outcome: the caller reads its status and frees it. A
+// setting that holds a password itself is refused (Fallo).
+PGconn* conectar(const std::string& ajuste, const std::optional<std::string>& contrasena = {});
+
 // One action's connection to the server, closed when the object goes. Every failure comes out as a
 // `Fallo` naming its cause. Only the thread that made it may use it.
 class Conexion {
@@ -75,6 +80,12 @@ public:
     void ejecutar_guion(const char* sql);
     // The one value of a one-row, one-column query; none when it is NULL or there is no row.
     std::optional<std::string> consultar_texto(const char* sql, const std::vector<Dato>& datos = {});
+
+    // A COPY ... FROM STDIN: begun, fed with rows in its text format, then ended, which fails when the
+    // server refused any of them.
+    void empezar_copia(const char* sql);
+    void enviar_copia(std::string_view datos);
+    void terminar_copia();
 
     // Until the object goes, a stop request cancels whatever statement runs (LecturaInterrumpida).
     void interrumpir_con(std::stop_token parar);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QGroupBox>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// "Base de datos" in the ⚙ dialog: whether this working folder keeps its orders in its own file or on
+// the workshop's server (host, port, database, user), with "Probar conexión" and the copy of this
+// folder's orders to an empty server. The choice is remembered for the folder when the dialog is saved
+// (`guardar`) and takes effect at the next start; no password is ever written.
+class PanelBaseDatos : public QGroupBox {
+public:
+    // `carpeta` is the working folder the choice is remembered for; `archivo_datos` its own file, the
+    // source of a copy; `en_uso` the setting the desk opened.
+    PanelBaseDatos(QString carpeta, std::filesystem::path archivo_datos, std::string en_uso, QWidget* padre);
+    ~PanelBaseDatos() override;
+
+    // The setting the panel shows: none for the folder's own file.
+    std::optional<std::string> ajuste() const;
+    void guardar() const;
+
+private:
+    void mostrar(const std::optional<std::string>& ajuste);
+    void actualizar();
+    void probar();
+    void copiar();
+    void decir(const QString& texto, bool error);
+
+    QString carpeta_;
+    std::filesystem::path archivo_datos_;
+    std::string en_uso_;
+    std::optional<std::string> recordada_;
+    // A remembered setting the fields cannot show (a URI, a service): kept while they are not edited.
+    std::optional<std::string> sin_campos_;
+    QRadioButton* local_ = nullptr;
+    QRadioButton* servidor_ = nullptr;
+    QLineEdit* host_ = nullptr;
+    QSpinBox* puerto_ = nullptr;
+    QLineEdit* base_ = nullptr;
+    QLineEdit* usuario_ = nullptr;
+    QPushButton* probar_ = nullptr;
+    QPushButton* copiar_ = nullptr;
+    QProgressBar* progreso_ = nullptr;
+    QLabel* resultado_ = nullptr;
+    QLabel* nota_ = nullptr;
+    // The copy; joined before the panel goes, so that what it posts never reaches a dead panel.
+    std::jthread hilo_;
+};

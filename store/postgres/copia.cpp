@@ -1,0 +1,195 @@
+#include "copia.h"
+
+#include "conexion.h"
+#include "esquema.h"
+
+#include "comun/fallo.h"
+#include "store/columnas.h"
+#include "store/numeros.h"
+#include "store/suma.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace store::postgres {
+
+namespace {
+
+// The target must hold nothing but, at most, the program's own tables, empty.
+constexpr const char* tablas_ajenas =
+    "SELECT string_agg(c.relname, ', ' ORDER BY c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+    "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND "
+    "c.relname NOT IN ('registros', 'registros_cambios', 'taller')";
+constexpr const char* hay_ordenes = "SELECT EXISTS (SELECT 1 FROM registros)::text";
+constexpr const char* hay_taller = "SELECT EXISTS (SELECT 1 FROM taller)::text";
+constexpr const char* copiar_ordenes =
+    "COPY registros (id, nombre, producto, fecha, marca, falla, reparacion, "
+    "estado, monto, monto_texto, monto_suma) FROM STDIN";
+constexpr const char* poner_identidad = "SELECT setval(pg_get_serial_sequence('registros', 'id'), $1)::text";
+constexpr const char* insertar_taller =
+    "INSERT INTO taller (nombre, linea1, linea2, linea3, condiciones) VALUES ($1, $2, $3, $4, $5)";
+// Some 1 MiB a message: few round trips, little memory.
+constexpr std::size_t tamano_tanda = 1 << 20;
+
+// COPY's text format: a tab between values, a line an order, "\N" for null, backslash escapes.
+void agregar_texto(std::string& linea, std::string_view texto)
+{
+    for (const char letra : texto) {
+        switch (letra) {
+        case '\\':
+            linea += "\\\\";
+            break;
+        case '\t':
+            linea += "\\t";
+            break;
+        case '\n':
+            linea += "\\n";
+            break;
+        case '\r':
+            linea += "\\r";
+            break;
+        default:
+            linea += letra;
+        }
+    }
+}
+
+// A real as the server reads it back to the last bit.
+void agregar_real(std::string& linea, double valor)
+{
+    if (std::isnan(valor)) {
+        linea += "NaN";
+        return;
+    }
+    if (std::isinf(valor)) {
+        linea += valor > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    char numero[32];
+    const int largo = std::snprintf(numero, sizeof numero, "%.17g", valor == 0.0 ? 0.0 : valor);
+    linea.append(numero, static_cast<std::size_t>(largo));
+}
+
+void agregar_orden(std::string& tanda, const FilaLeida& fila)
+{
+    tanda += std::to_string(fila.id);
+    for (int posicion = 0; posicion < columnas_registro; ++posicion) {
+        if (lugar_texto[static_cast<std::size_t>(posicion)] < 0)
+            continue;
+        tanda += '\t';
+        agregar_texto(tanda, fila.textos[static_cast<std::size_t>(posicion)]);
+    }
+    switch (fila.monto.tipo) {
+    case MontoLeido::Tipo::nulo:
+        tanda += "\t\\N\t\\N\t\\N";
+        break;
+    case MontoLeido::Tipo::numero:
+        tanda += '\t';
+        agregar_real(tanda, fila.monto.numero);
+        tanda += "\t\\N\t";
+        agregar_real(tanda, fila.monto.numero);
+        break;
+    case MontoLeido::Tipo::texto: {
+        tanda += "\t\\N\t";
+        agregar_texto(tanda, fila.monto.texto);
+        tanda += '\t';
+        // What the total adds for it, as an insert of the same text would keep.
+        const Valor sumado = valores_en_suma({fila.monto.texto}).front();
+        agregar_real(tanda, std::holds_alternative<double>(sumado)
+                                ? std::get<double>(sumado)
+                                : static_cast<double>(std::get<std::int64_t>(sumado)));
+        break;
+    }
+    }
+    tanda += '\n';
+}
+
+void comprobar_vacia(Conexion& conexion, const std::string& destino)
+{
+    if (const auto ajenas = conexion.consultar_texto(tablas_ajenas))
+        throw Fallo(Causa::tabla_distinta, "la base de destino (" + destino +
+                                               ") no está vacía: tiene tablas de otro programa (" + *ajenas +
+                                               ")");
+    if (conexion.consultar_texto(sql::existe_tabla) != "true") {
+        conexion.ejecutar_guion(sql::crear_tablas);
+        return;
+    }
+    // A table laid out otherwise fails here, naming the column it lacks.
+    conexion.ejecutar(sql::comprobar);
+    if (conexion.consultar_texto(hay_ordenes) == "true")
+        throw Fallo(Causa::desconocida,
+                    "la base de destino (" + destino + ") no está vacía: ya tiene órdenes");
+    if (conexion.consultar_texto(hay_taller) == "true")
+        throw Fallo(Causa::desconocida,
+                    "la base de destino (" + destino + ") no está vacía: ya tiene los datos del taller");
+}
+
+std::string unir(const std::vector<std::string>& renglones)
+{
+    std::string unidos;
+    for (const std::string& renglon : renglones)
+        unidos += (unidos.empty() ? "" : "\n") + renglon;
+    return unidos;
+}
+
+} // namespace
+
+ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::string& destino,
+                    const AvanceCopia* avance)
+{
+    // Nothing is committed until every order and the details are in: any failure before leaves the
+    // target as it was, since closing the connection rolls the transaction back.
+    Conexion conexion(destino);
+    conexion.ejecutar("BEGIN");
+    conexion.ejecutar(sql::esperar_creacion);
+    comprobar_vacia(conexion, destino);
+
+    // One trigger call an order would cost more than the copy: what they keep is written here, and
+    // a role that does not own the table copies with them on.
+    bool sin_disparadores = false;
+    conexion.ejecutar(sql::marcar);
+    try {
+        conexion.ejecutar("ALTER TABLE registros DISABLE TRIGGER USER");
+        conexion.ejecutar(sql::soltar_marca);
+        sin_disparadores = true;
+    } catch (const FalloServidor&) {
+        conexion.ejecutar(sql::volver_a_marca);
+    }
+
+    const auto estimadas = static_cast<std::int64_t>(origen.filas_estimadas());
+    ResumenCopia resumen;
+    std::string tanda;
+    tanda.reserve(tamano_tanda + 4096);
+    conexion.empezar_copia(copiar_ordenes);
+    origen.listar({}, [&](const FilaLeida& fila) {
+        agregar_orden(tanda, fila);
+        ++resumen.ordenes;
+        resumen.mayor_id = std::max(resumen.mayor_id, fila.id);
+        if (tanda.size() >= tamano_tanda) {
+            conexion.enviar_copia(tanda);
+            tanda.clear();
+            if (avance && *avance)
+                (*avance)(resumen.ordenes, std::max(estimadas, resumen.ordenes));
+        }
+    });
+    if (!tanda.empty())
+        conexion.enviar_copia(tanda);
+    conexion.terminar_copia();
+    if (sin_disparadores)
+        conexion.ejecutar("ALTER TABLE registros ENABLE TRIGGER USER");
+
+    if (resumen.mayor_id > 0)
+        conexion.consultar_texto(poner_identidad, {resumen.mayor_id});
+    conexion.ejecutar("UPDATE registros_cambios SET cuenta = cuenta + 1");
+    resumen.taller = taller != nullptr;
+    if (taller)
+        conexion.ejecutar(insertar_taller, {taller->nombre, taller->lineas[0], taller->lineas[1],
+                                            taller->lineas[2], unir(taller->condiciones)});
+    conexion.ejecutar("COMMIT");
+    if (avance && *avance)
+        (*avance)(resumen.ordenes, resumen.ordenes);
+    return resumen;
+}
+
+} // namespace store::postgres
