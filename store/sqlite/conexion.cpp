@@ -15,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace store::sqlite {
@@ -258,13 +259,36 @@ Valor Conexion::consultar_valor(std::string_view sql, const Parametros& parametr
 int Conexion::escribir(std::string_view sql, const Parametros& parametros)
 {
     return traducir_fallos([&] {
-        SQLite::Transaction transaccion(base_);
+        std::optional<SQLite::Transaction> transaccion;
+        if (!en_transaccion_)
+            transaccion.emplace(base_);
         const Sentencia sentencia = preparar(base_, sql, parametros);
         while (avanzar(base_, sentencia.get())) {
         }
         const int cambios = sqlite3_changes(base_.getHandle());
-        transaccion.commit();
+        if (transaccion)
+            transaccion->commit();
         return cambios;
+    });
+}
+
+bool Conexion::escribir_si(const std::function<bool()>& accion)
+{
+    return traducir_fallos([&] {
+        SQLite::Transaction transaccion(base_, SQLite::TransactionBehavior::IMMEDIATE);
+        en_transaccion_ = true;
+        const bool escrita = [&] {
+            try {
+                return accion();
+            } catch (...) {
+                en_transaccion_ = false;
+                throw;
+            }
+        }();
+        en_transaccion_ = false;
+        if (escrita)
+            transaccion.commit();
+        return escrita;
     });
 }
 

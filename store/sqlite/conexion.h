@@ -53,8 +53,13 @@ public:
     std::vector<Registro> consultar(std::string_view sql, const Parametros& parametros = {});
     // The one value of a one-row query (an aggregate).
     Valor consultar_valor(std::string_view sql, const Parametros& parametros = {});
-    // Runs an insert, update, delete or schema statement and commits it; returns the rows changed.
+    // Runs an insert, update, delete or schema statement and commits it; returns the rows changed. Inside
+    // `escribir_si`, it is committed with the rest.
     int escribir(std::string_view sql, const Parametros& parametros = {});
+    // Runs `accion` in one write transaction, taken at its start (BEGIN IMMEDIATE) so that what it reads
+    // stays as read until it ends, and committed only when `accion` returns true. Another writer is waited
+    // for within the busy timeout; a read that had to become a write could fail at once instead.
+    bool escribir_si(const std::function<bool()>& accion);
 
     std::int64_t ultimo_id() const;
     // Until the object goes, a stop request interrupts whatever statement runs (LecturaInterrumpida).
@@ -72,6 +77,7 @@ private:
     std::filesystem::path archivo_;
     SQLite::Database base_;
     std::stop_token parar_;
+    bool en_transaccion_ = false;
 };
 
 // Creates the database file with its table unless an entry of that name already exists, whatever it
