@@ -134,7 +134,7 @@ void Escritorio::mostrar_elegida()
     const auto fila = lista_->fila_elegida();
     if (!fila)
         return;
-    auto descartados = formulario_->mostrar(*lista_->id_elegido(),
+    auto descartados = formulario_->mostrar(lista_->leida(*fila),
                                             [&](int posicion) { return lista_->texto(*fila, posicion); });
     if (!descartados)
         return;
