@@ -1,5 +1,6 @@
 // Saving an order another desk changed since this one chose it: the clerk hears of it and decides.
 #include "escritorio_prueba.h"
+#include "servidor_postgres.h"
 
 #include "desk/dialogos.h"
 #include "desk/linea_mensaje.h"
@@ -7,46 +8,92 @@
 #include <QLabel>
 #include <SQLiteCpp/Database.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
-class OrdenModificada : public EscritorioPrueba {
+// Where the desks keep their orders: the file in the working directory, or a database on the server.
+struct Backend {
+    const char* nombre;
+    std::function<std::string()> crear; // a fresh, empty store's setting
+    std::function<std::optional<std::string>()> explicar_ausencia = [] { return std::nullopt; };
+};
+
+const Backend backends[] = {
+    {"SQLite", [] { return std::string(store::base_predeterminada); }},
+    {"PostgreSQL", [] { return servidor_postgres::crear_base(); }, servidor_postgres::explicar_ausencia},
+};
+
+void PrintTo(const Backend& backend, std::ostream* salida)
+{
+    *salida << backend.nombre;
+}
+
+class OrdenModificada : public EscritorioPrueba, public testing::WithParamInterface<Backend> {
 protected:
-    // Another desk's write, through a connection of its own.
-    static void escribir_por_fuera(const std::string& sql)
+    void SetUp() override
     {
-        SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
+        EscritorioPrueba::SetUp();
+        if (const auto ausencia = GetParam().explicar_ausencia()) {
+            if (servidor_postgres::exigir_servidor())
+                FAIL() << GetParam().nombre << ": " << *ausencia;
+            GTEST_SKIP() << GetParam().nombre << ": " << *ausencia;
+        }
+    }
+
+    // A store holding order #1, for Ana's radio, and a desk on it with that order chosen.
+    void iniciar_con_orden_elegida()
+    {
+        ajuste = GetParam().crear();
+        const auto almacen = store::abrir_almacen(ajuste);
+        almacen->crear_si_falta({});
+        store::Registro registro;
+        registro.nombre = "Ana";
+        registro.producto = "Radio";
+        registro.marca = "Sony";
+        registro.estado = "REVISADO";
+        registro.monto = std::string("99.5");
+        ASSERT_EQ(almacen->insertar(registro), 1);
+        iniciar(ajuste);
+        // Ctrl+Z is a shortcut of the window: only an active one hears it.
+        ventana->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+        elegir_fila(0);
+    }
+
+    // Another desk's write, through a connection of its own.
+    void escribir_por_fuera(const std::string& sql) const
+    {
+        if (std::string_view(GetParam().nombre) == "PostgreSQL") {
+            servidor_postgres::ejecutar_sql(ajuste, sql);
+            return;
+        }
+        SQLite::Database base(ajuste, SQLite::OPEN_READWRITE);
         base.setBusyTimeout(5000);
         base.exec(sql);
     }
 
-    struct Guardado {
-        std::string estado;
-        std::string reparacion;
-        bool operator==(const Guardado&) const = default;
-        friend void PrintTo(const Guardado& guardado, std::ostream* salida)
-        {
-            *salida << guardado.estado << " / \"" << guardado.reparacion << '"';
-        }
-    };
-    static std::optional<Guardado> guardado()
+    // Order #1's status and repair as stored, "estado / reparacion"; none when it is gone.
+    std::optional<std::string> guardado() const
     {
-        SQLite::Database base("midata.db");
-        SQLite::Statement consulta(base, "SELECT estado, reparacion FROM registros WHERE id = 1");
-        if (!consulta.executeStep())
+        const auto leida = store::abrir_almacen(ajuste)->leer(1);
+        if (!leida)
             return std::nullopt;
-        return Guardado{consulta.getColumn(0).getString(), consulta.getColumn(1).getString()};
+        return leida->estado + " / " + leida->reparacion;
     }
 
     QString mensaje() const { return widget<QLabel>("mensaje_label")->text(); }
+
+    std::string ajuste;
 };
 
 } // namespace
 
-TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswers)
+TEST_P(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswers)
 {
     const std::string reparada = "UPDATE registros SET estado = 'REPARADO', monto = 38000 WHERE id = 1";
     const QString ver = QStringLiteral("Ver cambios");
@@ -59,7 +106,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
         std::string por_fuera; // between choosing the order and saving it; empty for nothing
         QString respuesta;     // to "Orden modificada"; empty to queue nothing
         QStringList cajas;     // the titles of the boxes shown, in order
-        std::optional<Guardado> guardado;
+        std::optional<std::string> guardado;
         QString estado_formulario;     // after the save
         QString reparacion_formulario; // after the save
         QString reparacion_tras_deshacer;
@@ -69,7 +116,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
          "",
          {},
          {exito},
-         Guardado{"REVISADO", "Fuente nueva"},
+         "REVISADO / Fuente nueva",
          QStringLiteral("POR REVISAR"),
          {},
          {}},
@@ -77,7 +124,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
          reparada,
          cancelar,
          {modificada},
-         Guardado{"REPARADO", ""},
+         "REPARADO / ",
          QStringLiteral("REVISADO"),
          QStringLiteral("Fuente nueva"),
          QStringLiteral("Fuente nueva")},
@@ -85,7 +132,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
          reparada,
          {},
          {modificada},
-         Guardado{"REPARADO", ""},
+         "REPARADO / ",
          QStringLiteral("REVISADO"),
          QStringLiteral("Fuente nueva"),
          QStringLiteral("Fuente nueva")},
@@ -93,7 +140,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
          reparada,
          igual,
          {modificada, exito},
-         Guardado{"REVISADO", "Fuente nueva"},
+         "REVISADO / Fuente nueva",
          QStringLiteral("POR REVISAR"),
          {},
          {}},
@@ -101,7 +148,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
          reparada,
          ver,
          {modificada},
-         Guardado{"REPARADO", ""},
+         "REPARADO / ",
          QStringLiteral("REPARADO"),
          {},
          QStringLiteral("Fuente nueva")},
@@ -118,12 +165,7 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
         SCOPED_TRACE(caso.descripcion);
         DirectorioTemporal propio;
         copiar_imagenes();
-        guardar_orden("Ana");
-        iniciar();
-        // Ctrl+Z is a shortcut of the window: only an active one hears it.
-        ventana->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
-        elegir_fila(0);
+        iniciar_con_orden_elegida();
         reparacion_entry->setText(QStringLiteral("Fuente nueva"));
         if (!caso.por_fuera.empty())
             escribir_por_fuera(caso.por_fuera);
@@ -159,11 +201,9 @@ TEST_F(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
 }
 
 // After looking at the other desk's values, the next save goes over them without asking again.
-TEST_F(OrdenModificada, ASaveAfterSeeingTheChangesIsPlain)
+TEST_P(OrdenModificada, ASaveAfterSeeingTheChangesIsPlain)
 {
-    guardar_orden("Ana");
-    iniciar();
-    elegir_fila(0);
+    iniciar_con_orden_elegida();
     reparacion_entry->setText(QStringLiteral("Fuente nueva"));
     escribir_por_fuera("UPDATE registros SET estado = 'REPARADO', monto = 38000 WHERE id = 1");
     guion.elegir(QStringLiteral("Ver cambios"));
@@ -177,5 +217,8 @@ TEST_F(OrdenModificada, ASaveAfterSeeingTheChangesIsPlain)
     boton_guardar->click();
     ASSERT_EQ(guion.mostrados().size(), 1u);
     EXPECT_EQ(guion.mostrados().front().titulo, QStringLiteral("Éxito"));
-    EXPECT_EQ(guardado(), (Guardado{"ENTREGADO", ""}));
+    EXPECT_EQ(guardado(), "ENTREGADO / ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, OrdenModificada, testing::ValuesIn(backends),
+                         [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
