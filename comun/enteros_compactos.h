@@ -38,6 +38,9 @@ public:
         return v64_[i];
     }
 
+    std::size_t size() const { return v16_.size() + v32_.size() + v64_.size(); }
+    bool empty() const { return size() == 0; }
+
     // Keeps the width and the memory, so that reloading a similar list allocates nothing.
     void clear()
     {

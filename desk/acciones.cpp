@@ -47,7 +47,10 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
     if (elegido) {
         store::Registro cambiado = registro;
         cambiado.id = id = *elegido;
-        if (!almacen_->actualizar(cambiado)) {
+        const Sobrescritura sobrescritura = actualizar_elegida(cambiado);
+        if (sobrescritura == Sobrescritura::dejada)
+            return std::nullopt;
+        if (sobrescritura == Sobrescritura::no_existe) {
             // Deleted meanwhile by another program: keep the typing so that "Guardar" can store it anew.
             dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
             cargar_registros();

@@ -178,7 +178,7 @@ void Escritorio::mostrar_elegida()
     const auto fila = lista_->fila_elegida();
     if (!fila)
         return;
-    auto descartados = formulario_->mostrar(*lista_->id_elegido(),
+    auto descartados = formulario_->mostrar(lista_->leida(*fila),
                                             [&](int posicion) { return lista_->texto(*fila, posicion); });
     if (!descartados)
         return;
@@ -246,8 +246,8 @@ void Escritorio::poner_al_dia()
     if (const auto fila = lista_->fila_elegida()) {
         // Unchanged by this desk, the form follows what the other one stored; typing is left alone,
         // and saving it over the other desk's change asks first.
-        const bool cambio =
-            formulario_->mostrar_de_nuevo([&](int posicion) { return lista_->texto(*fila, posicion); });
+        const bool cambio = formulario_->mostrar_de_nuevo(
+            lista_->leida(*fila), [&](int posicion) { return lista_->texto(*fila, posicion); });
         if (cambio)
             mostrar_mensaje(QStringLiteral("La orden #%1 se modificó en otro puesto; se muestra como quedó.")
                                 .arg(*elegida),

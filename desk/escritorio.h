@@ -113,6 +113,12 @@ private:
     };
     // Saves the form as "Guardar" does; none when nothing was saved.
     std::optional<Guardada> guardar();
+    // Saves over the chosen order only while it is stored as the form read it; when another desk changed
+    // it meanwhile, the clerk is shown what changed and decides (orden_modificada.cpp).
+    enum class Sobrescritura { hecha, no_existe, dejada };
+    Sobrescritura actualizar_elegida(const store::Registro& cambiado);
+    // Shows the order as stored now in the form, the typing kept for Ctrl+Z, the order still chosen.
+    void ver_cambios(const store::Leida& guardada);
     // Prints an order as stored now; what saving it said, if it was just saved, goes first.
     void imprimir_orden(std::int64_t id, const std::optional<Guardada>& guardada = std::nullopt);
     // Whether printing may go on: unsaved typing in the form is saved first, or left, or the printing

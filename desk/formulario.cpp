@@ -259,10 +259,24 @@ void FormularioIngreso::limpiar()
 }
 
 std::optional<FormularioIngreso::Descartados>
-FormularioIngreso::mostrar(std::int64_t id, const std::function<QString(int)>& texto_de)
+FormularioIngreso::mostrar(const store::Leida& leida, const std::function<QString(int)>& texto_de)
 {
-    if (cargado_ && cargado_->id == id)
+    if (cargado_ && cargado_->id == leida.registro.id)
         return std::nullopt; // the same order chosen again: nothing to load, nothing to lose
+    return reemplazar(leida, texto_de);
+}
+
+std::optional<FormularioIngreso::Descartados>
+FormularioIngreso::mostrar_guardada(const store::Leida& guardada)
+{
+    return reemplazar(guardada, [&](int posicion) {
+        return QString::fromStdString(store::texto_columna(guardada.registro, posicion));
+    });
+}
+
+std::optional<FormularioIngreso::Descartados>
+FormularioIngreso::reemplazar(const store::Leida& leida, const std::function<QString(int)>& texto_de)
+{
     std::optional<Descartados> descartados;
     if (hay_cambios())
         descartados = Descartados{cargado_, false, textos()};
@@ -270,18 +284,17 @@ FormularioIngreso::mostrar(std::int64_t id, const std::function<QString(int)>& t
     for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
         if (campo(posicion))
             poner_texto(posicion, texto_de(posicion));
-    cargado_ = Cargado{id, textos()};
+    cargado_ = Cargado{leida.registro.id, textos(), leida};
     return descartados;
 }
 
-bool FormularioIngreso::mostrar_de_nuevo(const std::function<QString(int)>& texto_de)
+bool FormularioIngreso::mostrar_de_nuevo(const store::Leida& leida,
+                                         const std::function<QString(int)>& texto_de)
 {
-    if (!cargado_ || hay_cambios())
+    if (!cargado_ || cargado_->id != leida.registro.id || hay_cambios())
         return false;
-    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
-        if (campo(posicion))
-            poner_texto(posicion, texto_de(posicion));
-    const QStringList antes = std::exchange(cargado_->textos, textos());
+    const QStringList antes = cargado_->textos;
+    reemplazar(leida, texto_de);
     return cargado_->textos != antes;
 }
 

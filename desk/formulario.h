@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/columnas.h"
+#include "store/escritura.h"
 #include "store/registro.h"
 
 #include <QDate>
@@ -29,10 +30,12 @@ inline const QStringList estado_opciones = {QStringLiteral("POR REVISAR"), QStri
 // keeps the typing a choice of another order threw away until the next action.
 class FormularioIngreso {
 public:
-    // A stored order shown in the form: its Id and its texts as the fields took them.
+    // A stored order shown in the form: its Id, its texts as the fields took them, and the order as it
+    // was read, which a save compares with what is stored by then.
     struct Cargado {
         std::int64_t id;
         QStringList textos;
+        store::Leida leida;
     };
     // Typing thrown away by showing another order.
     struct Descartados {
@@ -59,10 +62,13 @@ public:
     void limpiar();
     // Shows a stored order, each text by its column's position. Typing it replaces goes back as the
     // result; nothing happens when that order is the one shown already.
-    std::optional<Descartados> mostrar(std::int64_t id, const std::function<QString(int posicion)>& texto_de);
-    // Shows the loaded order's values again, as they are stored now, unless the user changed any;
-    // returns whether a field changed.
-    bool mostrar_de_nuevo(const std::function<QString(int posicion)>& texto_de);
+    std::optional<Descartados> mostrar(const store::Leida& leida,
+                                       const std::function<QString(int posicion)>& texto_de);
+    // Shows an order as stored now, also over the same order: the typing it replaces goes back.
+    std::optional<Descartados> mostrar_guardada(const store::Leida& guardada);
+    // Shows the loaded order again as it is stored now (a save then goes over that), unless the user
+    // changed any of it; returns whether a field changed.
+    bool mostrar_de_nuevo(const store::Leida& leida, const std::function<QString(int posicion)>& texto_de);
     // Puts typing back as it was, with the order it belonged to.
     void restaurar(const Descartados& descartados);
 
@@ -87,6 +93,8 @@ private:
     void crear_campos(QFrame* izquierda, QFrame* derecha);
     void colocar_campos(QFrame* izquierda, QFrame* derecha);
     void poner_texto(int posicion, const QString& texto);
+    std::optional<Descartados> reemplazar(const store::Leida& leida,
+                                          const std::function<QString(int posicion)>& texto_de);
     QLineEdit* editor(int posicion) const;
 
     QDate fecha_actual_;

@@ -128,9 +128,30 @@ QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) con
     return texto_utf8(valor);
 }
 
+store::Leida ModeloRegistros::leida(int fila) const
+{
+    const std::uint32_t f = guardada(fila);
+    store::Leida leida;
+    leida.registro.id = id_guardado(f);
+    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
+        if (const auto campo = store::columnas[static_cast<std::size_t>(posicion)].texto) {
+            const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(posicion)]);
+            leida.registro.*campo = datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][f]));
+        }
+    const double monto = datos_.montos[f];
+    if (!std::isnan(monto))
+        leida.registro.monto = monto;
+    else if (const std::uint64_t marca = carga_nan(monto); marca != monto_nulo)
+        leida.registro.monto = std::string(datos_.montos_texto.texto(static_cast<std::uint32_t>(marca)));
+    if (f < datos_.versiones.size())
+        leida.version = static_cast<std::int64_t>(datos_.versiones[f]);
+    return leida;
+}
+
 void Listado::limpiar()
 {
     ids.clear();
+    versiones.clear();
     montos.clear();
     montos_texto.limpiar();
     for (auto& columna : celdas)
@@ -174,6 +195,12 @@ void Listado::reservar(std::size_t cuantas)
 
 void Listado::agregar(const store::FilaLeida& fila)
 {
+    // Kept from the first row that has one, so that a file's listing spends nothing on them.
+    if (fila.version != 0 || !versiones.empty()) {
+        while (versiones.size() < filas())
+            versiones.push_back(0);
+        versiones.push_back(static_cast<std::uint64_t>(fila.version));
+    }
     ids.push_back(static_cast<std::uint64_t>(fila.id));
     for (int columna = 0; columna < store::columnas_registro; ++columna) {
         if (store::lugar_texto[static_cast<std::size_t>(columna)] < 0)

@@ -30,6 +30,8 @@ struct Listado {
     // SQLite never returns NaN for a stored number, it stores NULL instead.
     std::vector<double> montos;
     TextosUnicos montos_texto;
+    // Each row's version, as the store hands it to a save; empty from a store that keeps none.
+    EnterosCompactos versiones;
     // Per text column, each distinct text folded (plegado.h) and ended by a NUL, in number order:
     // what sorting and searching compare, folded once per load.
     std::array<std::string, columnas_texto> plegados;
@@ -85,6 +87,8 @@ public:
     std::int64_t id(int fila) const { return id_guardado(guardada(fila)); }
     // A cell as the list shows it.
     QString texto(int fila, int columna) const;
+    // The order as listed, every value as the store gave it, to save over it only while it is still so.
+    store::Leida leida(int fila) const;
     // Shows only the rows in which every word of `consulta` appears somewhere, case and accents
     // aside: in one of the texts, in the Id or in the amount as the list shows them; a word that is a
     // whole number, or "#" and one, also finds that Id exactly. A query that goes on from the last one

@@ -141,6 +141,11 @@ QString PanelLista::texto(int fila, int columna) const
     return modelo_->texto(fila, columna);
 }
 
+store::Leida PanelLista::leida(int fila) const
+{
+    return modelo_->leida(fila);
+}
+
 void PanelLista::limpiar_eleccion()
 {
     tree_->selectionModel()->clearSelection();

@@ -71,6 +71,8 @@ public:
     std::optional<int> fila_elegida() const;
     std::optional<std::int64_t> id_elegido() const;
     QString texto(int fila, int columna) const;
+    // The order of a row as listed, to save over it only while it is still so stored.
+    store::Leida leida(int fila) const;
     void limpiar_eleccion();
     // Chooses the order with this Id (choosing nothing when it is not listed) without telling anyone.
     void restaurar_eleccion(std::optional<std::int64_t> id);

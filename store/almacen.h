@@ -1,6 +1,7 @@
 #pragma once
 
 #include "columnas.h"
+#include "escritura.h"
 #include "historial.h"
 #include "registro.h"
 #include "suma.h"
@@ -45,6 +46,7 @@ struct FilaLeida {
     std::int64_t id = 0;
     std::array<std::string_view, columnas_registro> textos; // by position; unused for the Id and amount
     MontoLeido monto;
+    std::int64_t version = 0; // as `Leida` has it: 0 on a store that keeps none
 };
 
 // Thrown when a listing stops because its stop token asked it to.
@@ -100,6 +102,9 @@ public:
     // Each returns false when the order no longer exists, and then changes nothing.
     virtual bool actualizar(const Registro& registro) = 0;
     virtual bool eliminar(std::int64_t id) = 0;
+    // Saves over the order only while it is still stored as `leida` holds it, checked and written in one
+    // transaction; otherwise changes nothing and says why, with the order as stored now.
+    virtual Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) = 0;
 
     // The order's changes, newest first; none for an order the history never saw.
     virtual std::vector<Cambio> historial(std::int64_t id) = 0;

@@ -37,9 +37,9 @@ protected:
     void SetUp() override { copiar_imagenes(); }
     void TearDown() override { cerrar(); }
 
-    void iniciar()
+    void iniciar(const std::filesystem::path& datos = store::base_predeterminada)
     {
-        escritorio = std::make_unique<Escritorio>();
+        escritorio = std::make_unique<Escritorio>(datos);
         ventana = escritorio->ventana();
         ventana->show();
         fecha_actual = escritorio->fecha_actual();

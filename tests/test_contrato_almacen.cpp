@@ -6,6 +6,8 @@
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
+#include "store/columnas.h"
+#include "store/escritura.h"
 #include "store/numeros.h"
 
 #include <SQLiteCpp/Database.h>
@@ -384,6 +386,149 @@ TEST_P(Contrato, CreatesItselfOnceAndChecksItsTable)
     EXPECT_FALSE(almacen->crear_si_falta([] { FAIL() << "no welcome for an existing store"; }));
     EXPECT_EQ(causa_de([&] { almacen->comprobar_tabla(); }), std::nullopt);
     EXPECT_LE(almacen->filas_estimadas(), 1000u);
+}
+
+// What a desk holds of a listed order: the listing's own values and version, never the form's texts.
+Leida leer_listada(Almacen& almacen, std::int64_t id)
+{
+    Leida leida;
+    almacen.listar({}, [&](const FilaLeida& fila) {
+        if (fila.id != id)
+            return;
+        leida.registro.id = fila.id;
+        for (int posicion = 0; posicion < columnas_registro; ++posicion)
+            if (const auto campo = columnas[static_cast<std::size_t>(posicion)].texto)
+                leida.registro.*campo = fila.textos[static_cast<std::size_t>(posicion)];
+        if (fila.monto.tipo == MontoLeido::Tipo::numero)
+            leida.registro.monto = fila.monto.numero;
+        else if (fila.monto.tipo == MontoLeido::Tipo::texto)
+            leida.registro.monto = std::string(fila.monto.texto);
+        leida.version = fila.version;
+    });
+    return leida;
+}
+
+// A save over an order as read: written while nobody else wrote it, never over another's write unless
+// forced, and no false alarm for amounts that are not plain numbers.
+TEST_P(Contrato, ASaveOverAnOrderAsReadNeverLosesAnotherWrite)
+{
+    using Desenlace = Escritura::Desenlace;
+    struct Caso {
+        const char* descripcion;
+        std::string monto;
+        std::string antes; // another program's statement before the order is read; "#" stands for its Id
+        std::string entre; // the same between reading it and saving over it
+        bool forzada;
+        Desenlace desenlace;
+        std::string estado_final; // what is stored afterwards; none when the order is gone
+        std::vector<int> cambiadas;
+    };
+    const std::string reparada = "UPDATE registros SET estado = 'REPARADO', monto = 38000 WHERE id = #";
+    const Caso casos[] = {
+        {"an order unchanged since it was read is written",
+         "150",
+         "",
+         "",
+         false,
+         Desenlace::hecha,
+         "ENTREGADO",
+         {}},
+        {"an order changed by another connection is reported with its stored values",
+         "150",
+         "",
+         reparada,
+         false,
+         Desenlace::cambiada,
+         "REPARADO",
+         {Estado, Monto}},
+        {"an order deleted meanwhile no longer exists",
+         "150",
+         "",
+         "DELETE FROM registros WHERE id = #",
+         false,
+         Desenlace::no_existe,
+         "",
+         {}},
+        {"a forced save writes over another's change",
+         "150",
+         "",
+         reparada,
+         true,
+         Desenlace::hecha,
+         "ENTREGADO",
+         {}},
+        {"a null amount is no change",
+         "150",
+         "UPDATE registros SET monto = NULL WHERE id = #",
+         "",
+         false,
+         Desenlace::hecha,
+         "ENTREGADO",
+         {}},
+        {"an amount typed as 15.000 is no change",
+         "15.000",
+         "",
+         "",
+         false,
+         Desenlace::hecha,
+         "ENTREGADO",
+         {}},
+        {"an amount kept as text is no change", "12,50", "", "", false, Desenlace::hecha, "ENTREGADO", {}},
+        {"an empty amount is no change", "", "", "", false, Desenlace::hecha, "ENTREGADO", {}},
+        {"a huge amount is no change", "1e308", "", "", false, Desenlace::hecha, "ENTREGADO", {}},
+        {"an infinite amount is no change", "1e309", "", "", false, Desenlace::hecha, "ENTREGADO", {}},
+        {"an amount to the last bit is no change",
+         "0.30000000000000004",
+         "",
+         "",
+         false,
+         Desenlace::hecha,
+         "ENTREGADO",
+         {}},
+        {"an amount of seventeen digits is no change",
+         "123456789012345678.25",
+         "",
+         "",
+         false,
+         Desenlace::hecha,
+         "ENTREGADO",
+         {}},
+    };
+    const auto por_fuera = [&](std::string sql, std::int64_t id) {
+        if (sql.empty())
+            return;
+        sql.replace(sql.find('#'), 1, std::to_string(id));
+        GetParam().ejecutar_por_fuera(sql);
+    };
+    for (const Caso& caso : casos) {
+        const std::int64_t id = almacen->insertar(orden("Ana", caso.monto));
+        por_fuera(caso.antes, id);
+        const Leida leida = leer_listada(*almacen, id);
+        ASSERT_EQ(leida.registro.id, id) << caso.descripcion;
+        por_fuera(caso.entre, id);
+
+        Registro nueva = orden("Ana", caso.monto, "TV", "ENTREGADO");
+        nueva.id = id;
+        Escritura escritura;
+        if (caso.forzada)
+            escritura.desenlace = almacen->actualizar(nueva) ? Desenlace::hecha : Desenlace::no_existe;
+        else
+            escritura = almacen->actualizar_si_intacta(nueva, leida);
+
+        EXPECT_EQ(escritura.desenlace, caso.desenlace) << caso.descripcion;
+        const std::optional<Registro> guardada = almacen->leer(id);
+        EXPECT_EQ(guardada ? guardada->estado : "", caso.estado_final) << caso.descripcion;
+        if (caso.desenlace != Desenlace::cambiada)
+            continue;
+        EXPECT_EQ(escritura.guardada.registro.estado, "REPARADO") << caso.descripcion;
+        EXPECT_EQ(escritura.guardada.registro.monto, Valor(38000.0)) << caso.descripcion;
+        EXPECT_EQ(columnas_distintas(leida.registro, escritura.guardada.registro), caso.cambiadas)
+            << caso.descripcion;
+        // What was reported is what the next save compares with: it goes through.
+        EXPECT_EQ(almacen->actualizar_si_intacta(nueva, escritura.guardada).desenlace, Desenlace::hecha)
+            << caso.descripcion;
+        EXPECT_EQ(almacen->leer(id)->estado, "ENTREGADO") << caso.descripcion;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),

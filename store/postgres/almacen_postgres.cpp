@@ -16,8 +16,9 @@ namespace store::postgres {
 
 namespace {
 
-constexpr std::array<Oid, 10> tipos_leidos = {tipo_int8, tipo_text, tipo_text, tipo_text,   tipo_text,
-                                              tipo_text, tipo_text, tipo_text, tipo_float8, tipo_text};
+constexpr std::array<Oid, 11> tipos_leidos = {tipo_int8,   tipo_text, tipo_text, tipo_text,
+                                              tipo_text,   tipo_text, tipo_text, tipo_text,
+                                              tipo_float8, tipo_text, tipo_int8};
 constexpr std::array<Oid, 12> tipos_tabla = {tipo_int8,   tipo_text, tipo_text,   tipo_text,
                                              tipo_text,   tipo_text, tipo_text,   tipo_text,
                                              tipo_float8, tipo_text, tipo_float8, 23};
@@ -105,6 +106,31 @@ MontoLeido monto_de(const Fila& fila)
     if (!fila.es_nulo(sql::columna_monto_texto))
         return {MontoLeido::Tipo::texto, 0.0, fila.texto(sql::columna_monto_texto)};
     return {};
+}
+
+Leida leida_de(const Fila& fila)
+{
+    Leida leida;
+    Registro& registro = leida.registro;
+    registro.id = fila.entero(Id);
+    for (int posicion = 0; posicion < columnas_registro; ++posicion)
+        if (const auto campo = columnas[static_cast<std::size_t>(posicion)].texto)
+            registro.*campo = fila.texto(posicion);
+    const MontoLeido monto = monto_de(fila);
+    if (monto.tipo == MontoLeido::Tipo::numero)
+        registro.monto = monto.numero;
+    else if (monto.tipo == MontoLeido::Tipo::texto)
+        registro.monto = std::string(monto.texto);
+    leida.version = fila.entero(sql::columna_version);
+    return leida;
+}
+
+std::optional<Leida> leer_con_version(Conexion& conexion, std::int64_t id)
+{
+    std::optional<Leida> leida;
+    conexion.recorrer(
+        sql::buscar_por_id, {id}, [&](const Fila& fila) { leida = leida_de(fila); }, tipos_leidos);
+    return leida;
 }
 
 // The float8 sum refuses to overflow ("value out of range") where SQLite's gives infinity; the same
@@ -213,6 +239,7 @@ public:
                     if (lugar_texto[static_cast<std::size_t>(posicion)] >= 0)
                         leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
                 leida.monto = monto_de(fila);
+                leida.version = fila.entero(sql::columna_version);
                 visitar(leida);
                 if (parar.stop_requested())
                     throw LecturaInterrumpida();
@@ -249,7 +276,8 @@ public:
     std::optional<Registro> leer(std::int64_t id) override
     {
         Conexion conexion(ajuste_);
-        return leer_orden(conexion, id);
+        std::optional<Leida> leida = leer_con_version(conexion, id);
+        return leida ? std::optional(std::move(leida->registro)) : std::nullopt;
     }
 
     std::int64_t insertar(const Registro& registro) override
@@ -325,6 +353,29 @@ public:
         Conexion conexion(ajuste_);
         preparar_historial(conexion);
         return leer_entregas(conexion, desde, hasta);
+    }
+
+    Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) override
+    {
+        std::vector<Dato> datos = datos_valores(registro);
+        datos.emplace_back(registro.id);
+        datos.emplace_back(leida.version);
+        Conexion conexion(ajuste_);
+        preparar_historial(conexion);
+        // The order locked, its version checked and the history written in one transaction: a save
+        // committed meanwhile is waited for, then seen to have moved the version.
+        conexion.ejecutar("BEGIN");
+        const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
+        const bool hecho = antes && conexion.ejecutar(sql::actualizar_si_version, datos) > 0;
+        if (hecho)
+            anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
+        conexion.ejecutar("COMMIT");
+        if (hecho)
+            return {};
+        std::optional<Leida> guardada = leer_con_version(conexion, registro.id);
+        if (!guardada)
+            return {Escritura::Desenlace::no_existe, {}};
+        return {Escritura::Desenlace::cambiada, std::move(*guardada)};
     }
 
     std::string marca_cambios() const override

@@ -79,12 +79,18 @@ CREATE TRIGGER registros_contar_cambio AFTER INSERT OR UPDATE OR DELETE OR TRUNC
 inline constexpr const char* esperar_creacion = "SELECT pg_advisory_xact_lock(hashtext('bruvela registros'))";
 inline constexpr const char* existe_tabla = "SELECT (to_regclass('registros') IS NOT NULL)::text";
 
-// The columns a listing reads, by position as `store::Posicion` numbers them, the amount's text last.
+// The columns a listing reads, by position as `store::Posicion` numbers them, then the amount's text and
+// the version. The version rides with every listed row rather than being read when an order is chosen:
+// it must be the version of the very values the desk shows, and one read later could be newer than them,
+// so that a change made in between would be saved over unseen.
 #define BRUVELA_COLUMNAS "id, nombre, producto, fecha, marca, falla, reparacion, estado, monto, monto_texto"
-inline constexpr const char* columnas_leidas = BRUVELA_COLUMNAS;
+#define BRUVELA_LEIDAS BRUVELA_COLUMNAS ", version::bigint"
+inline constexpr const char* columnas_leidas = BRUVELA_LEIDAS;
 inline constexpr int columna_monto_texto = 9;
+inline constexpr int columna_version = 10;
 
-inline constexpr const char* buscar_por_id = "SELECT " BRUVELA_COLUMNAS " FROM registros WHERE id = $1";
+inline constexpr const char* buscar_por_id = "SELECT " BRUVELA_LEIDAS " FROM registros WHERE id = $1";
+#undef BRUVELA_LEIDAS
 inline constexpr const char* comprobar =
     "SELECT " BRUVELA_COLUMNAS ", monto_suma, version FROM registros LIMIT 0";
 #undef BRUVELA_COLUMNAS
@@ -95,6 +101,10 @@ inline constexpr const char* insertar =
 inline constexpr const char* actualizar =
     "UPDATE registros SET fecha=$1, nombre=$2, producto=$3, marca=$4, falla=$5, reparacion=$6, estado=$7, "
     "monto=$8, monto_texto=$9, monto_suma=$10 WHERE id=$11";
+// Only while the order is still at the version read ($12): a write committed meanwhile has moved it.
+inline constexpr const char* actualizar_si_version =
+    "UPDATE registros SET fecha=$1, nombre=$2, producto=$3, marca=$4, falla=$5, reparacion=$6, estado=$7, "
+    "monto=$8, monto_texto=$9, monto_suma=$10 WHERE id=$11 AND version=$12";
 inline constexpr const char* eliminar = "DELETE FROM registros WHERE id=$1";
 inline constexpr const char* bloquear_orden = "SELECT 1 FROM registros WHERE id=$1 FOR UPDATE";
 inline constexpr const char* esperar_restauracion =

@@ -233,6 +233,31 @@ public:
         return leer_entregas(conexion, desde, hasta);
     }
 
+    Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) override
+    {
+        // The table keeps no version: the values read are compared with the stored ones under the lock.
+        Escritura escritura;
+        Conexion conexion(archivo_);
+        preparar_historial(conexion);
+        conexion.escribir_si([&] {
+            auto guardadas = conexion.consultar(sql::buscar_por_id, {registro.id});
+            if (guardadas.empty()) {
+                escritura.desenlace = Escritura::Desenlace::no_existe;
+                return false;
+            }
+            if (!mismos_valores(guardadas.front(), leida.registro)) {
+                escritura = {Escritura::Desenlace::cambiada, {std::move(guardadas.front()), 0}};
+                return false;
+            }
+            Parametros parametros = parametros_valores(registro);
+            parametros.emplace_back(registro.id);
+            conexion.escribir(sql::actualizar, parametros);
+            anotar_cambio(conexion, Accion::actualizar, registro.id, guardadas.front());
+            return true;
+        });
+        return escritura;
+    }
+
     std::string marca_cambios() const override
     {
         // The header's change counter moves with every committed write in the journal modes the program

@@ -302,6 +302,17 @@ void Conexion::escribir_junto(const std::function<void()>& pasos)
     traducir_fallos([&] { base_.exec("COMMIT"); });
 }
 
+bool Conexion::escribir_si(const std::function<bool()>& accion)
+{
+    return traducir_fallos([&] {
+        SQLite::Transaction transaccion(base_, SQLite::TransactionBehavior::IMMEDIATE);
+        const bool escrita = accion();
+        if (escrita)
+            transaccion.commit();
+        return escrita;
+    });
+}
+
 std::int64_t Conexion::ultimo_id() const
 {
     return base_.getLastInsertRowid();

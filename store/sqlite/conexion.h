@@ -53,13 +53,18 @@ public:
     std::vector<Registro> consultar(std::string_view sql, const Parametros& parametros = {});
     // The one value of a one-row query (an aggregate).
     Valor consultar_valor(std::string_view sql, const Parametros& parametros = {});
-    // Runs an insert, update, delete or schema statement and commits it; returns the rows changed.
+    // Runs an insert, update, delete or schema statement and commits it; returns the rows changed. Inside
+    // `escribir_si`, it is committed with the rest.
     int escribir(std::string_view sql, const Parametros& parametros = {});
     // The same with values of any kind, bound as they are: a real stays a real, a null a null.
     int escribir_valores(std::string_view sql, const std::vector<Valor>& valores);
     // Runs `pasos` as one write transaction, the lock taken at once so that what they read is still
     // what they write over; writes inside it are committed with it, and a failure rolls all back.
     void escribir_junto(const std::function<void()>& pasos);
+    // Runs `accion` in one write transaction, taken at its start (BEGIN IMMEDIATE) so that what it reads
+    // stays as read until it ends, and committed only when `accion` returns true. Another writer is waited
+    // for within the busy timeout; a read that had to become a write could fail at once instead.
+    bool escribir_si(const std::function<bool()>& accion);
 
     std::int64_t ultimo_id() const;
     // Until the object goes, a stop request interrupts whatever statement runs (LecturaInterrumpida).
