@@ -129,13 +129,17 @@ AccionesLista::AccionesLista(PanelLista& lista, PanelLista::Guardia guardia, Men
 void AccionesLista::copiar_filas()
 {
     guardia_("copiar", QStringLiteral("No se copiaron las órdenes"), [this] {
+        // A search still waiting to narrow the list is done first: the choice is among what it leaves.
+        const ModeloRegistros& modelo = lista_.modelo_mostrado();
         const std::vector<int> filas = lista_.filas_elegidas();
         if (filas.empty()) {
             mensaje_(QStringLiteral("No se copió nada: elija antes las órdenes a copiar."), Aviso::nota);
             return;
         }
-        QGuiApplication::clipboard()->setText(componer_filas_copiadas(lista_.modelo_mostrado(), filas));
-        mensaje_(QStringLiteral("%1 copiadas, con los encabezados").arg(contar_ordenes(filas.size())),
+        QGuiApplication::clipboard()->setText(componer_filas_copiadas(modelo, filas));
+        mensaje_(filas.size() == 1
+                     ? QStringLiteral("1 orden copiada, con los encabezados")
+                     : QStringLiteral("%1 copiadas, con los encabezados").arg(contar_ordenes(filas.size())),
                  Aviso::nota);
     });
 }
