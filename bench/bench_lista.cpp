@@ -10,6 +10,7 @@
 #include "store/columnas.h"
 #include "store/sqlite/esquema.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -110,6 +111,19 @@ constexpr Pegado pegados[] = {
      }},
 };
 
+// Exports of every order listed, through the list's own action, each to a file of its format.
+struct Exportacion {
+    const char* nombre;
+    const char* accion; // the list's action, by its object name
+    const char* archivo;
+};
+constexpr Exportacion exportaciones[] = {
+    {"exportar/xlsx/1M", "accion_exportar_xlsx", "lista.xlsx"},
+    {"exportar/csv/1M", "accion_exportar_csv", "lista.csv"},
+};
+
+dialogos::Guion* guion_activo = nullptr;
+
 std::map<std::size_t, std::filesystem::path> carpetas;
 std::optional<std::size_t> escritorio_abierto;
 std::unique_ptr<Escritorio> escritorio;
@@ -202,6 +216,23 @@ void medir_pegado(benchmark::State& estado, const Pegado& pegado)
     medir_cambio(estado, QString(), pegado.texto(*modelo_de(*escritorio)));
 }
 
+// From the key to the file renamed into place, the file dialog answered at once.
+void medir_exportacion(benchmark::State& estado, const Exportacion& exportacion)
+{
+    abrir_escritorio(un_millon);
+    const std::filesystem::path destino = carpetas.at(un_millon) / exportacion.archivo;
+    auto* accion = widget_de<QTableView>(*escritorio, "tree")->findChild<QAction*>(exportacion.accion);
+    for (auto _ : estado) {
+        guion_activo->elegir_archivo(QString::fromStdString(destino.string()));
+        accion->trigger();
+    }
+    std::error_code error;
+    estado.counters["MiB"] =
+        static_cast<double>(std::filesystem::file_size(destino, error)) / (1024.0 * 1024.0);
+    estado.SetLabel(widget_de<QLabel>(*escritorio, "mensaje_label")->text().toStdString());
+    std::filesystem::remove(destino, error);
+}
+
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
 {
     const std::filesystem::path base = carpetas.at(cantidad) / store::base_predeterminada;
@@ -276,6 +307,10 @@ void registrar()
         benchmark::RegisterBenchmark(t.nombre, medir_tecla, t)->Unit(benchmark::kMillisecond)->Iterations(5);
     for (const Pegado& p : pegados)
         benchmark::RegisterBenchmark(p.nombre, medir_pegado, p)->Unit(benchmark::kMillisecond)->Iterations(5);
+    for (const Exportacion& e : exportaciones)
+        benchmark::RegisterBenchmark(e.nombre, medir_exportacion, e)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
 }
 
 void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::Cifras& memoria)
@@ -321,6 +356,19 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
                 std::printf("%-33s %7.1f   tecla/recarga %.3f  (meta <= 0.100; ideal < 50 ms)\n", nombre,
                             medida->second.real, medida->second.real / recarga->second.real);
     }
+    if (const auto recarga = ms.find("recarga/1M"); recarga != ms.end()) {
+        // CPU time too: on a shared machine the real time of both says more about the others' load.
+        std::printf(
+            "\n== bruvela: exportar la lista de 1M órdenes frente a recargarla, ms real / ms CPU ==\n");
+        std::printf("recarga                           %7.1f / %7.1f\n", recarga->second.real,
+                    recarga->second.cpu);
+        for (const Exportacion& e : exportaciones)
+            if (const auto medida = ms.find(e.nombre); medida != ms.end())
+                std::printf("%-33s %7.1f / %7.1f   exportar/recarga %.2f / %.2f  (meta <= 2.00)\n", e.nombre,
+                            medida->second.real, medida->second.cpu,
+                            medida->second.real / recarga->second.real,
+                            medida->second.cpu / recarga->second.cpu);
+    }
     if (memoria.empty())
         return;
     constexpr double mib = 1024.0;
@@ -364,7 +412,8 @@ int main(int argc, char* argv[])
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;
 
-        const dialogos::Guion guion; // no box may wait for an answer nobody gives
+        dialogos::Guion guion; // no box may wait for an answer nobody gives
+        guion_activo = &guion;
         const DirectorioTemporal directorio;
         for (const Tamano& t : tamanos) {
             carpetas[t.cantidad] = directorio.ruta() / t.etiqueta;

@@ -2,15 +2,18 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace dialogos {
 
@@ -76,6 +79,11 @@ void Guion::elegir(const QString& opcion)
 void Guion::responder_contrasena(std::optional<Contrasena> contrasena)
 {
     contrasenas_.push_back({contrasena.has_value(), contrasena.value_or(Contrasena{})});
+}
+
+void Guion::elegir_archivo(const QString& ruta, const QString& filtro)
+{
+    archivos_.push_back({ruta, filtro});
 }
 
 void advertencia(const QString& titulo, const QString& texto)
@@ -202,6 +210,64 @@ std::optional<Contrasena> pedir_contrasena(const QString& titulo, const QString&
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return Contrasena{campo->text(), recordar->isChecked()};
+}
+
+std::optional<ArchivoElegido> elegir_archivo_guardar(const QString& titulo, const QString& propuesto,
+                                                     const QStringList& filtros)
+{
+    if (guion_activo) {
+        guion_activo->registrar(Tipo::archivo, titulo, propuesto);
+        if (guion_activo->archivos_.empty())
+            return std::nullopt;
+        ArchivoElegido elegido = guion_activo->archivos_.front();
+        guion_activo->archivos_.pop_front();
+        if (elegido.filtro.isEmpty())
+            elegido.filtro = filtros.front();
+        else if (!filtros.contains(elegido.filtro))
+            throw std::logic_error("el diálogo no ofrece «" + elegido.filtro.toStdString() + "»");
+        return elegido;
+    }
+    QFileDialog dialogo(padre(), titulo, propuesto);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setNameFilters(filtros);
+    dialogo.selectNameFilter(filtros.front());
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ArchivoElegido{dialogo.selectedFiles().front(), dialogo.selectedNameFilter()};
+}
+
+Progreso::Progreso(const QString& titulo, const QString& texto, int pasos)
+{
+    if (guion_activo) {
+        cancelado_ = std::exchange(guion_activo->cancelar_progreso_, false);
+        return;
+    }
+    dialogo_ = std::make_unique<QProgressDialog>(texto, QStringLiteral("Cancelar"), 0, pasos, padre());
+    dialogo_->setObjectName(QStringLiteral("progreso"));
+    dialogo_->setWindowTitle(titulo);
+    // Modal, so that nothing changes what is being worked on; each step lets the window repaint.
+    dialogo_->setWindowModality(Qt::WindowModal);
+    dialogo_->setMinimumDuration(1000);
+    dialogo_->setAutoClose(false);
+    dialogo_->setAutoReset(false);
+    dialogo_->setValue(0);
+}
+
+Progreso::~Progreso() = default;
+
+bool Progreso::avanzar(int hechos)
+{
+    if (!dialogo_)
+        return !cancelado_;
+    dialogo_->setValue(hechos);
+    return !dialogo_->wasCanceled();
+}
+
+void Progreso::decir(const QString& texto)
+{
+    if (dialogo_)
+        dialogo_->setLabelText(texto);
 }
 
 } // namespace dialogos

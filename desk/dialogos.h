@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+class QProgressDialog;
 class QWidget;
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,7 +20,7 @@ namespace dialogos {
 // The window the boxes centre on.
 void establecer_padre(QWidget* ventana);
 
-enum class Tipo { advertencia, informacion, pregunta, entrada, eleccion, contrasena };
+enum class Tipo { advertencia, informacion, pregunta, entrada, eleccion, contrasena, archivo };
 
 void advertencia(const QString& titulo, const QString& texto);
 void informacion(const QString& titulo, const QString& texto);
@@ -36,6 +38,31 @@ struct Contrasena {
 };
 // Nothing when the prompt was cancelled.
 std::optional<Contrasena> pedir_contrasena(const QString& titulo, const QString& texto);
+// A file to write, chosen in the system's dialog, with the filter it was chosen under (its format).
+struct ArchivoElegido {
+    QString ruta;
+    QString filtro;
+};
+// `filtros` as the dialog offers them, the first one chosen; nothing when the dialog was cancelled.
+std::optional<ArchivoElegido> elegir_archivo_guardar(const QString& titulo, const QString& propuesto,
+                                                     const QStringList& filtros);
+
+// A long task's progress with a Cancel button, shown only once the task has taken about a second.
+class Progreso {
+public:
+    Progreso(const QString& titulo, const QString& texto, int pasos);
+    ~Progreso();
+    Progreso(const Progreso&) = delete;
+    Progreso& operator=(const Progreso&) = delete;
+
+    // Whether to go on: false once the user has cancelled.
+    bool avanzar(int hechos);
+    void decir(const QString& texto);
+
+private:
+    std::unique_ptr<QProgressDialog> dialogo_;
+    bool cancelado_ = false;
+};
 
 struct Mostrado {
     Tipo tipo;
@@ -58,6 +85,10 @@ public:
     void responder(std::optional<QString> texto);
     void elegir(const QString& opcion);
     void responder_contrasena(std::optional<Contrasena> contrasena);
+    // The file the next file dialog chooses; an empty filter takes the first one offered.
+    void elegir_archivo(const QString& ruta, const QString& filtro = {});
+    // The next task with a progress is cancelled at its first step.
+    void cancelar_progreso() { cancelar_progreso_ = true; }
 
     const std::vector<Mostrado>& mostrados() const { return mostrados_; }
     // The detail of each box shown, in the same order; empty for a box without one.
@@ -77,11 +108,16 @@ private:
     friend std::optional<QString> pedir_texto(const QString&, const QString&);
     friend QString elegir(const QString&, const QString&, const QStringList&);
     friend std::optional<Contrasena> pedir_contrasena(const QString&, const QString&);
+    friend std::optional<ArchivoElegido> elegir_archivo_guardar(const QString&, const QString&,
+                                                                const QStringList&);
+    friend class Progreso;
 
     std::deque<bool> respuestas_;
     std::deque<std::pair<bool, QString>> textos_; // (answered, text)
     std::deque<QString> elecciones_;
     std::deque<std::pair<bool, Contrasena>> contrasenas_; // (answered, password)
+    std::deque<ArchivoElegido> archivos_;
+    bool cancelar_progreso_ = false;
     std::vector<Mostrado> mostrados_;
     std::vector<QString> detalles_;
     std::function<void(const Mostrado&)> observar_;

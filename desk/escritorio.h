@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AccionesLista;
 class FormularioIngreso;
 class ImagenesVentana;
 class PanelBotones;
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<PanelLista> lista_;
     std::unique_ptr<PanelBotones> botones_;
     std::unique_ptr<LineaMensaje> linea_;
+    std::unique_ptr<AccionesLista> acciones_lista_;
     // The window owns every widget; the parts only reach theirs. Declared last, it goes first, also
     // when the constructor fails midway: closing it still sends its widgets' signals to the parts.
     std::unique_ptr<QWidget> ventana_;

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace exportar {
+struct Valor;
+}
+
 // The rows of one listing, kept compactly so that a million of them stay cheap: each column's distinct
 // texts once, as UTF-8, with a narrow number per cell; Ids and amounts in plain arrays. It holds no Qt
 // object, so that a listing can be read away from the window's thread.
@@ -89,6 +93,8 @@ public:
     QString texto(int fila, int columna) const;
     // The order as listed, every value as the store gave it, to save over it only while it is still so.
     store::Leida leida(int fila) const;
+    // A cell as stored, to write it out (modelo_exportar.cpp): the texts' bytes stay in the model.
+    exportar::Valor valor_exportado(int fila, int columna) const;
     // Shows only the rows in which every word of `consulta` appears somewhere, case and accents
     // aside: in one of the texts, in the Id or in the amount as the list shows them; a word that is a
     // whole number, or "#" and one, also finds that Id exactly. A query that goes on from the last one

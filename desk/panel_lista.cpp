@@ -424,6 +424,7 @@ void PanelLista::escribir_total(const store::Valor& suma)
     else if (const auto* entero = std::get_if<std::int64_t>(&suma))
         total = static_cast<double>(*entero);
 
+    total_mostrado_ = total;
     total_entry_->setReadOnly(false);
     total_entry_->clear();
     total_entry_->insert(QString::fromStdString(store::texto_dos_decimales(total)));
@@ -446,4 +447,23 @@ std::optional<int> PanelLista::fila_elegida() const
     for (const QModelIndex& fila : filas)
         primera = std::min(primera, fila.row());
     return primera;
+}
+
+const ModeloRegistros& PanelLista::modelo_mostrado()
+{
+    if (busqueda_pendiente_->isActive())
+        aplicar_busqueda();
+    return *modelo_;
+}
+
+std::vector<int> PanelLista::filas_elegidas() const
+{
+    // By ranges rather than row by row: Ctrl+A over a million rows is one range.
+    std::vector<int> filas;
+    for (const QItemSelectionRange& tramo : tree_->selectionModel()->selection())
+        for (int fila = tramo.top(); fila <= tramo.bottom(); ++fila)
+            filas.push_back(fila);
+    std::sort(filas.begin(), filas.end());
+    filas.erase(std::unique(filas.begin(), filas.end()), filas.end());
+    return filas;
 }

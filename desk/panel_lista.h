@@ -85,6 +85,13 @@ public:
     // Enter in the field: chooses the one order left, or the shown one whose number was typed.
     void elegir_encontrada();
 
+    // What the list shows, for writing it out: its rows in the shown order, and its total as the box
+    // shows it. A search still waiting to narrow the list is done first.
+    const ModeloRegistros& modelo_mostrado();
+    double total_mostrado() const { return total_mostrado_; }
+    // Every chosen row, in the shown order.
+    std::vector<int> filas_elegidas() const;
+
     // The list and the search buttons and field, in the counter's Tab order; and the list alone.
     std::vector<QWidget*> orden_tabulacion() const;
     QTableView* lista() const { return tree_; }
@@ -118,6 +125,7 @@ private:
     bool seguir_final_ = false;
     store::Filtro filtro_;   // what the search buttons last asked the store for
     store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
+    double total_mostrado_ = 0.0;
     // While the first listing is still being read. Its thread posts to the list, so it goes first.
     std::unique_ptr<CargaInicial> carga_;
 };

@@ -1,5 +1,6 @@
 #include "escritorio.h"
 
+#include "acciones_lista.h"
 #include "apariencia.h"
 #include "base_recordada.h"
 #include "botones.h"
@@ -126,6 +127,13 @@ void Escritorio::armar()
     static_cast<QGridLayout*>(frame_principal_->layout())->addWidget(linea_->marco(), 3, 0, 1, 5);
     conectar_partes();
     preparar_teclado();
+    acciones_lista_ = std::make_unique<AccionesLista>(
+        *lista_,
+        [this](const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion) {
+            ejecutar(nombre, que_no_se_hizo, accion);
+        },
+        [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); },
+        std::filesystem::absolute(archivo_datos_).parent_path(), fecha_actual_);
     crear_acceso_taller();
     preparar_historial();
     // A missing logo ends start-up before anything is written.

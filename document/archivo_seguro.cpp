@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -107,27 +108,30 @@ Causa clasificar_error_escritura(const std::error_code& error)
     return Causa::archivo_no_escribible;
 }
 
-// The destination is only ever replaced by a rename of a complete file in the same folder, which
-// the system does in one step: a failure at any point leaves the old file as it was.
-void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned char>& bytes)
+ArchivoTemporal crear_temporal_junto(const fs::path& destino)
 {
     const fs::path carpeta = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
     quitar_temporales_abandonados(carpeta, destino);
     std::random_device azar;
-    fs::path temporal;
-    std::FILE* archivo = nullptr;
-    for (int intento = 0; archivo == nullptr; ++intento) {
-        temporal =
+    for (int intento = 0;; ++intento) {
+        fs::path temporal =
             carpeta / fmt::format("{}{:08x}{}", formar_prefijo_temporal(destino), azar(), sufijo_temporal);
-        archivo = crear_archivo_nuevo(temporal);
-        if (archivo == nullptr && (errno != EEXIST || intento == 8)) {
+        if (std::FILE* archivo = crear_archivo_nuevo(temporal))
+            return {std::move(temporal), archivo};
+        if (errno != EEXIST || intento == 8) {
             const std::error_code error = tomar_error_sistema();
-            throw Fallo(clasificar_error_escritura(error),
-                        fmt::format("no se pudo escribir {}: no se pudo crear {}: {}", destino.string(),
-                                    temporal.filename().string(), error.message()));
+            throw FalloArchivo(clasificar_error_escritura(error), error,
+                               fmt::format("no se pudo escribir {}: no se pudo crear {}: {}",
+                                           destino.string(), temporal.filename().string(), error.message()));
         }
     }
+}
 
+// The destination is only ever replaced by a rename of a complete file in the same folder, which
+// the system does in one step: a failure at any point leaves the old file as it was.
+void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned char>& bytes)
+{
+    const auto [temporal, archivo] = crear_temporal_junto(destino);
     std::error_code error = escribir_y_cerrar(archivo, bytes.data(), bytes.size());
     if (!error) {
         fs::rename(temporal, destino, error);
@@ -136,6 +140,6 @@ void escribir_reemplazando(const fs::path& destino, const std::vector<unsigned c
     }
     std::error_code ignorado;
     fs::remove(temporal, ignorado);
-    throw Fallo(clasificar_error_escritura(error),
-                fmt::format("no se pudo escribir {}: {}", destino.string(), error.message()));
+    throw FalloArchivo(clasificar_error_escritura(error), error,
+                       fmt::format("no se pudo escribir {}: {}", destino.string(), error.message()));
 }

@@ -5,15 +5,36 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
+
+// A file that could not be written, with the system's reason, for the window to say in its words.
+class FalloArchivo : public Fallo {
+public:
+    FalloArchivo(Causa causa, std::error_code error, const std::string& mensaje)
+        : Fallo(causa, mensaje), error_(error)
+    {}
+    const std::error_code& error() const { return error_; }
+
+private:
+    std::error_code error_;
+};
 
 // Writes a file whole or not at all: the bytes go to a new hidden file beside it, which is renamed
 // over it once complete and on the disk, so that a failure at any point leaves the old file as it
 // was. Such files left by an earlier write of the same file that never finished are removed first.
-// Throws a Fallo: Causa::disco_lleno when the disk or the quota is full, Causa::archivo_no_escribible
+// Throws a FalloArchivo: Causa::disco_lleno when the disk or the quota is full, Causa::archivo_no_escribible
 // otherwise.
 void escribir_reemplazando(const std::filesystem::path& destino, const std::vector<unsigned char>& bytes);
+
+// A new hidden file beside `destino`, open for writing, for a write of it that is renamed over it once
+// complete; hidden files left by an earlier write of it that never finished are removed first.
+struct ArchivoTemporal {
+    std::filesystem::path ruta;
+    std::FILE* archivo;
+};
+ArchivoTemporal crear_temporal_junto(const std::filesystem::path& destino);
 
 // Writes the bytes to a file opened for it, puts them on the disk and closes it, whatever fails;
 // returns the first failure.

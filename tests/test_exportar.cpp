@@ -1,0 +1,367 @@
+#include "escritorio_prueba.h"
+
+#include "store/sqlite/conexion.h"
+#include "store/sqlite/esquema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each cell as "type:value", as openpyxl reads it: a date as yyyy-mm-dd, a number as Python writes it.
+constexpr const char* leer_xlsx = R"(
+import datetime, json, sys, openpyxl
+libro = openpyxl.load_workbook(sys.argv[1])
+hoja = libro.active
+def celda(c):
+    v = c.value
+    if isinstance(v, datetime.datetime):
+        return 'fecha:' + v.strftime('%Y-%m-%d')
+    if v is None:
+        return 'vacia:'
+    return type(v).__name__ + ':' + str(v)
+filas = [[celda(c) for c in fila] for fila in hoja.iter_rows()]
+print(json.dumps({'hoja': hoja.title, 'filas': filas}))
+)";
+
+// The fields as Python's csv module reads them with ';', and what the bytes begin and end lines with.
+constexpr const char* leer_csv = R"(
+import csv, io, json, sys
+crudo = open(sys.argv[1], 'rb').read()
+texto = crudo.decode('utf-8')
+bom = texto.startswith('\ufeff')
+filas = list(csv.reader(io.StringIO(texto[1:] if bom else texto, newline=''), delimiter=';'))
+sueltos = crudo.replace(b'\r\n', b'').count(b'\n') - sum(f.count('\n') for fila in filas for f in fila)
+print(json.dumps({'bom': bom, 'saltos_sin_cr': sueltos, 'filas': filas}))
+)";
+
+QJsonObject leer_con_python(const char* guion, const fs::path& archivo)
+{
+    QProcess python;
+    python.start(QStringLiteral(BRUVELA_PYTHON3),
+                 {QStringLiteral("-c"), QString::fromUtf8(guion), QString::fromStdString(archivo.string())});
+    EXPECT_TRUE(python.waitForFinished(60'000));
+    const QByteArray salida = python.readAllStandardOutput();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(salida).object();
+}
+
+std::vector<QStringList> filas_de(const QJsonObject& leido)
+{
+    std::vector<QStringList> filas;
+    for (const QJsonValue& fila : leido[QStringLiteral("filas")].toArray()) {
+        QStringList celdas;
+        for (const QJsonValue& celda : fila.toArray())
+            celdas << celda.toString();
+        filas.push_back(celdas);
+    }
+    return filas;
+}
+
+std::string leer_bytes(const fs::path& archivo)
+{
+    std::ifstream entrada(archivo, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << entrada.rdbuf();
+    return bytes.str();
+}
+
+// The names in a folder, hidden ones included: a write cut short must leave none of its own.
+std::vector<std::string> nombres_en(const fs::path& carpeta)
+{
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(carpeta))
+        nombres.push_back(entrada.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+class Exportar : public EscritorioPrueba {
+protected:
+    // Stores one order whose columns are these SQL literals, by its SQL name.
+    static void guardar_orden_sql(const std::string& nombre, const std::string& fecha,
+                                  const std::string& monto, const std::string& producto = "'Radio'")
+    {
+        store::sqlite::crear_base_datos("midata.db", {});
+        store::sqlite::Conexion("midata.db")
+            .escribir(
+                "INSERT INTO registros (Nombre, Producto, Fecha, Marca, Falla, Reparacion, Estado, Monto) "
+                "VALUES (" +
+                nombre + ", " + producto + ", " + fecha + ", 'Sony', 'No enciende', '', 'REVISADO', " +
+                monto + ")");
+    }
+
+    // Shortcuts reach only the active window.
+    void iniciar_activa()
+    {
+        iniciar();
+        ventana->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    }
+
+    void exportar_a(const QString& ruta, const QString& filtro = {}, bool a_csv = false)
+    {
+        guion.elegir_archivo(ruta, filtro);
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : tree;
+        QTest::keyClick(foco, Qt::Key_E,
+                        a_csv ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    }
+
+    QString mensaje() const { return widget<QLabel>("mensaje_label")->text(); }
+};
+
+// One order per case; each case looks at one column of its order's row in both files.
+struct CasoValor {
+    const char* caso;
+    const char* nombre; // SQL literals
+    const char* fecha;
+    const char* monto;
+    int columna;
+    std::string en_libro; // "type:value" as openpyxl reads the cell
+    std::string en_csv;
+};
+
+TEST_F(Exportar, CadaValorSaleConSuTipoEnElLibroYComoLoLeeUnaHojaEspanolaEnElCsv)
+{
+    const std::vector<CasoValor> casos = {
+        {"an amount stored as a number is a number", "'Ana'", "'2026-11-30'", "99.5", store::Monto,
+         "float:99.5", "99,5"},
+        {"a whole amount is a number", "'Ana'", "'2026-11-30'", "150", store::Monto, "int:150", "150"},
+        {"a negative amount with many decimals keeps them", "'Ana'", "'2026-11-30'", "-0.125", store::Monto,
+         "float:-0.125", "-0,125"},
+        {"an amount stored as text stays text", "'Ana'", "'2026-11-30'", "'12,50'", store::Monto, "str:12,50",
+         "12,50"},
+        {"a null amount is an empty cell", "'Ana'", "'2026-11-30'", "NULL", store::Monto, "vacia:", ""},
+        {"a date as the form writes it is a date", "'Ana'", "'2026-11-30'", "1", store::Fecha,
+         "fecha:2026-11-30", "2026-11-30"},
+        {"a date that does not exist stays text", "'Ana'", "'2026-02-30'", "1", store::Fecha,
+         "str:2026-02-30", "2026-02-30"},
+        {"a date written another way stays text", "'Ana'", "'30/11/2026'", "1", store::Fecha,
+         "str:30/11/2026", "30/11/2026"},
+        {"a text with quotes, ';', a line end and accents comes back whole",
+         "'Peña \"el Flaco\"; taller' || char(10) || 'segunda línea'", "'2026-11-30'", "1", store::Nombre,
+         "str:Peña \"el Flaco\"; taller\nsegunda línea", "Peña \"el Flaco\"; taller\nsegunda línea"},
+        // _x0001_ is the workbook's own escape for it (Excel reads the letter back); openpyxl leaves it as
+        // is.
+        {"a control character keeps the workbook readable", "'a' || char(1) || 'b'", "'2026-11-30'", "1",
+         store::Nombre, "str:a_x0001_b",
+         "a\x01"
+         "b"},
+        {"a mangled UTF-8 sequence is written as the list shows it", "CAST(X'41FF42' AS TEXT)",
+         "'2026-11-30'", "1", store::Nombre, "str:A\uFFFDB", "A\uFFFDB"},
+        {"a text longer than a cell holds is cut there in the workbook only", "printf('%.40000c', 'x')",
+         "'2026-11-30'", "1", store::Nombre, "str:" + std::string(32767, 'x'), std::string(40000, 'x')},
+        {"a text that looks like a number stays text", "'007'", "'2026-11-30'", "1", store::Nombre, "str:007",
+         "007"},
+    };
+    for (const CasoValor& caso : casos)
+        guardar_orden_sql(caso.nombre, caso.fecha, caso.monto);
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.xlsx"));
+    EXPECT_EQ(mensaje(),
+              QStringLiteral("Lista exportada: %1 órdenes en lista.xlsx; un texto más largo se cortó "
+                             "a 32.767 letras, lo que cabe en una celda")
+                  .arg(casos.size()));
+    exportar_a(QStringLiteral("lista.csv"));
+
+    const QJsonObject libro = leer_con_python(leer_xlsx, "lista.xlsx");
+    const QJsonObject csv = leer_con_python(leer_csv, "lista.csv");
+    const std::vector<QStringList> filas_libro = filas_de(libro);
+    const std::vector<QStringList> filas_csv = filas_de(csv);
+    ASSERT_EQ(filas_libro.size(), casos.size() + 2);
+    ASSERT_EQ(filas_csv.size(), casos.size() + 2);
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        const auto columna = static_cast<qsizetype>(casos[i].columna);
+        EXPECT_EQ(filas_libro[i + 1][columna], QString::fromStdString(casos[i].en_libro));
+        EXPECT_EQ(filas_csv[i + 1][columna], QString::fromStdString(casos[i].en_csv));
+        EXPECT_EQ(filas_libro[i + 1][store::Id], QStringLiteral("int:%1").arg(i + 1));
+    }
+    EXPECT_EQ(libro[QStringLiteral("hoja")].toString(), QStringLiteral("Órdenes"));
+    EXPECT_TRUE(csv[QStringLiteral("bom")].toBool());
+    EXPECT_EQ(csv[QStringLiteral("saltos_sin_cr")].toInt(), 0);
+}
+
+TEST_F(Exportar, LosArchivosEmpiezanConLosTitulosDeLaListaYAcabanConSuTotal)
+{
+    guardar_orden_sql("'Ana'", "'2026-11-30'", "1000.5");
+    guardar_orden_sql("'Luis'", "'2026-11-30'", "'12,50'");
+    guardar_orden_sql("'Eva'", "'2026-11-30'", "NULL");
+    iniciar_activa();
+    ASSERT_EQ(total_entry->text(), QStringLiteral("1012.50"));
+    // The shortcut works from the form too.
+    nombre_entry->setFocus();
+    exportar_a(QStringLiteral("lista.xlsx"));
+    exportar_a(QStringLiteral("lista.csv"));
+
+    const std::vector<QStringList> libro = filas_de(leer_con_python(leer_xlsx, "lista.xlsx"));
+    const std::vector<QStringList> csv = filas_de(leer_con_python(leer_csv, "lista.csv"));
+    const QStringList titulos = {"ID",    "Nombre",     "Producto", "Fecha", "Marca",
+                                 "Falla", "Reparacion", "Estado",   "Monto"};
+    ASSERT_EQ(csv.size(), 5u);
+    EXPECT_EQ(csv.front(), titulos);
+    EXPECT_EQ(csv.back(), QStringList({"Total", "", "", "", "", "", "", "", "1012,50"}));
+    ASSERT_EQ(libro.size(), 5u);
+    QStringList titulos_libro;
+    for (const QString& titulo : titulos)
+        titulos_libro << QStringLiteral("str:") + titulo;
+    EXPECT_EQ(libro.front(), titulos_libro);
+    EXPECT_EQ(libro.back().front(), QStringLiteral("str:Total"));
+    EXPECT_EQ(libro.back().back(), QStringLiteral("float:1012.5"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Lista exportada: 3 órdenes en lista.csv"));
+}
+
+struct CasoMostradas {
+    const char* caso;
+    const char* busqueda; // typed in the search field
+    int columna_orden;    // a click on its heading; -1 for none
+    int clics;            // one ascends, two descend
+    QStringList nombres;  // the names the file lists, in its order
+    QString total;        // as the box shows it, with the decimal comma
+};
+
+TEST_F(Exportar, SeExportanExactamenteLasFilasQueLaListaMuestraEnSuOrden)
+{
+    const std::vector<CasoMostradas> casos = {
+        {"the whole list in the store's order", "", -1, 0, {"Óscar", "ana", "Bruno", "Zoë"}, "131,00"},
+        {"narrowed by the search field", "radio", -1, 0, {"Óscar", "Bruno"}, "110,00"},
+        {"sorted by name, descending", "", store::Nombre, 2, {"Zoë", "Óscar", "Bruno", "ana"}, "131,00"},
+        {"narrowed and sorted by amount", "radio", store::Monto, 1, {"Bruno", "Óscar"}, "110,00"},
+    };
+    guardar_orden_sql("'Óscar'", "'2026-01-05'", "100");
+    guardar_orden_sql("'ana'", "'2026-01-06'", "20", "'Licuadora'");
+    guardar_orden_sql("'Bruno'", "'2026-01-07'", "10");
+    guardar_orden_sql("'Zoë'", "'2026-01-08'", "1", "'Horno'");
+    for (const CasoMostradas& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        iniciar_activa();
+        escribir(widget<QLineEdit>("busqueda_entry"), QString::fromUtf8(caso.busqueda));
+        for (int clic = 0; clic < caso.clics; ++clic)
+            tree->horizontalHeader()->setSortIndicator(caso.columna_orden,
+                                                       clic == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        exportar_a(QStringLiteral("lista"), QStringLiteral("CSV separado por punto y coma (*.csv)"));
+        const std::vector<QStringList> filas = filas_de(leer_con_python(leer_csv, "lista.csv"));
+        QStringList nombres;
+        for (std::size_t i = 1; i + 1 < filas.size(); ++i)
+            nombres << filas[i][store::Nombre];
+        EXPECT_EQ(nombres, caso.nombres);
+        ASSERT_FALSE(filas.empty());
+        EXPECT_EQ(filas.back().back(), caso.total);
+        cerrar();
+    }
+}
+
+struct CasoFallido {
+    const char* caso;
+    const char* ruta;    // what the file dialog chooses
+    bool cancelar;       // Cancel at the progress
+    const char* mensaje; // what the message line says
+};
+
+TEST_F(Exportar, UnaExportacionQueNoTerminaNoDejaNadaYDiceSuCausa)
+{
+    const std::vector<CasoFallido> casos = {
+        {"a cancel leaves the earlier workbook as it was", "previo.xlsx", true,
+         "Exportación cancelada: no se escribió previo.xlsx."},
+        {"a cancel leaves the earlier CSV as it was", "previo.csv", true,
+         "Exportación cancelada: no se escribió previo.csv."},
+        {"a cancel of a new file leaves none", "nuevo.csv", true,
+         "Exportación cancelada: no se escribió nuevo.csv."},
+        {"a folder that does not exist is said", "no_existe/lista.xlsx", false,
+         "No se exportó la lista a lista.xlsx: la carpeta no existe."},
+        {"a file where the folder should be is said", "previo.csv/lista.csv", false,
+         "No se exportó la lista a lista.csv: la carpeta no existe."},
+        {"a folder with the file's name is said", "carpeta.xlsx", false,
+         "No se exportó la lista a carpeta.xlsx: ya hay una carpeta con ese nombre."},
+        {"a folder with the file's name is said for a CSV too", "carpeta.csv", false,
+         "No se exportó la lista a carpeta.csv: ya hay una carpeta con ese nombre."},
+    };
+    guardar_orden_sql("'Ana'", "'2026-11-30'", "10");
+    for (const CasoFallido& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        {
+            std::ofstream("previo.xlsx") << "lo de antes";
+            std::ofstream("previo.csv") << "lo de antes";
+        }
+        fs::create_directory("carpeta.xlsx");
+        fs::create_directory("carpeta.csv");
+        const std::vector<std::string> antes = nombres_en(".");
+        iniciar_activa();
+        if (caso.cancelar)
+            guion.cancelar_progreso();
+        exportar_a(QString::fromUtf8(caso.ruta));
+        EXPECT_EQ(mensaje(), QString::fromUtf8(caso.mensaje));
+        EXPECT_EQ(nombres_en("."), antes);
+        EXPECT_EQ(leer_bytes("previo.xlsx"), "lo de antes");
+        EXPECT_EQ(leer_bytes("previo.csv"), "lo de antes");
+        EXPECT_TRUE(fs::is_empty("carpeta.xlsx"));
+        cerrar();
+    }
+}
+
+struct CasoCopia {
+    const char* caso;
+    std::vector<int> filas; // chosen, in the order they are clicked
+    int columna_orden;      // sorted ascending by it first; -1 for none
+    QString texto;          // on the clipboard
+};
+
+TEST_F(Exportar, CtrlCEnLaListaCopiaLasFilasElegidasEnterasConLosTitulos)
+{
+    const QString titulos =
+        QStringLiteral("ID\tNombre\tProducto\tFecha\tMarca\tFalla\tReparacion\tEstado\tMonto\n");
+    const std::vector<CasoCopia> casos = {
+        {"two rows apart, clicked bottom first, copy in the list's order",
+         {2, 0},
+         -1,
+         titulos + "1\tAna\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t99.5\n"
+                   "3\tEva\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t\n"},
+        {"a field with a tab, a quote or a line end goes between quotes",
+         {1},
+         -1,
+         titulos + "2\t\"Luis \"\"el\"\"\tsegundo\nrenglón\"\tRadio\t2026-11-30\tSony\tNo "
+                   "enciende\t\tREVISADO\t12,50\n"},
+        {"a sorted list copies in the order it shows",
+         {0, 1},
+         store::Nombre,
+         titulos + "1\tAna\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t99.5\n"
+                   "3\tEva\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t\n"},
+    };
+    guardar_orden_sql("'Ana'", "'2026-11-30'", "99.5");
+    guardar_orden_sql("'Luis \"el\"' || char(9) || 'segundo' || char(10) || 'renglón'", "'2026-11-30'",
+                      "'12,50'");
+    guardar_orden_sql("'Eva'", "'2026-11-30'", "NULL");
+    for (const CasoCopia& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        iniciar_activa();
+        if (caso.columna_orden >= 0)
+            tree->horizontalHeader()->setSortIndicator(caso.columna_orden, Qt::AscendingOrder);
+        for (const int fila : caso.filas)
+            elegir_fila(fila);
+        tree->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), caso.texto);
+        cerrar();
+    }
+}
+
+} // namespace
