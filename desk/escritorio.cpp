@@ -249,16 +249,16 @@ void Escritorio::poner_al_dia()
         const bool cambio = formulario_->mostrar_de_nuevo(
             lista_->leida(*fila), [&](int posicion) { return lista_->texto(*fila, posicion); });
         if (cambio)
-            mostrar_mensaje(QStringLiteral("La orden #%1 se modificó en otro puesto; se muestra como quedó.")
+            mostrar_mensaje(QStringLiteral("La orden #%1 se modificó en otro equipo; se muestra como quedó.")
                                 .arg(*elegida),
                             Aviso::nota);
     } else {
         elegida_.reset();
         mostrar_mensaje(
             almacen_->leer(*elegida)
-                ? QStringLiteral("La orden #%1 se modificó en otro puesto y ya no está en esta lista.")
+                ? QStringLiteral("La orden #%1 se modificó en otro equipo y ya no está en esta lista.")
                       .arg(*elegida)
-                : QStringLiteral("La orden #%1 se eliminó en otro puesto.").arg(*elegida),
+                : QStringLiteral("La orden #%1 se eliminó en otro equipo.").arg(*elegida),
             Aviso::nota);
     }
     actualizar_estado();

@@ -2,6 +2,7 @@
 #include "escritorio.h"
 #include "formulario.h"
 #include "panel_lista.h"
+#include "vigia_cambios.h"
 
 #include "store/columnas.h"
 #include "store/escritura.h"
@@ -72,8 +73,10 @@ Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& 
 void Escritorio::ver_cambios(const store::Leida& guardada)
 {
     const std::int64_t id = guardada.registro.id;
-    // The list's row says what the form will say, and the order stays chosen for the next save.
-    cargar_registros();
+    // The list's row says what the form will say, and the order stays chosen for the next save; the
+    // search and the sort stay as they were.
+    vigia_->dar_por_oido();
+    lista_->refrescar();
     lista_->restaurar_eleccion(id);
     elegida_ = lista_->id_elegido();
     auto descartados = formulario_->mostrar_guardada(guardada);

@@ -90,9 +90,9 @@ TEST_F(AlDia, TheChosenOrderFollowsWhatAnotherDeskDidToIt)
              otro.actualizar(cambiada);
          },
          QStringLiteral("REPARADO"),
-         QStringLiteral("La orden #1 se modificó en otro puesto; se muestra como quedó.")},
+         QStringLiteral("La orden #1 se modificó en otro equipo; se muestra como quedó.")},
         {"deleted there", [](store::Almacen& otro) { otro.eliminar(1); }, QStringLiteral("POR REVISAR"),
-         QStringLiteral("La orden #1 se eliminó en otro puesto.")},
+         QStringLiteral("La orden #1 se eliminó en otro equipo.")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descripcion);
