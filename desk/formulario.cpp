@@ -274,6 +274,14 @@ FormularioIngreso::mostrar(std::int64_t id, const std::function<QString(int)>& t
     return descartados;
 }
 
+std::optional<FormularioIngreso::Descartados>
+FormularioIngreso::cambios(std::optional<std::int64_t> elegido) const
+{
+    if (!hay_cambios())
+        return std::nullopt;
+    return Descartados{cargado_, cargado_ && elegido == cargado_->id, textos()};
+}
+
 void FormularioIngreso::restaurar(const Descartados& descartados)
 {
     cargado_ = descartados.origen;

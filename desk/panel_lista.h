@@ -67,8 +67,9 @@ public:
     std::optional<std::int64_t> id_elegido() const;
     QString texto(int fila, int columna) const;
     void limpiar_eleccion();
-    // Chooses the order with this Id (choosing nothing when it is not listed) without telling anyone.
-    void restaurar_eleccion(std::optional<std::int64_t> id);
+    // Chooses the order with this Id (choosing nothing when it is not listed) without telling anyone;
+    // whether it was listed.
+    bool restaurar_eleccion(std::optional<std::int64_t> id);
     // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
     void mostrar_orden(std::int64_t id);
 

@@ -99,6 +99,7 @@ void Escritorio::armar()
     static_cast<QGridLayout*>(frame_principal_->layout())->addWidget(linea_->marco(), 3, 0, 1, 5);
     conectar_partes();
     preparar_teclado();
+    vigilar_cambios_sin_guardar();
     crear_acceso_taller();
     // A missing logo ends start-up before anything is written.
     imagenes_->mostrar(imagenes_iniciales_.get());
@@ -171,7 +172,7 @@ void Escritorio::conectar_partes()
         const char* que_no_se_hizo;
     };
     const Accion acciones[] = {
-        {Boton::nuevo, "Nuevo", &Escritorio::limpiar_campos, "No se limpió el formulario"},
+        {Boton::nuevo, "Nuevo", &Escritorio::empezar_orden_nueva, "No se limpió el formulario"},
         {Boton::guardar, "Guardar", &Escritorio::guardar_o_actualizar_registro, "No se guardó la orden"},
         {Boton::imprimir, "Imprimir", &Escritorio::imprimir_registro, "No se imprimió la orden"},
         {Boton::eliminar, "Eliminar", &Escritorio::eliminar_registro, "No se eliminó la orden"},
@@ -225,8 +226,8 @@ void Escritorio::preparar_teclado()
     botones_->asignar_atajo(Boton::eliminar, QKeySequence(Qt::Key_Delete), lista_->lista(), true);
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), ventana), &QShortcut::activated,
                      ventana, [this] { lista_->enfocar_busqueda(); });
-    // Only reached where a field does not take Ctrl+Z for its own typing: after choosing a row, the
-    // focus is in the list.
+    // A field with typing of its own to undo keeps Ctrl+Z; elsewhere it reaches here (see
+    // vigilar_cambios_sin_guardar).
     auto* deshacer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), ventana);
     QObject::connect(deshacer, &QShortcut::activated, ventana, [this] { recuperar_descartados(); });
 }
