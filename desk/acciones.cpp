@@ -133,7 +133,7 @@ void Escritorio::buscar(const Busqueda& busqueda)
                         Aviso::error);
         return;
     }
-    cargar_registros(filtro);
+    cargar_sin_perder(filtro);
 }
 
 void Escritorio::imprimir_registro()

@@ -184,11 +184,7 @@ void Escritorio::mostrar_elegida()
         return;
     // Whether the dropped typing belonged to an order chosen then, or to a new one.
     descartados->elegida = descartados->origen.has_value() && elegida_ == descartados->origen->id;
-    mostrar_mensaje(QStringLiteral("Se descartaron los cambios sin guardar %1; Ctrl+Z los recupera.")
-                        .arg(descartados->elegida
-                                 ? QStringLiteral("de la orden #%1").arg(descartados->origen->id)
-                                 : QStringLiteral("de la orden nueva")),
-                    Aviso::nota);
+    avisar_descartados(descartados->elegida ? std::optional(descartados->origen->id) : std::nullopt);
     formulario_->guardar_descartados(std::move(*descartados));
 }
 
@@ -216,9 +212,18 @@ void Escritorio::recuperar_descartados()
     const auto recuperados = formulario_->tomar_descartados();
     if (!recuperados)
         return;
-    lista_->restaurar_eleccion(recuperados->elegida ? std::optional(recuperados->origen->id) : std::nullopt);
+    // Typing in the form now takes their place, so bringing them back drops nothing either.
+    auto en_curso = formulario_->cambios(lista_->id_elegido());
+    if (en_curso && en_curso->textos == recuperados->textos)
+        en_curso.reset();
+    volver_a_elegir(recuperados->elegida ? std::optional(recuperados->origen->id) : std::nullopt);
     formulario_->restaurar(*recuperados);
-    mostrar_mensaje(QStringLiteral("Se recuperaron los cambios sin guardar."), Aviso::nota);
+    QString dicho = QStringLiteral("Se recuperaron los cambios sin guardar.");
+    if (en_curso) {
+        dicho += QStringLiteral(" Ctrl+Z vuelve a lo que había en el formulario.");
+        formulario_->guardar_descartados(std::move(*en_curso));
+    }
+    mostrar_mensaje(dicho, Aviso::nota);
     actualizar_estado();
 }
 

@@ -74,6 +74,8 @@ public:
     void mostrar_mensaje(const QString& texto, Aviso aviso);
 
     // The button panel.
+    // "Nuevo": an empty form; unsaved typing it drops is said, and Ctrl+Z brings it back.
+    void empezar_orden_nueva();
     void guardar_o_actualizar_registro();
     void eliminar_registro();
     void imprimir_registro();
@@ -129,8 +131,23 @@ private:
     void mostrar_elegida();
     // The state line: what "Guardar" will do with the form as it is.
     void actualizar_estado();
-    // Brings back the edits that choosing another row dropped, and the choice they belonged to.
+    // Brings back the edits that choosing another row, "Nuevo" or a search dropped, and the choice they
+    // belonged to; what the form held instead is kept for the next Ctrl+Z.
     void recuperar_descartados();
+
+    // Unsaved typing is never dropped silently: the window asks before it closes over it, and Ctrl+Z
+    // reaches its recovery wherever the focus is.
+    void vigilar_cambios_sin_guardar();
+    // Whether the window may close: unsaved typing is saved, dropped or kept, as the user answers.
+    bool decidir_cierre();
+    // Whether the form holds typing "Guardar" has not stored, for the order "Guardar" would store.
+    bool hay_cambios_sin_guardar() const;
+    // Lists afresh for a search: the chosen order's unsaved typing stays in the form, and Ctrl+Z chooses
+    // that order again.
+    void cargar_sin_perder(const store::Filtro& filtro);
+    void avisar_descartados(std::optional<std::int64_t> de_orden);
+    // Chooses again the order dropped typing belonged to, or nothing.
+    void volver_a_elegir(std::optional<std::int64_t> id);
     void comprobar_monto();
     // Ctrl+Z: the most recent of what can be undone, a delete or typing dropped by a choice of row.
     void deshacer();

@@ -298,6 +298,14 @@ bool FormularioIngreso::mostrar_de_nuevo(const store::Leida& leida,
     return cargado_->textos != antes;
 }
 
+std::optional<FormularioIngreso::Descartados>
+FormularioIngreso::cambios(std::optional<std::int64_t> elegido) const
+{
+    if (!hay_cambios())
+        return std::nullopt;
+    return Descartados{cargado_, cargado_ && elegido == cargado_->id, textos()};
+}
+
 void FormularioIngreso::restaurar(const Descartados& descartados)
 {
     cargado_ = descartados.origen;

@@ -75,6 +75,9 @@ public:
     // Thrown-away typing, kept for Ctrl+Z until the next action.
     void guardar_descartados(Descartados descartados) { descartados_ = std::move(descartados); }
     std::optional<Descartados> tomar_descartados() { return std::exchange(descartados_, std::nullopt); }
+    bool hay_descartados() const { return descartados_.has_value(); }
+    // The unsaved typing as it would be dropped now, chosen when its order is `elegido`; none without any.
+    std::optional<Descartados> cambios(std::optional<std::int64_t> elegido) const;
     void olvidar_descartados() { descartados_.reset(); }
 
     // Why the typed amount will not count as it reads, with what the total adds; none when it will.

@@ -151,12 +151,14 @@ void PanelLista::limpiar_eleccion()
     tree_->selectionModel()->clearSelection();
 }
 
-void PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
+bool PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
 {
     const QSignalBlocker sin_aviso(tree_->selectionModel());
     tree_->selectionModel()->clearSelection();
+    bool listada = false;
     if (id)
         if (const auto fila = modelo_->fila_de_id(*id)) {
+            listada = true;
             const QModelIndex indice = modelo_->index(*fila, 0);
             tree_->selectionModel()->select(indice,
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -164,6 +166,7 @@ void PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
             tree_->scrollTo(indice);
         }
     tree_->viewport()->update();
+    return listada;
 }
 
 std::vector<QWidget*> PanelLista::orden_tabulacion() const

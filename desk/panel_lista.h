@@ -74,8 +74,9 @@ public:
     // The order of a row as listed, to save over it only while it is still so stored.
     store::Leida leida(int fila) const;
     void limpiar_eleccion();
-    // Chooses the order with this Id (choosing nothing when it is not listed) without telling anyone.
-    void restaurar_eleccion(std::optional<std::int64_t> id);
+    // Chooses the order with this Id (choosing nothing when it is not listed) without telling anyone;
+    // whether it was listed.
+    bool restaurar_eleccion(std::optional<std::int64_t> id);
     // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
     void mostrar_orden(std::int64_t id);
 

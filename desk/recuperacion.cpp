@@ -4,12 +4,11 @@
 #include "historial.h"
 #include "panel_lista.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QMenu>
-#include <QShortcut>
 #include <QTableView>
 
 namespace {
@@ -50,20 +49,17 @@ private:
 void Escritorio::preparar_historial()
 {
     QWidget* ventana = ventana_.get();
-    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ventana);
-    QObject::connect(atajo, &QShortcut::activated, ventana, [this] {
+    // In the list's own menu, beside the exports, and at Ctrl+H anywhere in the window.
+    QTableView* tree = lista_->lista();
+    auto* historial = new QAction(QStringLiteral("Historial…"), tree);
+    historial->setObjectName(QStringLiteral("accion_historial"));
+    historial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    historial->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(historial, &QAction::triggered, ventana, [this] {
         ejecutar("Historial", QStringLiteral("No se abrió el historial"), [this] { abrir_historial(); });
     });
-    QTableView* tree = lista_->lista();
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QWidget::customContextMenuRequested, ventana, [this, tree](const QPoint& punto) {
-        QMenu menu(tree);
-        menu.setObjectName(QStringLiteral("menu_lista"));
-        QAction* historial = menu.addAction(QStringLiteral("Historial…"));
-        historial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-        if (menu.exec(tree->viewport()->mapToGlobal(punto)) == historial)
-            ejecutar("Historial", QStringLiteral("No se abrió el historial"), [this] { abrir_historial(); });
-    });
+    tree->addAction(historial);
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* filtro = new DeshacerSobreCampos(
         ventana, [this] { return eliminada_.has_value() && eliminada_sin_escribir_; },
         [this] { eliminada_sin_escribir_ = false; });

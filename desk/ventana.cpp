@@ -134,6 +134,7 @@ void Escritorio::armar()
         },
         [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); },
         std::filesystem::absolute(archivo_datos_).parent_path(), fecha_actual_);
+    vigilar_cambios_sin_guardar();
     crear_acceso_taller();
     preparar_historial();
     // A missing logo ends start-up before anything is written.
@@ -216,7 +217,7 @@ void Escritorio::conectar_partes()
         const char* que_no_se_hizo;
     };
     const Accion acciones[] = {
-        {Boton::nuevo, "Nuevo", &Escritorio::limpiar_campos, "No se limpió el formulario"},
+        {Boton::nuevo, "Nuevo", &Escritorio::empezar_orden_nueva, "No se limpió el formulario"},
         {Boton::guardar, "Guardar", &Escritorio::guardar_o_actualizar_registro, "No se guardó la orden"},
         {Boton::imprimir, "Imprimir", &Escritorio::imprimir_registro, "No se imprimió la orden"},
         {Boton::eliminar, "Eliminar", &Escritorio::eliminar_registro, "No se eliminó la orden"},
@@ -270,8 +271,8 @@ void Escritorio::preparar_teclado()
     botones_->asignar_atajo(Boton::eliminar, QKeySequence(Qt::Key_Delete), lista_->lista(), true);
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), ventana), &QShortcut::activated,
                      ventana, [this] { lista_->enfocar_busqueda(); });
-    // Only reached where a field does not take Ctrl+Z for its own typing: after choosing a row, the
-    // focus is in the list.
+    // A field with typing of its own to undo keeps Ctrl+Z; elsewhere it reaches here (see
+    // vigilar_cambios_sin_guardar).
     auto* deshacer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), ventana);
     QObject::connect(deshacer, &QShortcut::activated, ventana, [this] { this->deshacer(); });
 }

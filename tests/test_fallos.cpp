@@ -154,9 +154,12 @@ TEST_F(Fallos, EachCauseIsSaidOnTheMessageLineAndTheFileKeepsWhatItHad)
         if (caso.accion == Accion::guardar) {
             EXPECT_EQ(nombre_entry->text(), QStringLiteral("Beto")) << "the typing stays";
         }
-        // The next action starts with a clean line.
+        // The next action starts with a clean line: "Nuevo" says only what it drops of the typing left.
         boton_nuevo->click();
-        EXPECT_EQ(mensaje(), QString());
+        EXPECT_EQ(mensaje(), caso.accion == Accion::guardar
+                                 ? QStringLiteral("Se descartaron los cambios sin guardar de la orden nueva; "
+                                                  "Ctrl+Z los recupera.")
+                                 : QString());
     }
 }
 

@@ -162,3 +162,54 @@ esperar_archivo() {
     done
     fallar "no apareció $1 en ${espera} s"
 }
+
+# Asks window $1 to close as a window manager does for the title bar's ✕ or Alt+F4: a WM_DELETE_WINDOW
+# message, which the program may answer with a question instead of closing.
+pedir_cierre() {
+    python3 - "$1" <<'PY' || fallar "no se pudo pedir el cierre de la ventana $1"
+import ctypes, sys
+
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+class Mensaje(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Evento(ctypes.Union):
+    _fields_ = [("xclient", Mensaje), ("relleno", ctypes.c_long * 24)]
+
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Evento)]
+pantalla = x.XOpenDisplay(None)
+if not pantalla:
+    sys.exit(1)
+ventana = int(sys.argv[1])
+evento = Evento()
+evento.xclient.type = 33  # ClientMessage
+evento.xclient.window = ventana
+evento.xclient.message_type = x.XInternAtom(pantalla, b"WM_PROTOCOLS", 0)
+evento.xclient.format = 32
+evento.xclient.data[0] = x.XInternAtom(pantalla, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(pantalla, ventana, 0, 0, ctypes.byref(evento))
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+x.XFlush(pantalla)
+x.XCloseDisplay(pantalla)
+PY
+}
+
+# Waits until the program has ended by itself.
+esperar_fin() {
+    for _ in $(seq $((espera * 10))); do
+        kill -0 "$pid_programa" 2>/dev/null || {
+            wait "$pid_programa" 2>/dev/null || true
+            pid_programa=""
+            return 0
+        }
+        sleep 0.1
+    done
+    fallar "el programa sigue abierto después de ${espera} s"
+}
