@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class FormularioIngreso;
 class ImagenesVentana;
@@ -84,6 +85,11 @@ private:
     void preparar_teclado();
     void crear_acceso_taller();
     void abrir_datos_taller();
+    // Backups of the database file: the day's on a thread of its own, begun once the window is up,
+    // and the dialog.
+    void crear_acceso_copias();
+    void abrir_copias();
+    void comenzar_copia_diaria();
     // The details to print: from a damaged or unreadable file the sample ones, said on the message line.
     DatosTaller datos_taller_para_imprimir();
 
@@ -125,6 +131,7 @@ private:
     // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.
     std::optional<std::int64_t> recien_guardada_;
     QString aviso_monto_; // the amount's warning as the message line last showed it
+    std::jthread copia_diaria_;
 
     QFrame* frame_principal_ = nullptr;
     QFrame* frame_botones_ = nullptr;

@@ -100,6 +100,7 @@ void Escritorio::armar()
     conectar_partes();
     preparar_teclado();
     crear_acceso_taller();
+    crear_acceso_copias();
     // A missing logo ends start-up before anything is written.
     imagenes_->mostrar(imagenes_iniciales_.get());
     almacen_->crear_si_falta([this] {
@@ -107,6 +108,7 @@ void Escritorio::armar()
     });
     lista_->mostrar_primeras();
     actualizar_estado();
+    comenzar_copia_diaria();
 }
 
 Escritorio::~Escritorio()
@@ -114,6 +116,10 @@ Escritorio::~Escritorio()
     // A first listing still being read is not waited for to its end.
     if (lista_)
         lista_->abandonar_carga();
+    // The day's copy posts to the window: it stops, between two chunks, before the window goes.
+    copia_diaria_.request_stop();
+    if (copia_diaria_.joinable())
+        copia_diaria_.join();
     ventana_.reset();
 }
 
