@@ -317,6 +317,14 @@ void DialogoCopias::restaurar_elegida()
               Aviso::error);
         actualizar_lista();
         return;
+    } catch (const std::exception& error) {
+        // A button of the dialog runs outside the desk's guard: nothing may reach the event loop.
+        std::cerr << "bruvela: restaurar copia: " << error.what() << std::endl;
+        decir(QStringLiteral(
+                  "No se restauró la copia: ocurrió un error inesperado (el detalle está en la salida "
+                  "de errores)."),
+              Aviso::error);
+        return;
     }
     if (opciones_.al_restaurar)
         opciones_.al_restaurar();

@@ -213,8 +213,7 @@ fs::path hacer_copia(const fs::path& archivo_datos, const std::vector<fs::path>&
                      copias::Fecha hoy, const AlAvanzar& al_avanzar, std::stop_token parar)
 {
     copias::preparar_carpeta(archivo_datos);
-    const fs::path destino = copias::ruta_copia(archivo_datos, archivo_datos, hoy);
-    copiar_base(archivo_datos, destino, al_avanzar, parar);
+    // The companions go first: the day's database copy, put in place last, says the day's copy is whole.
     for (const fs::path& acompanante : acompanantes) {
         std::error_code error;
         if (!fs::is_regular_file(acompanante, error))
@@ -225,13 +224,16 @@ fs::path hacer_copia(const fs::path& archivo_datos, const std::vector<fs::path>&
         if (!error)
             fs::rename(temporal, suyo, error);
         if (error) {
-            fs::remove(temporal, error);
+            std::error_code ignorado;
+            fs::remove(temporal, ignorado);
             throw FalloCopia(Causa::desconocida,
-                             "se copió la base de datos, pero no " + acompanante.filename().string() + ": " +
+                             "no se pudo copiar " + acompanante.filename().string() + ": " +
                                  copias::explicar_error(error),
                              suyo.string() + ": " + error.message());
         }
     }
+    const fs::path destino = copias::ruta_copia(archivo_datos, archivo_datos, hoy);
+    copiar_base(archivo_datos, destino, al_avanzar, parar);
     copias::rotar_copias(archivo_datos, acompanantes);
     return destino;
 }
