@@ -85,8 +85,8 @@ private:
     void preparar_teclado();
     void crear_acceso_taller();
     void abrir_datos_taller();
-    // Backups of the database file: the day's on a thread of its own, begun once the window is up,
-    // and the dialog.
+    // Backups of the database file: the day's on a thread of its own, a few seconds after the window
+    // is up, and the dialog.
     void crear_acceso_copias();
     void abrir_copias();
     void comenzar_copia_diaria();
