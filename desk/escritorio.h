@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class AccionesLista;
 class FormularioIngreso;
@@ -96,6 +97,11 @@ private:
     void abrir_datos_taller();
     // The "Base de datos" part, below the workshop's details, saved with them.
     void agregar_base_datos(QDialog& dialogo);
+    // Backups of the database file: the day's on a thread of its own, a few seconds after the window
+    // is up, and the dialog.
+    void crear_acceso_copias();
+    void abrir_copias();
+    void comenzar_copia_diaria();
     // The details to print: from a damaged or unreadable file the sample ones, said on the message line.
     DatosTaller datos_taller_para_imprimir();
 
@@ -173,6 +179,7 @@ private:
     bool eliminada_sin_escribir_ = false;   // nothing typed in a field since that delete
     bool listada_ = false; // whether the store was ever listed: a server down at start was not
     std::unique_ptr<VigiaCambios> vigia_;
+    std::jthread copia_diaria_;
 
     QFrame* frame_principal_ = nullptr;
     QFrame* frame_botones_ = nullptr;

@@ -137,6 +137,7 @@ void Escritorio::armar()
     vigilar_cambios_sin_guardar();
     crear_acceso_taller();
     preparar_historial();
+    crear_acceso_copias();
     // A missing logo ends start-up before anything is written.
     imagenes_->mostrar(imagenes_iniciales_.get());
     if (sin_conexion) {
@@ -153,6 +154,7 @@ void Escritorio::armar()
         listada_ = true;
     }
     actualizar_estado();
+    comenzar_copia_diaria();
 }
 
 Escritorio::~Escritorio()
@@ -160,6 +162,10 @@ Escritorio::~Escritorio()
     // A first listing still being read is not waited for to its end.
     if (lista_)
         lista_->abandonar_carga();
+    // The day's copy posts to the window: it stops, between two chunks, before the window goes.
+    copia_diaria_.request_stop();
+    if (copia_diaria_.joinable())
+        copia_diaria_.join();
     ventana_.reset();
 }
 

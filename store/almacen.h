@@ -130,5 +130,7 @@ inline constexpr const char* base_predeterminada = "midata.db";
 // "postgresql://" or "postgres://", or holding a "=" as in "host=... dbname=..." or "service=..."),
 // otherwise the path of an SQLite file, relative to the working directory of each operation.
 std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste = base_predeterminada);
+// Whether a setting names a server rather than a file.
+bool es_servidor(const std::string& ajuste);
 
 } // namespace store

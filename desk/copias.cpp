@@ -1,0 +1,432 @@
+#include "copias.h"
+
+#include "dialogos.h"
+#include "escritorio.h"
+
+#include "document/taller.h"
+#include "store/almacen.h"
+#include "store/sqlite/copias.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTime>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+
+namespace fs = std::filesystem;
+using Aviso = LineaMensaje::Aviso;
+
+namespace {
+
+std::chrono::milliseconds espera_inicial = std::chrono::seconds(3);
+
+constexpr int lado_boton = 22;
+
+enum Columna { col_fecha, col_ordenes, col_tipo, col_archivo, num_columnas };
+
+store::copias::Fecha fecha_de(QDate fecha)
+{
+    using namespace std::chrono;
+    return year_month_day{year(fecha.year()), month(static_cast<unsigned>(fecha.month())),
+                          day(static_cast<unsigned>(fecha.day()))};
+}
+
+QString escribir_dia(store::copias::Fecha fecha)
+{
+    return QDate(static_cast<int>(fecha.year()), static_cast<int>(static_cast<unsigned>(fecha.month())),
+                 static_cast<int>(static_cast<unsigned>(fecha.day())))
+        .toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString nombre_de(const fs::path& archivo)
+{
+    return QString::fromStdString(archivo.filename().string());
+}
+
+QString ruta_de(const fs::path& archivo)
+{
+    return QString::fromStdString((archivo.parent_path().filename() / archivo.filename()).string());
+}
+
+// Keeps the button under the workshop's, at the frame's right edge beside the button panel, outside
+// its layout: left of it the panel starts at once.
+class SeguidorEsquinaCopias : public QObject {
+public:
+    SeguidorEsquinaCopias(QWidget* boton, QObject* padre) : QObject(padre), boton_(boton) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize)
+            colocar(static_cast<QWidget*>(objeto)->width());
+        return false;
+    }
+
+public:
+    void colocar(int ancho) { boton_->move(ancho - lado_boton - 4, 4 + lado_boton + 4); }
+
+private:
+    QWidget* boton_;
+};
+
+} // namespace
+
+void fijar_espera_copia_diaria(std::chrono::milliseconds espera)
+{
+    espera_inicial = espera;
+}
+
+std::chrono::milliseconds espera_copia_diaria()
+{
+    return espera_inicial;
+}
+
+DialogoCopias::DialogoCopias(Opciones opciones, QWidget* padre)
+    : QDialog(padre), opciones_(std::move(opciones))
+{
+    setObjectName(QStringLiteral("dialogo_copias"));
+    setWindowTitle(QStringLiteral("Copias de seguridad"));
+    auto* pila = new QVBoxLayout(this);
+    explicacion_ = new QLabel(this);
+    explicacion_->setObjectName(QStringLiteral("copias_explicacion"));
+    explicacion_->setWordWrap(true);
+    pila->addWidget(explicacion_);
+    auto* cerrar = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    cerrar->setObjectName(QStringLiteral("copias_cerrar"));
+    cerrar->button(QDialogButtonBox::Close)->setText(QStringLiteral("Cerrar"));
+    connect(cerrar, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (opciones_.es_servidor) {
+        explicacion_->setText(QStringLiteral(
+            "Las órdenes están en un servidor PostgreSQL: las copias de seguridad las hace el administrador "
+            "del servidor (por ejemplo, cada noche con pg_dump), no este programa."));
+        pila->addWidget(cerrar);
+        return;
+    }
+    explicacion_->setText(QStringLiteral(
+        "Cada día, al abrir el programa, se copia la base de datos con los datos del taller en "
+        "la carpeta «copias» junto a ella. Se guardan las copias de los últimos 30 días y la "
+        "última de cada uno de los últimos 12 meses."));
+    crear_lista();
+    pila->addWidget(lista_);
+    progreso_ = new QProgressBar(this);
+    progreso_->setObjectName(QStringLiteral("copias_progreso"));
+    progreso_->setRange(0, 100);
+    progreso_->setVisible(false);
+    pila->addWidget(progreso_);
+    aviso_ = new QLabel(this);
+    aviso_->setObjectName(QStringLiteral("copias_aviso"));
+    aviso_->setWordWrap(true);
+    pila->addWidget(aviso_);
+
+    auto* fila = new QHBoxLayout;
+    boton_copiar_ = new QPushButton(QStringLiteral("Hacer una copia ahora"), this);
+    boton_copiar_->setObjectName(QStringLiteral("boton_copiar"));
+    boton_restaurar_ = new QPushButton(QStringLiteral("Restaurar la copia elegida…"), this);
+    boton_restaurar_->setObjectName(QStringLiteral("boton_restaurar"));
+    boton_restaurar_->setEnabled(false);
+    boton_carpeta_ = new QPushButton(QStringLiteral("Abrir la carpeta"), this);
+    boton_carpeta_->setObjectName(QStringLiteral("boton_abrir_carpeta"));
+    for (QPushButton* boton : {boton_copiar_, boton_restaurar_, boton_carpeta_}) {
+        boton->setAutoDefault(false);
+        fila->addWidget(boton);
+    }
+    fila->addStretch(1);
+    fila->addWidget(cerrar);
+    pila->addLayout(fila);
+    connect(boton_copiar_, &QPushButton::clicked, this, [this] { hacer_copia_ahora(); });
+    connect(boton_restaurar_, &QPushButton::clicked, this, [this] { restaurar_elegida(); });
+    connect(boton_carpeta_, &QPushButton::clicked, this, [this] { abrir_carpeta(); });
+    resize(640, 420);
+    actualizar_lista();
+}
+
+DialogoCopias::~DialogoCopias()
+{
+    // Their results are posted to this dialog: they end before it goes.
+    for (std::jthread* hilo : {&contador_, &copiador_}) {
+        hilo->request_stop();
+        if (hilo->joinable())
+            hilo->join();
+    }
+}
+
+void DialogoCopias::crear_lista()
+{
+    lista_ = new QTableWidget(0, num_columnas, this);
+    lista_->setObjectName(QStringLiteral("copias_lista"));
+    lista_->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Órdenes"),
+                                       QStringLiteral("Copia"), QStringLiteral("Archivo")});
+    lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista_->verticalHeader()->setVisible(false);
+    lista_->horizontalHeader()->setStretchLastSection(true);
+    connect(lista_, &QTableWidget::itemSelectionChanged, this, [this] {
+        boton_restaurar_->setEnabled(!lista_->selectedItems().isEmpty() && !copiador_.joinable());
+    });
+}
+
+void DialogoCopias::actualizar_lista()
+{
+    contador_.request_stop();
+    if (contador_.joinable())
+        contador_.join();
+    copias_ = store::copias::leer_copias(opciones_.archivo_datos);
+    lista_->setRowCount(0);
+    lista_->setRowCount(static_cast<int>(copias_.size()));
+    std::vector<fs::path> archivos;
+    for (std::size_t i = 0; i < copias_.size(); ++i) {
+        const auto& copia = copias_[i];
+        const int fila = static_cast<int>(i);
+        QString cuando = escribir_dia(copia.fecha);
+        if (!copia.hora.empty())
+            cuando += QLatin1Char(' ') + QString::fromStdString(copia.hora);
+        const QString tipo = copia.tipo == store::copias::Copia::Tipo::diaria
+                                 ? QStringLiteral("del día")
+                                 : QStringLiteral("antes de restaurar");
+        auto* ordenes = new QTableWidgetItem(QStringLiteral("…"));
+        ordenes->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lista_->setItem(fila, col_fecha, new QTableWidgetItem(cuando));
+        lista_->setItem(fila, col_ordenes, ordenes);
+        lista_->setItem(fila, col_tipo, new QTableWidgetItem(tipo));
+        lista_->setItem(fila, col_archivo, new QTableWidgetItem(nombre_de(copia.archivo)));
+        archivos.push_back(copia.archivo);
+    }
+    lista_->resizeColumnsToContents();
+    if (boton_restaurar_)
+        boton_restaurar_->setEnabled(false);
+    contador_ = std::jthread([this, archivos](std::stop_token parar) {
+        for (std::size_t i = 0; i < archivos.size() && !parar.stop_requested(); ++i) {
+            const std::optional<std::int64_t> cantidad = store::sqlite::contar_ordenes(archivos[i]);
+            const QString texto = cantidad
+                                      ? QLocale(QLocale::Spanish).toString(static_cast<qlonglong>(*cantidad))
+                                      : QStringLiteral("ilegible");
+            QMetaObject::invokeMethod(
+                this,
+                [this, i, texto, archivo = archivos[i]] {
+                    if (i < copias_.size() && copias_[i].archivo == archivo)
+                        lista_->item(static_cast<int>(i), col_ordenes)->setText(texto);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void DialogoCopias::decir(const QString& texto, Aviso aviso)
+{
+    aviso_->setText(texto);
+    if (opciones_.avisar)
+        opciones_.avisar(texto, aviso);
+}
+
+void DialogoCopias::hacer_copia_ahora()
+{
+    if (copiador_.joinable())
+        return;
+    boton_copiar_->setEnabled(false);
+    boton_restaurar_->setEnabled(false);
+    progreso_->setValue(0);
+    progreso_->setVisible(true);
+    aviso_->setText(QStringLiteral("Copiando la base de datos…"));
+    copiador_ = std::jthread([this, archivo = opciones_.archivo_datos, acompanantes = opciones_.acompanantes,
+                              hoy = fecha_de(QDate::currentDate())](std::stop_token parar) {
+        QString dicho;
+        bool hecha = false;
+        try {
+            const fs::path copia = store::sqlite::hacer_copia(
+                archivo, acompanantes, hoy,
+                [this](double parte) {
+                    QMetaObject::invokeMethod(
+                        progreso_, [this, parte] { progreso_->setValue(static_cast<int>(parte * 100)); },
+                        Qt::QueuedConnection);
+                },
+                parar);
+            dicho = QStringLiteral("Copia de seguridad hecha: %1.").arg(ruta_de(copia));
+            hecha = true;
+        } catch (const store::LecturaInterrumpida&) {
+            return;
+        } catch (const store::copias::FalloCopia& fallo) {
+            std::cerr << "bruvela: copia de seguridad: " << fallo.what() << std::endl;
+            dicho = QStringLiteral("No se hizo la copia de seguridad: %1.")
+                        .arg(QString::fromStdString(fallo.explicacion()));
+        } catch (const std::exception& error) {
+            std::cerr << "bruvela: copia de seguridad: " << error.what() << std::endl;
+            dicho = QStringLiteral(
+                "No se hizo la copia de seguridad: ocurrió un error inesperado (el detalle está "
+                "en la salida de errores).");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, dicho, hecha] { terminar_copia(dicho, hecha); }, Qt::QueuedConnection);
+    });
+}
+
+void DialogoCopias::terminar_copia(const QString& dicho, bool hecha)
+{
+    if (copiador_.joinable())
+        copiador_.join();
+    progreso_->setVisible(false);
+    boton_copiar_->setEnabled(true);
+    actualizar_lista();
+    decir(dicho, hecha ? Aviso::nota : Aviso::error);
+}
+
+void DialogoCopias::restaurar_elegida()
+{
+    const int fila = lista_->currentRow();
+    if (fila < 0 || fila >= static_cast<int>(copias_.size()) || copiador_.joinable())
+        return;
+    const store::copias::Copia copia = copias_[static_cast<std::size_t>(fila)];
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const QTime hora = ahora.time();
+    const fs::path antes = store::copias::ruta_antes_de_restaurar(
+        opciones_.archivo_datos, fecha_de(ahora.date()),
+        store::copias::Hora(std::chrono::hours(hora.hour()) + std::chrono::minutes(hora.minute()) +
+                            std::chrono::seconds(hora.second())));
+    const QString base = nombre_de(opciones_.archivo_datos);
+    if (!dialogos::preguntar(
+            QStringLiteral("Restaurar copia"),
+            QStringLiteral(
+                "¿Poner las órdenes de la copia %1 en lugar de las de %2?\n\nLas órdenes de ahora se "
+                "guardan antes en la copia %3, por si hicieran falta.")
+                .arg(nombre_de(copia.archivo), base, nombre_de(antes))))
+        return;
+    if (opciones_.antes_de_restaurar)
+        opciones_.antes_de_restaurar();
+    try {
+        store::sqlite::restaurar_copia(opciones_.archivo_datos, copia.archivo, antes);
+    } catch (const store::copias::FalloCopia& fallo) {
+        std::cerr << "bruvela: restaurar copia: " << fallo.what() << std::endl;
+        decir(QStringLiteral("No se restauró la copia: %1.").arg(QString::fromStdString(fallo.explicacion())),
+              Aviso::error);
+        actualizar_lista();
+        return;
+    } catch (const std::exception& error) {
+        // A button of the dialog runs outside the desk's guard: nothing may reach the event loop.
+        std::cerr << "bruvela: restaurar copia: " << error.what() << std::endl;
+        decir(QStringLiteral(
+                  "No se restauró la copia: ocurrió un error inesperado (el detalle está en la salida "
+                  "de errores)."),
+              Aviso::error);
+        return;
+    }
+    if (opciones_.al_restaurar)
+        opciones_.al_restaurar();
+    actualizar_lista();
+    decir(QStringLiteral("Se restauró la copia %1; las órdenes de antes quedaron en %2.")
+              .arg(nombre_de(copia.archivo), ruta_de(antes)),
+          Aviso::nota);
+}
+
+void DialogoCopias::abrir_carpeta()
+{
+    try {
+        const fs::path carpeta = store::copias::preparar_carpeta(opciones_.archivo_datos);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(carpeta.string()))))
+            decir(QStringLiteral("No se pudo abrir la carpeta %1.")
+                      .arg(QString::fromStdString(carpeta.string())),
+                  Aviso::error);
+    } catch (const store::copias::FalloCopia& fallo) {
+        decir(QStringLiteral("No se abrió la carpeta: %1.").arg(QString::fromStdString(fallo.explicacion())),
+              Aviso::error);
+    }
+}
+
+void Escritorio::crear_acceso_copias()
+{
+    auto* boton = new QToolButton(frame_principal_);
+    boton->setObjectName(QStringLiteral("boton_copias"));
+    boton->setText(QStringLiteral("⛁"));
+    boton->setFixedSize(lado_boton, lado_boton);
+    boton->setAutoRaise(true);
+    boton->setToolTip(QStringLiteral("Copias de seguridad: hacer una, restaurarla (Ctrl+Mayús+C)"));
+    boton->setAccessibleName(QStringLiteral("Copias de seguridad"));
+    boton->setFocusPolicy(Qt::NoFocus);
+    auto* seguidor = new SeguidorEsquinaCopias(boton, boton);
+    frame_principal_->installEventFilter(seguidor);
+    seguidor->colocar(frame_principal_->width());
+    QObject::connect(boton, &QToolButton::clicked, ventana_.get(), [this] {
+        ejecutar("Copias de seguridad", QStringLiteral("No se abrieron las copias de seguridad"),
+                 [this] { abrir_copias(); });
+    });
+    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ventana_.get());
+    QObject::connect(atajo, &QShortcut::activated, boton, &QToolButton::click);
+}
+
+void Escritorio::abrir_copias()
+{
+    if (auto* abierto = ventana_->findChild<DialogoCopias*>()) {
+        abierto->raise();
+        abierto->activateWindow();
+        return;
+    }
+    DialogoCopias::Opciones opciones;
+    opciones.archivo_datos = fs::absolute(archivo_datos_);
+    opciones.acompanantes = {fs::absolute(ruta_datos_taller(archivo_datos_))};
+    opciones.es_servidor = store::es_servidor(almacen_->ajuste());
+    opciones.avisar = [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); };
+    opciones.antes_de_restaurar = [this] { terminar_carga(); };
+    opciones.al_restaurar = [this] {
+        proteger_accion("restaurar", QStringLiteral("No se pudo mostrar la lista restaurada"), [this] {
+            limpiar_campos();
+            cargar_registros();
+        });
+    };
+    auto* dialogo = new DialogoCopias(std::move(opciones), ventana_.get());
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->open();
+}
+
+void Escritorio::comenzar_copia_diaria()
+{
+    if (store::es_servidor(almacen_->ajuste()))
+        return;
+    QWidget* ventana = ventana_.get();
+    copia_diaria_ = std::jthread([this, ventana, archivo = fs::absolute(archivo_datos_),
+                                  acompanantes =
+                                      std::vector<fs::path>{fs::absolute(ruta_datos_taller(archivo_datos_))},
+                                  hoy = fecha_de(fecha_actual_),
+                                  espera = espera_inicial](std::stop_token parar) {
+        std::mutex cerrojo;
+        std::condition_variable_any despertar;
+        std::unique_lock bloqueo(cerrojo);
+        if (despertar.wait_for(bloqueo, parar, espera, [] { return false; }) || parar.stop_requested())
+            return;
+        QString dicho;
+        try {
+            store::sqlite::hacer_copia_diaria(archivo, acompanantes, hoy, parar);
+            return;
+        } catch (const store::LecturaInterrumpida&) {
+            return;
+        } catch (const store::copias::FalloCopia& fallo) {
+            std::cerr << "bruvela: copia de seguridad del día: " << fallo.what() << std::endl;
+            dicho = QString::fromStdString(fallo.explicacion());
+        } catch (const std::exception& error) {
+            std::cerr << "bruvela: copia de seguridad del día: " << error.what() << std::endl;
+            dicho = QStringLiteral("ocurrió un error inesperado (el detalle está en la salida de errores)");
+        }
+        QMetaObject::invokeMethod(
+            ventana,
+            [this, dicho] {
+                mostrar_mensaje(QStringLiteral("No se hizo la copia de seguridad del día: %1.").arg(dicho),
+                                Aviso::error);
+            },
+            Qt::QueuedConnection);
+    });
+}

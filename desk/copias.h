@@ -1,0 +1,64 @@
+#pragma once
+
+#include "linea_mensaje.h"
+
+#include "store/copias.h"
+
+#include <QDialog>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+// How long after start-up the day's copy begins: the first listing has the machine to itself first.
+void fijar_espera_copia_diaria(std::chrono::milliseconds espera);
+std::chrono::milliseconds espera_copia_diaria();
+
+// "Copias de seguridad": the copies of the database file in its folder "copias", newest first, with
+// their dates and how many orders each holds (counted on a thread of their own, as a million-order
+// copy takes a moment); a copy made now, with its progress; a chosen copy restored, the current
+// orders kept aside first; the folder opened. On a server it only says who keeps the copies.
+class DialogoCopias : public QDialog {
+public:
+    using Avisar = std::function<void(const QString&, LineaMensaje::Aviso)>;
+    struct Opciones {
+        std::filesystem::path archivo_datos;
+        std::vector<std::filesystem::path> acompanantes; // copied beside each copy (the workshop's file)
+        bool es_servidor = false;
+        Avisar avisar;                            // the outcome on the message line
+        std::function<void()> al_restaurar;       // the desk reloads its list
+        std::function<void()> antes_de_restaurar; // the desk finishes what it reads first
+    };
+    DialogoCopias(Opciones opciones, QWidget* padre);
+    ~DialogoCopias() override;
+
+    // Lists the copies there are now and begins counting their orders.
+    void actualizar_lista();
+    void hacer_copia_ahora();
+    void restaurar_elegida();
+    void abrir_carpeta();
+
+private:
+    void crear_lista();
+    void decir(const QString& texto, LineaMensaje::Aviso aviso);
+    void terminar_copia(const QString& dicho, bool hecha);
+
+    Opciones opciones_;
+    std::vector<store::copias::Copia> copias_;
+    QLabel* explicacion_ = nullptr;
+    QTableWidget* lista_ = nullptr;
+    QProgressBar* progreso_ = nullptr;
+    QLabel* aviso_ = nullptr;
+    QPushButton* boton_copiar_ = nullptr;
+    QPushButton* boton_restaurar_ = nullptr;
+    QPushButton* boton_carpeta_ = nullptr;
+    std::jthread contador_;
+    std::jthread copiador_;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "comun/fallo.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+// Backups of a database file, kept in the folder "copias" beside it: one a day named after the file
+// and the day ("midata-2026-12-15.db", with "taller-2026-12-15.ini" beside it), and the copies kept
+// aside before a restore ("midata-antes-de-restaurar-2026-12-15-153012.db"). What is here knows
+// names, dates and folders only; the copying itself is the backend's.
+namespace store::copias {
+
+using Fecha = std::chrono::year_month_day;
+
+inline constexpr int copias_diarias = 30;
+inline constexpr int copias_mensuales = 12;
+
+// Which days' copies stay: the 30 newest, and the newest of each of the 12 newest months that have
+// one. Counted over the copies there are, not the calendar, so a shop closed for a season keeps its
+// last copies. Returns the kept dates, newest first, each once.
+std::vector<Fecha> elegir_conservadas(std::vector<Fecha> fechas);
+
+// A failed backup or restore: `explicacion` says why in the user's words, what() is the technical line.
+class FalloCopia : public Fallo {
+public:
+    FalloCopia(Causa causa, std::string explicacion, const std::string& tecnico)
+        : Fallo(causa, tecnico), explicacion_(std::move(explicacion))
+    {}
+    const std::string& explicacion() const { return explicacion_; }
+
+private:
+    std::string explicacion_;
+};
+
+struct Copia {
+    enum class Tipo { diaria, antes_de_restaurar };
+    std::filesystem::path archivo;
+    Tipo tipo = Tipo::diaria;
+    Fecha fecha;
+    std::string hora; // "15:30:12" for a copy kept before a restore, empty for a daily one
+    std::uintmax_t bytes = 0;
+};
+
+using Hora = std::chrono::hh_mm_ss<std::chrono::seconds>;
+
+// The folder of a database file's copies (absolute).
+std::filesystem::path carpeta_copias(const std::filesystem::path& archivo_datos);
+// The day's copy of a file in the folder of `archivo_datos`'s copies: "midata-2026-12-15.db" for
+// "midata.db", "taller-2026-12-15.ini" for the workshop's "taller.ini".
+std::filesystem::path ruta_copia(const std::filesystem::path& archivo_datos,
+                                 const std::filesystem::path& archivo, Fecha fecha);
+// "midata-antes-de-restaurar-2026-12-15-153012.db", the local date and time given.
+std::filesystem::path ruta_antes_de_restaurar(const std::filesystem::path& archivo_datos, Fecha fecha,
+                                              Hora hora);
+// "2026-12-15" as a date; none for anything else.
+std::optional<Fecha> leer_fecha(const std::string& texto);
+std::string escribir_fecha(Fecha fecha);
+
+// The copies of a database file there are, newest first; none when the folder is missing.
+std::vector<Copia> leer_copias(const std::filesystem::path& archivo_datos);
+
+// Deletes the daily copies (and the companions copied with them, as `acompanantes` name their
+// originals) that `elegir_conservadas` does not keep. The copies kept before a restore stay.
+void rotar_copias(const std::filesystem::path& archivo_datos,
+                  const std::vector<std::filesystem::path>& acompanantes);
+
+// A file system's error in the user's words.
+std::string explicar_error(const std::error_code& error);
+
+// Makes the folder of copies, or fails saying why (a file of that name, no permission).
+std::filesystem::path preparar_carpeta(const std::filesystem::path& archivo_datos);
+
+} // namespace store::copias

@@ -1,0 +1,292 @@
+#include "copias.h"
+
+#include "store/almacen.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace store::sqlite {
+
+namespace fs = std::filesystem;
+using copias::FalloCopia;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A chunk of 1000 pages (4 MB) reads in a few milliseconds; between chunks a save gets the file.
+constexpr int paginas_por_paso = 1000;
+constexpr auto pausa_entre_pasos = 5ms;
+constexpr int espera_ocupada_ms = 5000;
+// A source written to between chunks makes the backup start over; after a few restarts the rest is
+// copied in one step, which holds the file for one whole read rather than never ending.
+constexpr int reinicios_antes_de_un_paso = 3;
+
+struct CerrarBase {
+    void operator()(sqlite3* base) const { sqlite3_close_v2(base); }
+};
+using Base = std::unique_ptr<sqlite3, CerrarBase>;
+
+std::string explicar_codigo(int codigo)
+{
+    switch (codigo & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "otro programa está usando la base de datos";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return "no se puede escribir en la carpeta «copias»";
+    case SQLITE_FULL:
+        return "el disco está lleno";
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return "el archivo no es una base de datos válida";
+    default:
+        return std::string("error de SQLite: ") + sqlite3_errstr(codigo);
+    }
+}
+
+Causa causa_de(int codigo)
+{
+    switch (codigo & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Causa::base_ocupada;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return Causa::solo_lectura;
+    case SQLITE_FULL:
+        return Causa::disco_lleno;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Causa::no_es_base;
+    default:
+        return Causa::desconocida;
+    }
+}
+
+[[noreturn]] void fallar(int codigo, sqlite3* base, const fs::path& archivo,
+                         const std::string& explicacion = {})
+{
+    std::string tecnico = archivo.string() + ": " + (base ? sqlite3_errmsg(base) : sqlite3_errstr(codigo));
+    throw FalloCopia(causa_de(codigo), explicacion.empty() ? explicar_codigo(codigo) : explicacion, tecnico);
+}
+
+Base abrir(const fs::path& archivo, int banderas)
+{
+    sqlite3* crudo = nullptr;
+    const int rc = sqlite3_open_v2(archivo.string().c_str(), &crudo, banderas, nullptr);
+    Base base(crudo);
+    if (rc != SQLITE_OK)
+        fallar(rc, base.get(), archivo);
+    sqlite3_busy_timeout(base.get(), espera_ocupada_ms);
+    sqlite3_extended_result_codes(base.get(), 1);
+    return base;
+}
+
+// The first value of a one-value query; none when the query fails.
+std::optional<std::string> consultar_texto(sqlite3* base, const char* sql)
+{
+    sqlite3_stmt* sentencia = nullptr;
+    if (sqlite3_prepare_v2(base, sql, -1, &sentencia, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(sentencia);
+        return std::nullopt;
+    }
+    std::optional<std::string> valor;
+    if (sqlite3_step(sentencia) == SQLITE_ROW) {
+        const auto* texto = sqlite3_column_text(sentencia, 0);
+        valor = texto ? reinterpret_cast<const char*>(texto) : "";
+    }
+    sqlite3_finalize(sentencia);
+    return valor;
+}
+
+int oir_parada(void* parar)
+{
+    return static_cast<std::stop_token*>(parar)->stop_requested() ? 1 : 0;
+}
+
+// Whether SQLite finds the file sound, page by page; a stop request ends it as a read does.
+bool es_integra(sqlite3* base, std::stop_token& parar)
+{
+    sqlite3_progress_handler(base, 10000, oir_parada, &parar);
+    const auto resultado = consultar_texto(base, "PRAGMA integrity_check");
+    sqlite3_progress_handler(base, 0, nullptr, nullptr);
+    if (parar.stop_requested())
+        throw LecturaInterrumpida();
+    return resultado == "ok";
+}
+
+// Steps a backup to its end; `paginas` is the chunk, -1 for all at once.
+void copiar_pasos(sqlite3_backup* copia, sqlite3* destino, const fs::path& archivo, int paginas,
+                  const AlAvanzar& al_avanzar, std::stop_token parar)
+{
+    int restantes_antes = -1;
+    int reinicios = 0;
+    const auto limite_ocupada =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(espera_ocupada_ms);
+    for (;;) {
+        if (parar.stop_requested())
+            throw LecturaInterrumpida();
+        const int rc = sqlite3_backup_step(copia, paginas);
+        if (rc == SQLITE_DONE) {
+            if (al_avanzar)
+                al_avanzar(1.0);
+            return;
+        }
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            if (std::chrono::steady_clock::now() > limite_ocupada)
+                fallar(rc, nullptr, archivo);
+            std::this_thread::sleep_for(20ms);
+            continue;
+        }
+        if (rc != SQLITE_OK)
+            fallar(rc, destino, archivo);
+        const int restantes = sqlite3_backup_remaining(copia);
+        const int total = sqlite3_backup_pagecount(copia);
+        if (restantes_antes >= 0 && restantes >= restantes_antes && ++reinicios >= reinicios_antes_de_un_paso)
+            paginas = -1;
+        restantes_antes = restantes;
+        if (al_avanzar && total > 0)
+            al_avanzar(1.0 - static_cast<double>(restantes) / total);
+        std::this_thread::sleep_for(pausa_entre_pasos);
+    }
+}
+
+void quitar(const fs::path& archivo)
+{
+    std::error_code error;
+    fs::remove(archivo, error);
+    fs::remove(fs::path(archivo.string() + "-journal"), error);
+}
+
+} // namespace
+
+void copiar_base(const fs::path& archivo_datos, const fs::path& destino, const AlAvanzar& al_avanzar,
+                 std::stop_token parar)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(archivo_datos, error))
+        throw FalloCopia(Causa::falta_base,
+                         "no se encuentra la base de datos " + archivo_datos.filename().string(),
+                         archivo_datos.string() + ": no existe");
+    const fs::path temporal = destino.string() + ".parcial";
+    quitar(temporal);
+    try {
+        {
+            Base origen = abrir(archivo_datos, SQLITE_OPEN_READONLY);
+            Base copia_base = abrir(temporal, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            sqlite3_backup* copia = sqlite3_backup_init(copia_base.get(), "main", origen.get(), "main");
+            if (!copia)
+                fallar(sqlite3_errcode(copia_base.get()), copia_base.get(), temporal);
+            try {
+                copiar_pasos(copia, copia_base.get(), temporal, paginas_por_paso, al_avanzar, parar);
+            } catch (...) {
+                sqlite3_backup_finish(copia);
+                throw;
+            }
+            if (const int rc = sqlite3_backup_finish(copia); rc != SQLITE_OK)
+                fallar(rc, copia_base.get(), temporal);
+            if (!es_integra(copia_base.get(), parar))
+                throw FalloCopia(Causa::no_es_base, "la copia no pasó la comprobación de integridad",
+                                 temporal.string() + ": PRAGMA integrity_check no dio ok");
+        }
+        fs::rename(temporal, destino, error);
+        if (error)
+            throw FalloCopia(Causa::solo_lectura,
+                             "no se pudo poner la copia en su lugar: " + copias::explicar_error(error),
+                             destino.string() + ": " + error.message());
+    } catch (...) {
+        quitar(temporal);
+        throw;
+    }
+}
+
+fs::path hacer_copia(const fs::path& archivo_datos, const std::vector<fs::path>& acompanantes,
+                     copias::Fecha hoy, const AlAvanzar& al_avanzar, std::stop_token parar)
+{
+    copias::preparar_carpeta(archivo_datos);
+    // The companions go first: the day's database copy, put in place last, says the day's copy is whole.
+    for (const fs::path& acompanante : acompanantes) {
+        std::error_code error;
+        if (!fs::is_regular_file(acompanante, error))
+            continue;
+        const fs::path suyo = copias::ruta_copia(archivo_datos, acompanante, hoy);
+        const fs::path temporal = suyo.string() + ".parcial";
+        fs::copy_file(acompanante, temporal, fs::copy_options::overwrite_existing, error);
+        if (!error)
+            fs::rename(temporal, suyo, error);
+        if (error) {
+            std::error_code ignorado;
+            fs::remove(temporal, ignorado);
+            throw FalloCopia(Causa::desconocida,
+                             "no se pudo copiar " + acompanante.filename().string() + ": " +
+                                 copias::explicar_error(error),
+                             suyo.string() + ": " + error.message());
+        }
+    }
+    const fs::path destino = copias::ruta_copia(archivo_datos, archivo_datos, hoy);
+    copiar_base(archivo_datos, destino, al_avanzar, parar);
+    copias::rotar_copias(archivo_datos, acompanantes);
+    return destino;
+}
+
+std::optional<fs::path> hacer_copia_diaria(const fs::path& archivo_datos,
+                                           const std::vector<fs::path>& acompanantes, copias::Fecha hoy,
+                                           std::stop_token parar)
+{
+    std::error_code error;
+    if (fs::exists(copias::ruta_copia(archivo_datos, archivo_datos, hoy), error))
+        return std::nullopt;
+    return hacer_copia(archivo_datos, acompanantes, hoy, {}, parar);
+}
+
+std::optional<std::int64_t> contar_ordenes(const fs::path& copia)
+{
+    try {
+        Base base = abrir(copia, SQLITE_OPEN_READONLY);
+        const auto cantidad = consultar_texto(base.get(), "SELECT count(*) FROM registros");
+        if (!cantidad)
+            return std::nullopt;
+        return std::stoll(*cantidad);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void restaurar_copia(const fs::path& archivo_datos, const fs::path& copia, const fs::path& antes)
+{
+    Base origen = abrir(copia, SQLITE_OPEN_READONLY);
+    std::stop_token sin_parada;
+    if (!es_integra(origen.get(), sin_parada) || !contar_ordenes(copia))
+        throw FalloCopia(Causa::no_es_base,
+                         "la copia " + copia.filename().string() + " está dañada o no es una base de órdenes",
+                         copia.string() + ": no pasó la comprobación");
+    std::error_code error;
+    if (fs::exists(archivo_datos, error)) {
+        copias::preparar_carpeta(archivo_datos);
+        copiar_base(archivo_datos, antes);
+    }
+    Base destino = abrir(archivo_datos, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup* paso = sqlite3_backup_init(destino.get(), "main", origen.get(), "main");
+    if (!paso)
+        fallar(sqlite3_errcode(destino.get()), destino.get(), archivo_datos);
+    try {
+        // All at once: the database holds the old orders or the copy's, never half of each.
+        copiar_pasos(paso, destino.get(), archivo_datos, -1, {}, {});
+    } catch (...) {
+        sqlite3_backup_finish(paso);
+        throw;
+    }
+    if (const int rc = sqlite3_backup_finish(paso); rc != SQLITE_OK)
+        fallar(rc, destino.get(), archivo_datos);
+}
+
+} // namespace store::sqlite
