@@ -133,7 +133,10 @@ void Escritorio::armar()
             ejecutar(nombre, que_no_se_hizo, accion);
         },
         [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); },
-        std::filesystem::absolute(archivo_datos_).parent_path(), fecha_actual_);
+        // Exports are offered beside the orders, or where the desk works when they are on a server.
+        store::es_servidor(archivo_datos_.string()) ? std::filesystem::current_path()
+                                                    : std::filesystem::absolute(archivo_datos_).parent_path(),
+        fecha_actual_);
     vigilar_cambios_sin_guardar();
     crear_acceso_taller();
     preparar_historial();

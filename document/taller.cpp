@@ -7,6 +7,8 @@
 #include "orden.h"
 #include "texto_pdf.h"
 
+#include "store/almacen.h"
+
 #include <QString>
 #include <QStringDecoder>
 
@@ -236,6 +238,9 @@ DatosTaller datos_de_ejemplo()
 
 fs::path ruta_datos_taller(const fs::path& archivo_datos)
 {
+    // A server's setting is no path: the details then live in the folder the desk works in.
+    if (store::es_servidor(archivo_datos.string()))
+        return nombre_archivo;
     return archivo_datos.parent_path() / nombre_archivo;
 }
 

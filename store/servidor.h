@@ -13,9 +13,6 @@
 // keeping a password for the session, and moving a workshop's orders over from its file.
 namespace store {
 
-// Whether a setting names a PostgreSQL server rather than an SQLite file (see `abrir_almacen`).
-bool es_servidor(const std::string& ajuste);
-
 // What trying a server said: connected, with the server's version, or why not.
 struct PruebaConexion {
     enum class Resultado {
