@@ -2,6 +2,7 @@
 
 #include "dialogos.h"
 #include "escritorio.h"
+#include "guardia.h"
 #include "linea_mensaje.h"
 
 #include <QDialogButtonBox>
@@ -22,6 +23,16 @@
 #include <iostream>
 
 namespace {
+
+DatosTaller datos_de(const store::TallerServidor& guardado)
+{
+    return {guardado.nombre, guardado.lineas, guardado.condiciones};
+}
+
+store::TallerServidor guardado_de(const DatosTaller& datos)
+{
+    return {datos.nombre, datos.lineas, datos.condiciones};
+}
 
 constexpr int lado_boton = 22;
 
@@ -355,18 +366,36 @@ void Escritorio::abrir_datos_taller()
     }
     const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
     LecturaTaller lectura = leer_datos_taller(archivo);
+    // On a server its details are the workshop's: this desk's file takes them first, so that the dialog
+    // edits what every counter prints.
+    const std::optional<store::TallerServidor> del_servidor = almacen_->leer_taller();
+    if (del_servidor && datos_de(*del_servidor) != lectura.datos) {
+        seguir_tras(QStringLiteral("No se guardaron aquí los datos del taller que tiene el servidor"),
+                    [&] { guardar_datos_taller(archivo, datos_de(*del_servidor)); });
+        lectura = leer_datos_taller(archivo);
+    }
     if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
         mostrar_mensaje(dicho, Aviso::error);
     auto* dialogo = new DialogoTaller(
         archivo, std::move(lectura), fecha_actual_,
         [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); }, ventana_.get());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    if (store::es_servidor(almacen_->ajuste()))
+        QObject::connect(dialogo, &QDialog::accepted, ventana_.get(), [this, dialogo] {
+            const store::TallerServidor guardado = guardado_de(dialogo->datos());
+            proteger_accion("Datos del taller",
+                            QStringLiteral("Los datos se guardaron en este equipo, pero no en el servidor"),
+                            [&] { almacen_->guardar_taller(guardado); });
+        });
     agregar_base_datos(*dialogo);
     dialogo->open();
 }
 
 DatosTaller Escritorio::datos_taller_para_imprimir()
 {
+    // Every counter on a server prints the details it keeps; a file's are in taller.ini.
+    if (const std::optional<store::TallerServidor> del_servidor = almacen_->leer_taller())
+        return datos_de(*del_servidor);
     const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
     LecturaTaller lectura = leer_datos_taller(archivo);
     QStringList dicho;

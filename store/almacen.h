@@ -66,6 +66,15 @@ public:
     virtual bool hubo_cambios() = 0;
 };
 
+// The workshop's details as a server keeps them, so that every counter prints the same heading.
+struct TallerServidor {
+    std::string nombre;
+    std::array<std::string, 3> lineas;
+    std::vector<std::string> condiciones;
+
+    bool operator==(const TallerServidor&) const = default;
+};
+
 class Almacen {
 public:
     virtual ~Almacen() = default;
@@ -119,6 +128,11 @@ public:
 
     // A cheap mark of the store's contents: it differs after any write, from this program or another.
     virtual std::string marca_cambios() const = 0;
+    // The workshop's details the store keeps for every desk; none when it keeps none (a file's live in
+    // taller.ini beside it).
+    virtual std::optional<TallerServidor> leer_taller() = 0;
+    // Keeps them for every desk; false, doing nothing, for a store that keeps none of its own.
+    virtual bool guardar_taller(const TallerServidor& taller) = 0;
     // Starts hearing of writes. Fails as opening the store fails.
     virtual std::unique_ptr<Vigia> vigilar() const = 0;
 };

@@ -38,13 +38,6 @@ PruebaConexion probar_conexion(const std::string& conexion,
 // Keeps a password in this process's memory for every later connection made with this setting.
 void recordar_contrasena(const std::string& conexion, const std::string& contrasena);
 
-// The workshop's details as the server keeps them, so that every counter prints the same heading.
-struct TallerServidor {
-    std::string nombre;
-    std::array<std::string, 3> lineas;
-    std::vector<std::string> condiciones;
-};
-
 // How far a copy went: orders copied so far, of those the source was estimated to hold.
 using AvanceCopia = std::function<void(std::int64_t copiadas, std::int64_t estimadas)>;
 

@@ -240,3 +240,26 @@ TEST_F(StorePostgres, AStopRequestCancelsAStatementTheServerIsStillRunning)
     pedir.join();
     EXPECT_EQ(filas, 0);
 }
+
+// Every counter prints the heading the server keeps; a file keeps none, its details being taller.ini.
+TEST_F(StorePostgres, TheWorkshopsDetailsAreKeptOnTheServerForEveryCounter)
+{
+    const std::string base = servidor_postgres::crear_base();
+    auto almacen = abrir_almacen(base);
+    almacen->crear_si_falta({});
+    EXPECT_EQ(almacen->leer_taller(), std::nullopt);
+    const TallerServidor casos[] = {
+        {"Taller Ñandú",
+         {"Av. Siempre Viva 742", "", "Tel. 555-0101"},
+         {"Garantía de 30 días.", "", "Sin IVA."}},
+        {"Otro nombre", {"", "", ""}, {}},
+    };
+    for (const TallerServidor& taller : casos) {
+        EXPECT_TRUE(almacen->guardar_taller(taller));
+        EXPECT_EQ(abrir_almacen(base)->leer_taller(), taller) << taller.nombre;
+    }
+    auto archivo = abrir_almacen("midata.db");
+    archivo->crear_si_falta({});
+    EXPECT_FALSE(archivo->guardar_taller(casos[0]));
+    EXPECT_EQ(archivo->leer_taller(), std::nullopt);
+}

@@ -8,6 +8,7 @@
 #include "store/columnas.h"
 #include "store/numeros.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -384,6 +385,37 @@ public:
     }
 
     std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaPostgres>(ajuste_); }
+
+    std::optional<TallerServidor> leer_taller() override
+    {
+        std::optional<TallerServidor> taller;
+        Conexion(ajuste_).recorrer(sql::leer_taller, {}, [&](const Fila& fila) {
+            const auto texto = [&](int columna) {
+                return fila.es_nulo(columna) ? std::string() : std::string(fila.texto(columna));
+            };
+            taller.emplace();
+            taller->nombre = texto(0);
+            for (std::size_t i = 0; i < taller->lineas.size(); ++i)
+                taller->lineas[i] = texto(static_cast<int>(i) + 1);
+            std::string condiciones = texto(4);
+            for (std::size_t inicio = 0; !condiciones.empty() && inicio <= condiciones.size();) {
+                const std::size_t fin = std::min(condiciones.find('\n', inicio), condiciones.size());
+                taller->condiciones.push_back(condiciones.substr(inicio, fin - inicio));
+                inicio = fin + 1;
+            }
+        });
+        return taller;
+    }
+
+    bool guardar_taller(const TallerServidor& taller) override
+    {
+        std::string condiciones;
+        for (const std::string& condicion : taller.condiciones)
+            condiciones += (condiciones.empty() ? "" : "\n") + condicion;
+        Conexion(ajuste_).ejecutar(sql::guardar_taller, {taller.nombre, taller.lineas[0], taller.lineas[1],
+                                                         taller.lineas[2], condiciones});
+        return true;
+    }
 
 private:
     // Once for this store: a database made before the history gets its table on first use.

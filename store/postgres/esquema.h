@@ -122,4 +122,12 @@ inline constexpr const char* marca_cambios =
 // Some 64 bytes a row at least, as for SQLite's file; long texts live apart and count for nothing.
 inline constexpr const char* filas_estimadas = "SELECT (pg_relation_size('registros') / 64 + 16)::text";
 
+// The workshop's details: one row at most; the conditions one a line.
+inline constexpr const char* leer_taller = "SELECT nombre, linea1, linea2, linea3, condiciones FROM taller";
+inline constexpr const char* guardar_taller =
+    "INSERT INTO taller (unica, nombre, linea1, linea2, linea3, condiciones) VALUES (true, $1, $2, $3, $4, "
+    "$5) "
+    "ON CONFLICT (unica) DO UPDATE SET nombre = EXCLUDED.nombre, linea1 = EXCLUDED.linea1, "
+    "linea2 = EXCLUDED.linea2, linea3 = EXCLUDED.linea3, condiciones = EXCLUDED.condiciones";
+
 } // namespace store::postgres::sql

@@ -279,6 +279,9 @@ public:
 
     std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaSqlite>(archivo_); }
 
+    std::optional<TallerServidor> leer_taller() override { return std::nullopt; }
+    bool guardar_taller(const TallerServidor&) override { return false; }
+
 private:
     // Once for this store: a file made before the history gets its table on first use.
     void preparar_historial(Conexion& conexion)
