@@ -48,6 +48,7 @@ export DISPLAY
 
 # Starts the program with arguments $@ in the working directory, in the background; its output goes
 # to files.
+# shellcheck disable=SC2120 # most tests start it without arguments
 arrancar() {
     (cd "$trabajo/dir" && exec "$programa" "$@" >"$trabajo/salida" 2>"$trabajo/errores") &
     pid_programa=$!

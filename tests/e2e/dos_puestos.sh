@@ -87,7 +87,8 @@ instalar_visor_falso
 arrancar "${opciones[@]}"
 pid_a="$pid_programa"
 # Desk A finds nothing stored and lays the database out.
-teclear "$(ventana_de "$pid_a" '^Bienvenido!$')" Return
+bienvenida="$(ventana_de "$pid_a" '^Bienvenido!$')"
+teclear "$bienvenida" Return
 ventana_a="$(ventana_de "$pid_a" '^Aplicación BRUVELA')"
 (cd "$carpeta_b" && exec "$programa" "${opciones[@]}" >"$trabajo/salida_b" 2>"$trabajo/errores_b") &
 pid_b=$!
@@ -104,25 +105,21 @@ guardar "$ventana_a"
 # heard of the order there is nothing to choose and printing warns; that is answered and tried again.
 teclear "$ventana_b" ctrl+f
 escribir "$ventana_b" "Quiroga"
-impreso=""
-for _ in $(seq "$espera"); do
+limite=$((SECONDS + espera))
+until [ -e "$trabajo/visor" ]; do
+    [ "$SECONDS" -lt "$limite" ] || fallar "B no listó en ${espera} s la orden que guardó A"
     teclear "$ventana_b" Return ctrl+p
     for _ in $(seq 50); do
-        if [ -e "$trabajo/visor" ]; then
-            impreso=si
-            break
-        fi
+        [ -e "$trabajo/visor" ] && break
         if hay_ventana_de "$pid_b" '^Advertencia$'; then
-            teclear "$(ventana_de "$pid_b" '^Advertencia$')" Return
+            aviso="$(ventana_de "$pid_b" '^Advertencia$')"
+            teclear "$aviso" Return
             esperar_cierre_de "$pid_b" '^Advertencia$'
             break
         fi
         sleep 0.1
     done
-    [ -n "$impreso" ] && break
-    sleep 0.5
 done
-[ -n "$impreso" ] || fallar "B nunca listó la orden que guardó A"
 [ "$(cat "$trabajo/visor")" = "orden_1.pdf" ] || fallar "el visor de B recibió: $(cat "$trabajo/visor")"
 texto="$(pdftotext -layout "$carpeta_b/orden_1.pdf" -)"
 for esperado in "#1" "Marta Quiroga" "Plancha" "No calienta"; do
@@ -146,14 +143,16 @@ orden_1() { consultar "SELECT nombre, falla, reparacion, estado, CAST(monto AS i
 
 # B's save would overwrite A's: it asks, and Cancelar (the default, Esc) writes nothing.
 teclear "$ventana_b" ctrl+s
-teclear "$(ventana_de "$pid_b" '^Orden modificada$')" Escape
+pregunta="$(ventana_de "$pid_b" '^Orden modificada$')"
+teclear "$pregunta" Escape
 esperar_cierre_de "$pid_b" '^Orden modificada$'
 ! hay_ventana_de "$pid_b" '^Éxito$' || fallar "B dio por guardada la orden tras Cancelar"
 [ "$(orden_1)" = "$guardada_por_a" ] || fallar "Cancelar en B cambió lo que guardó A: $(orden_1)"
 
 # B's typing is still there, still over A's save: asked again.
 teclear "$ventana_b" ctrl+s
-teclear "$(ventana_de "$pid_b" '^Orden modificada$')" Escape
+pregunta="$(ventana_de "$pid_b" '^Orden modificada$')"
+teclear "$pregunta" Escape
 esperar_cierre_de "$pid_b" '^Orden modificada$'
 [ "$(orden_1)" = "$guardada_por_a" ] || fallar "la segunda respuesta de B cambió lo que guardó A: $(orden_1)"
 [ "$(consultar "SELECT count(*) FROM registros")" = "1" ] || fallar "hay órdenes de más: $(consultar 'SELECT * FROM registros')"
