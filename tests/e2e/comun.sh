@@ -46,9 +46,11 @@ grep -q $'\n' "$trabajo/pantalla" || fallar "Xvfb no dio su número de pantalla 
 DISPLAY=":$(head -n1 "$trabajo/pantalla")"
 export DISPLAY
 
-# Starts the program in the working directory, in the background; its output goes to files.
+# Starts the program with arguments $@ in the working directory, in the background; its output goes
+# to files.
+# shellcheck disable=SC2120 # most tests start it without arguments
 arrancar() {
-    (cd "$trabajo/dir" && exec "$programa" >"$trabajo/salida" 2>"$trabajo/errores") &
+    (cd "$trabajo/dir" && exec "$programa" "$@" >"$trabajo/salida" 2>"$trabajo/errores") &
     pid_programa=$!
 }
 

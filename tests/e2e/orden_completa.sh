@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# One work order through the whole program: typed, saved and printed at once, found, printed again
-# and deleted, checked in the database file and in the printed document. Driven by the keyboard
+# One work order through the whole program: typed, saved and printed at once, found, printed again,
+# deleted and brought back, checked in the database file and in the printed document. Driven by the keyboard
 # alone: the window's focus chain (the date, the seven other fields, then Guardar, Nuevo, Imprimir,
 # Eliminar, the list, the four search buttons and the search field) and its shortcuts.
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
@@ -51,11 +51,30 @@ for esperado in "#1" "José Pérez" "Licuadora" "Oster 450" "\$150.00" "Página 
 done
 
 # Supr in the list deletes the chosen order, after its question.
+antes="$(consultar "SELECT * FROM registros")"
 teclear "$ventana" Delete
 pregunta="$(esperar_ventana 'Confirmación')"
 # "No" is the default answer; the focus moves to "Sí" before it is pressed.
 teclear "$pregunta" shift+Tab space
 teclear "$(esperar_ventana 'Éxito')" Return
 [ "$(consultar "SELECT count(*) FROM registros")" = "0" ] || fallar "la orden no se eliminó"
+
+# Ctrl+Z brings it back wherever the focus went, here the search field: the same Id and values, and
+# chosen again, so that Ctrl+P prints it.
+esperar_cierre 'Éxito'
+rm "$trabajo/visor" "$trabajo/dir/orden_1.pdf"
+teclear "$ventana" ctrl+f
+teclear "$ventana" ctrl+z
+for _ in $(seq $((espera * 10))); do
+    [ "$(consultar "SELECT count(*) FROM registros")" = "0" ] || break
+    sleep 0.1
+done
+[ "$(consultar "SELECT * FROM registros")" = "$antes" ] ||
+    fallar "Ctrl+Z no dejó la orden como estaba: \"$(consultar 'SELECT * FROM registros')\" en vez de \"$antes\""
+teclear "$ventana" ctrl+p
+esperar_archivo "$trabajo/visor"
+[ "$(cat "$trabajo/visor")" = "orden_1.pdf" ] || fallar "el visor recibió: $(cat "$trabajo/visor")"
+grep -qF -- "José Pérez" <<<"$(pdftotext -layout "$trabajo/dir/orden_1.pdf" -)" ||
+    fallar "el documento de la orden recuperada no nombra al cliente"
 parar
 echo "ok"
