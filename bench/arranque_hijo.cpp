@@ -3,8 +3,9 @@
 // bench_ventana_texto (BRUVELA_TEXTO), the same window with one line of text, for reference; and
 // bench_arranque_escritorio (BRUVELA_ESCRITORIO), the program's start-up as app/main.cpp runs it. Each shows
 // its window and, once the window has been painted for the first time, prints "pico_kib N" (its peak resident
-// memory so far) on standard output and ends. Usage: PROGRAMA CARPETA, where CARPETA is laid out as the
-// program's working directory.
+// memory so far), and the program "filas N" (the rows its list holds), on standard output and ends. Usage:
+// PROGRAMA CARPETA [AJUSTE], where CARPETA is laid out as the program's working directory and AJUSTE, for
+// the program, names the store instead of the folder's midata.db (a server's connection setting).
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -13,6 +14,9 @@
 
 #if BRUVELA_ESCRITORIO
 #include "desk/escritorio.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
 #endif
 
 #include <cstdio>
@@ -47,7 +51,13 @@ protected:
         if (evento->type() == QEvent::Paint && !visto_) {
             visto_ = true;
             // The children are painted in the same pass, after the window itself: report once it ends.
-            QTimer::singleShot(0, objeto, [] {
+            QTimer::singleShot(0, objeto, [objeto] {
+#if BRUVELA_ESCRITORIO
+                if (const auto* lista = objeto->findChild<QTableView*>("tree"))
+                    std::printf("filas %d\n", lista->model()->rowCount());
+#else
+                (void)objeto;
+#endif
                 std::printf("pico_kib %.0f\n", leer_pico_kib());
                 std::fflush(stdout);
                 QCoreApplication::quit();
@@ -64,7 +74,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 2 && !(BRUVELA_ESCRITORIO && argc == 3))
         return 2;
     // Both work in the same folder, for the same file system costs.
     std::filesystem::current_path(argv[1]);
@@ -73,7 +83,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<Escritorio> escritorio;
     try {
         preparar_aplicacion();
-        escritorio = std::make_unique<Escritorio>();
+        escritorio = argc == 3 ? std::make_unique<Escritorio>(argv[2]) : std::make_unique<Escritorio>();
     } catch (const std::exception& error) {
         std::cerr << argv[0] << ": " << error.what() << std::endl;
         return 1;
