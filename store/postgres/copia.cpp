@@ -20,7 +20,7 @@ namespace {
 constexpr const char* tablas_ajenas =
     "SELECT string_agg(c.relname, ', ' ORDER BY c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
     "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND "
-    "c.relname NOT IN ('registros', 'registros_cambios', 'taller')";
+    "c.relname NOT IN ('registros', 'registros_cambios', 'taller', 'historial')";
 constexpr const char* hay_ordenes = "SELECT EXISTS (SELECT 1 FROM registros)::text";
 constexpr const char* hay_taller = "SELECT EXISTS (SELECT 1 FROM taller)::text";
 constexpr const char* copiar_ordenes =
