@@ -157,8 +157,9 @@ std::optional<Registro> leer_orden(Conexion& conexion, std::int64_t id)
     static const std::string sql =
         std::string("SELECT ") + sql::columnas_leidas + " FROM registros WHERE id = $1";
     // Read by position: a table laid out otherwise fails rather than mixing up the values.
-    static constexpr std::array<Oid, 10> tipos = {tipo_int8, tipo_text, tipo_text, tipo_text,   tipo_text,
-                                                  tipo_text, tipo_text, tipo_text, tipo_float8, tipo_text};
+    static constexpr std::array<Oid, 11> tipos = {tipo_int8,   tipo_text, tipo_text, tipo_text,
+                                                  tipo_text,   tipo_text, tipo_text, tipo_text,
+                                                  tipo_float8, tipo_text, tipo_int8};
     std::optional<Registro> registro;
     conexion.recorrer(
         sql.c_str(), {id},
