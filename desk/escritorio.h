@@ -28,6 +28,7 @@ class QFrame;
 class QToolButton;
 class QWidget;
 struct DatosTaller;
+struct HojaResumen;
 
 // Before the first desk: the locale, Qt's own texts in Spanish, the appearance and the folder of the
 // shipped pictures. Once per process.
@@ -85,6 +86,9 @@ public:
     void abrir_historial();
     // Brings back the order deleted last here, with its Id and values, chosen in the list.
     void recuperar_eliminada();
+
+    // The owner's figures of a period, in a window of its own.
+    void abrir_resumen();
 
 private:
     // Builds the window and its parts, begins the first listing, creates the store on first run.
@@ -158,6 +162,8 @@ private:
     // Ctrl+Z: the most recent of what can be undone, a delete or typing dropped by a choice of row.
     void deshacer();
     void preparar_historial();
+    void preparar_resumen();
+    void imprimir_resumen(const HojaResumen& hoja, const std::string& archivo);
     // Puts a deleted order back and chooses it; false, said on the message line, when it cannot be.
     bool recuperar_orden(std::int64_t id);
 

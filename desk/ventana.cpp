@@ -140,6 +140,7 @@ void Escritorio::armar()
     vigilar_cambios_sin_guardar();
     crear_acceso_taller();
     preparar_historial();
+    preparar_resumen();
     crear_acceso_copias();
     // A missing logo ends start-up before anything is written.
     imagenes_->mostrar(imagenes_iniciales_.get());

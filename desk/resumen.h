@@ -1,0 +1,69 @@
+#pragma once
+
+#include "document/resumen.h"
+#include "store/almacen.h"
+#include "store/resumen.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QBarSet;
+class QBarCategoryAxis;
+class QChart;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QValueAxis;
+
+// An amount as a Spanish reader writes it: "$ 1.234.567,50", the cents rounded; "$ 0,00" for none.
+QString escribir_monto(const store::Valor& monto);
+
+// The owner's figures of a chosen period: orders received and delivered, the delivered amount, what
+// waits by status, the amounts kept as text, and the delivered amounts in bars. Every reading of the
+// store goes through `proteger` (the window's guard, which says what failed); "Imprimir" asks
+// `imprimir` for the sheet of what is shown.
+class DialogoResumen : public QDialog {
+public:
+    enum class Eleccion { hoy, semana, mes_actual, mes, rango };
+
+    DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate hoy,
+                   std::function<void(const std::function<void()>&)> proteger,
+                   std::function<void(const HojaResumen&, const std::string& archivo)> imprimir);
+
+    // Reads the figures of the chosen period afresh.
+    void calcular();
+    // The shown figures as the printed sheet words them, and the name it is published under.
+    HojaResumen hoja() const;
+    std::string nombre_archivo() const;
+
+private:
+    store::Periodo periodo_elegido() const;
+    void mostrar(const store::Resumen& resumen);
+    void mostrar_barras(const store::Resumen& resumen);
+
+    store::Almacen& almacen_;
+    QDate hoy_;
+    std::function<void(const std::function<void()>&)> proteger_;
+    std::function<void(const HojaResumen&, const std::string&)> imprimir_;
+    std::optional<store::Resumen> resumen_;
+
+    QComboBox* periodo_;
+    QDateEdit* mes_;
+    QDateEdit* desde_;
+    QDateEdit* hasta_;
+    QLabel* titulo_;
+    QLabel* recibidas_;
+    QLabel* entregadas_;
+    QLabel* monto_;
+    QLabel* notas_;
+    QListWidget* en_espera_;
+    QListWidget* montos_texto_;
+    QChart* grafico_;
+    QPushButton* boton_imprimir_;
+};
