@@ -97,6 +97,7 @@ TEST_F(AlDia, TheChosenOrderFollowsWhatAnotherDeskDidToIt)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descripcion);
         std::filesystem::remove("midata.db");
+        otro_puesto = store::abrir_almacen("midata.db");
         otro_puesto->crear_si_falta({});
         otro_puesto->insertar(orden("Ana"));
         iniciar();
