@@ -282,8 +282,11 @@ void DialogoResumen::mostrar(const store::Resumen& resumen)
 void DialogoResumen::mostrar_barras(const store::Resumen& resumen)
 {
     grafico_->removeAllSeries();
-    for (QAbstractAxis* eje : grafico_->axes())
+    // A removed axis is the caller's again, not the chart's.
+    for (QAbstractAxis* eje : grafico_->axes()) {
         grafico_->removeAxis(eje);
+        delete eje;
+    }
     auto* serie = new QBarSeries(grafico_);
     auto* barras = new QBarSet(QStringLiteral("Entregado"), serie);
     QStringList etiquetas;
