@@ -349,9 +349,6 @@ void PanelLista::decir_sin_conexion()
 
 void PanelLista::comenzar_carga(std::function<void()> al_terminar)
 {
-    // A missing store is created, with its welcome, once the window is built.
-    if (!almacen_.existe())
-        return;
     carga_ = std::make_unique<CargaInicial>(almacen_.abrir_para_hilo(), tree_, std::move(al_terminar));
 }
 

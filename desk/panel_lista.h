@@ -55,8 +55,8 @@ public:
     void refrescar();
     // Says in place of the count that there is no store to list from.
     void decir_sin_conexion();
-    // Starts reading every order on a thread of its own, when the store is there already; `al_terminar`
-    // runs on this thread once it is read.
+    // Starts reading every order on a thread of its own, from a store that is there already;
+    // `al_terminar` runs on this thread once it is read.
     void comenzar_carga(std::function<void()> al_terminar);
     // Shows the first rows read, or the whole list when it was short, scrolled to the newest orders at
     // its end; a failed read is read again here, to fail as any reload fails.

@@ -112,10 +112,10 @@ void Escritorio::armar()
         if (!es_fallo_de_conexion(sin_conexion))
             throw;
     }
-    // The first listing is read while the rest of the window is made; writes from then on are heard.
-    if (!sin_conexion) {
-        if (existe)
-            vigia_->empezar();
+    // The first listing is read while the rest of the window is made; writes from then on are heard. A
+    // missing store is created, with its welcome, once the window is built.
+    if (existe) {
+        vigia_->empezar();
         lista_->comenzar_carga([this] {
             // Whatever the message line says at that moment stays: this is no action of the user's.
             proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
