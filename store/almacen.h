@@ -84,6 +84,10 @@ public:
     // The same store for another thread, which must not depend on this one or on the working
     // directory staying what it is: a file's path is made absolute.
     virtual std::unique_ptr<Almacen> abrir_para_hilo() const = 0;
+    // Begins reaching the store in the background, so that the first action (and, when asked, the
+    // first `vigilar`) finds it reached; a failure is theirs. A file needs nothing.
+    enum class Anticipo { acciones, acciones_y_vigia };
+    virtual void anticipar(Anticipo) {}
     // Whether the store is there at all; a missing one is made by `crear_si_falta` only.
     virtual bool existe() const = 0;
     // Makes the store with its table unless something of its name is already there, whatever it is.

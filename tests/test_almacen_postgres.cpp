@@ -203,6 +203,87 @@ TEST_F(StorePostgres, AWatcherWhoseConnectionTheServerEndsSaysSo)
     EXPECT_EQ(causa, Causa::sin_servidor);
 }
 
+namespace {
+
+// The sessions the desk holds open on a database, as the server counts them.
+std::string sesiones_del_programa(const std::string& base)
+{
+    return servidor_postgres::consultar(base, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                              "current_database() AND application_name = 'bruvela'")
+        .value_or("?");
+}
+
+} // namespace
+
+// A desk makes one connection and keeps it; one the server ended meanwhile (a restart, an idle timeout,
+// an administrator) is replaced without failing the action that finds it gone.
+TEST_F(StorePostgres, TheStoreKeepsOneConnectionAndReplacesOneTheServerEnded)
+{
+    const std::string base = servidor_postgres::crear_base();
+    const auto almacen = abrir_almacen(base);
+    almacen->crear_si_falta({});
+    Registro registro = orden("Ana");
+    registro.id = almacen->insertar(registro);
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        EXPECT_TRUE(almacen->actualizar(registro));
+        EXPECT_TRUE(almacen->leer(registro.id));
+        almacen->listar({}, [](const FilaLeida&) {});
+        EXPECT_EQ(sesiones_del_programa(base), "1") << "vuelta " << vuelta;
+        servidor_postgres::ejecutar_sql(base, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                              "application_name = 'bruvela'");
+        for (int espera = 0; espera < 100 && sesiones_del_programa(base) != "0"; ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(almacen->insertar(orden("Bea")), 0);
+}
+
+// A write the server refuses after it locked the order must not keep the lock, nor a transaction open,
+// while the desk sits idle: the other counters would wait on that order until this one's next action.
+TEST_F(StorePostgres, AWriteThatFailsMidwayLeavesNoLockBehind)
+{
+    struct Caso {
+        const char* descripcion;
+        std::function<void(Almacen&, const Registro&)> escribir;
+    };
+    const Caso casos[] = {
+        {"an update", [](Almacen& almacen, const Registro& registro) { almacen.actualizar(registro); }},
+        {"a checked update",
+         [](Almacen& almacen, const Registro& registro) {
+             Leida leida;
+             leida.registro = registro;
+             leida.version = 1;
+             almacen.actualizar_si_intacta(registro, leida);
+         }},
+        {"a delete", [](Almacen& almacen, const Registro& registro) { almacen.eliminar(registro.id); }},
+    };
+    for (const Caso& caso : casos) {
+        const std::string base = servidor_postgres::crear_base();
+        const auto almacen = abrir_almacen(base);
+        almacen->crear_si_falta({});
+        Registro registro = orden("Ana");
+        registro.id = almacen->insertar(registro);
+        // The history's row is written last, after the order was locked and changed.
+        servidor_postgres::ejecutar_sql(
+            base, "CREATE FUNCTION negar() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$ BEGIN RAISE EXCEPTION 'negado'; END $$; "
+                  "CREATE TRIGGER negar BEFORE INSERT ON historial FOR EACH ROW EXECUTE FUNCTION negar()");
+        EXPECT_THROW(caso.escribir(*almacen, registro), Fallo) << caso.descripcion;
+        EXPECT_EQ(servidor_postgres::consultar(base,
+                                               "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                               "current_database() AND state LIKE 'idle in transaction%'"),
+                  "0")
+            << caso.descripcion;
+        EXPECT_EQ(servidor_postgres::consultar(base, "SELECT id FROM registros WHERE id = " +
+                                                         std::to_string(registro.id) + " FOR UPDATE NOWAIT"),
+                  std::to_string(registro.id))
+            << caso.descripcion;
+        servidor_postgres::ejecutar_sql(base, "DROP TRIGGER negar ON historial");
+        registro.estado = "REPARADO";
+        EXPECT_TRUE(almacen->actualizar(registro)) << caso.descripcion;
+        EXPECT_EQ(almacen->leer(registro.id)->estado, "REPARADO") << caso.descripcion;
+    }
+}
+
 // The setting is stored in the clear; a password there would be too.
 TEST_F(StorePostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
 {
@@ -239,6 +320,9 @@ TEST_F(StorePostgres, AStopRequestCancelsAStatementTheServerIsStillRunning)
                  LecturaInterrumpida);
     pedir.join();
     EXPECT_EQ(filas, 0);
+    // The cancel sent for the listing must not reach the next action.
+    for (int vez = 0; vez < 3; ++vez)
+        EXPECT_EQ(almacen->leer(200)->nombre, "Ana");
 }
 
 // Every counter prints the heading the server keeps; a file keeps none, its details being taller.ini.

@@ -12,6 +12,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <future>
+#include <memory>
 
 namespace store::postgres {
 
@@ -168,12 +170,15 @@ Valor sumar_en(Conexion& conexion, const Consulta& consulta, const std::vector<D
 // Notices of the trigger that every write to the orders fires, on a connection of their own.
 class VigiaPostgres final : public Vigia {
 public:
-    explicit VigiaPostgres(const std::string& ajuste) : conexion_(ajuste) { conexion_.escuchar("registros"); }
-    int socket() const override { return conexion_.socket(); }
-    bool hubo_cambios() override { return conexion_.recibir_avisos(); }
+    explicit VigiaPostgres(std::unique_ptr<Conexion> conexion) : conexion_(std::move(conexion))
+    {
+        conexion_->escuchar("registros");
+    }
+    int socket() const override { return conexion_->socket(); }
+    bool hubo_cambios() override { return conexion_->recibir_avisos(); }
 
 private:
-    Conexion conexion_;
+    std::unique_ptr<Conexion> conexion_;
 };
 
 class AlmacenPostgres final : public Almacen {
@@ -187,22 +192,34 @@ public:
         return std::make_unique<AlmacenPostgres>(ajuste_);
     }
 
+    void anticipar(Anticipo anticipo) override
+    {
+        const auto conectar = [ajuste = ajuste_] { return std::make_unique<Conexion>(ajuste); };
+        if (!conexion_ && !futura_.valid())
+            futura_ = std::async(std::launch::async, conectar);
+        if (anticipo == Anticipo::acciones_y_vigia && !futura_vigia_.valid())
+            futura_vigia_ = std::async(std::launch::async, conectar);
+    }
+
     bool existe() const override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         return conexion.consultar_texto(sql::existe_tabla) == "true";
     }
 
     bool crear_si_falta(const std::function<void()>& dar_bienvenida) override
     {
         {
-            Conexion conexion(ajuste_);
+            const Prestamo prestamo(*this);
+            Conexion& conexion = prestamo.conexion();
             if (conexion.consultar_texto(sql::existe_tabla) == "true")
                 return false;
         }
         if (dar_bienvenida)
             dar_bienvenida();
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         conexion.ejecutar("BEGIN");
         conexion.ejecutar(sql::esperar_creacion);
         if (conexion.consultar_texto(sql::existe_tabla) == "true") {
@@ -217,7 +234,8 @@ public:
 
     void comprobar_tabla() override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         conexion.recorrer(
             sql::comprobar, {}, [](const Fila&) {}, tipos_tabla);
         preparar_historial(conexion);
@@ -228,7 +246,8 @@ public:
     {
         const Consulta consulta = consulta_de(filtro);
         const std::vector<Dato> datos = datos_de(filtro);
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         conexion.interrumpir_con(parar);
         conexion.ejecutar(sql::empezar_lectura);
         FilaLeida leida;
@@ -254,7 +273,8 @@ public:
     Valor sumar(const Filtro& filtro) override
     {
         const Consulta consulta = consulta_de(filtro);
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         conexion.ejecutar(sql::empezar_lectura);
         const Valor total = sumar_en(conexion, consulta, datos_de(filtro));
         conexion.ejecutar(sql::terminar_lectura);
@@ -267,7 +287,8 @@ public:
     std::size_t filas_estimadas() const override
     {
         try {
-            const auto estimadas = Conexion(ajuste_).consultar_texto(sql::filas_estimadas);
+            const Prestamo prestamo(*this);
+            const auto estimadas = prestamo.conexion().consultar_texto(sql::filas_estimadas);
             return estimadas ? std::stoull(*estimadas) : 0;
         } catch (const Fallo&) {
             return 0;
@@ -276,14 +297,16 @@ public:
 
     std::optional<Registro> leer(std::int64_t id) override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         std::optional<Leida> leida = leer_con_version(conexion, id);
         return leida ? std::optional(std::move(leida->registro)) : std::nullopt;
     }
 
     std::int64_t insertar(const Registro& registro) override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         std::int64_t id = 0;
         // A failure before the commit closes the connection, and the server rolls it all back.
@@ -299,7 +322,8 @@ public:
     {
         std::vector<Dato> datos = datos_valores(registro);
         datos.emplace_back(registro.id);
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.ejecutar("BEGIN");
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
@@ -312,7 +336,8 @@ public:
 
     bool eliminar(std::int64_t id) override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.ejecutar("BEGIN");
         const std::optional<Registro> antes = leer_para_cambiar(conexion, id);
@@ -325,21 +350,24 @@ public:
 
     std::vector<Cambio> historial(std::int64_t id) override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         return leer_historial(conexion, id);
     }
 
     std::vector<Cambio> eliminadas() override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         return leer_eliminadas(conexion);
     }
 
     bool restaurar(std::int64_t id) override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.ejecutar("BEGIN");
         // Two desks bringing back the same order: the second waits, then finds it back.
@@ -351,7 +379,8 @@ public:
 
     std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) override
     {
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         return leer_entregas(conexion, desde, hasta);
     }
@@ -361,7 +390,8 @@ public:
         std::vector<Dato> datos = datos_valores(registro);
         datos.emplace_back(registro.id);
         datos.emplace_back(leida.version);
-        Conexion conexion(ajuste_);
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         // The order locked, its version checked and the history written in one transaction: a save
         // committed meanwhile is waited for, then seen to have moved the version.
@@ -381,15 +411,26 @@ public:
 
     std::string marca_cambios() const override
     {
-        return Conexion(ajuste_).consultar_texto(sql::marca_cambios).value_or("");
+        const Prestamo prestamo(*this);
+        return prestamo.conexion().consultar_texto(sql::marca_cambios).value_or("");
     }
 
-    std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaPostgres>(ajuste_); }
+    std::unique_ptr<Vigia> vigilar() const override
+    {
+        // One begun ahead is taken unless the server ended it meanwhile; its failure is this one's.
+        std::unique_ptr<Conexion> hecha;
+        if (futura_vigia_.valid())
+            hecha = futura_vigia_.get();
+        if (!hecha || !hecha->en_reposo())
+            hecha = std::make_unique<Conexion>(ajuste_);
+        return std::make_unique<VigiaPostgres>(std::move(hecha));
+    }
 
     std::optional<TallerServidor> leer_taller() override
     {
         std::optional<TallerServidor> taller;
-        Conexion(ajuste_).recorrer(sql::leer_taller, {}, [&](const Fila& fila) {
+        const Prestamo prestamo(*this);
+        prestamo.conexion().recorrer(sql::leer_taller, {}, [&](const Fila& fila) {
             const auto texto = [&](int columna) {
                 return fila.es_nulo(columna) ? std::string() : std::string(fila.texto(columna));
             };
@@ -412,12 +453,54 @@ public:
         std::string condiciones;
         for (const std::string& condicion : taller.condiciones)
             condiciones += (condiciones.empty() ? "" : "\n") + condicion;
-        Conexion(ajuste_).ejecutar(sql::guardar_taller, {taller.nombre, taller.lineas[0], taller.lineas[1],
-                                                         taller.lineas[2], condiciones});
+        const Prestamo prestamo(*this);
+        prestamo.conexion().ejecutar(sql::guardar_taller, {taller.nombre, taller.lineas[0], taller.lineas[1],
+                                                           taller.lineas[2], condiciones});
         return true;
     }
 
 private:
+    // The connection this store keeps for its actions, lent to one at a time. Connecting costs a round
+    // trip or three and the server a process, so a desk keeps one; it is made anew when the server ended
+    // it. An action that leaves it inside a transaction (a failure midway) or cancelled closes it at once,
+    // so that the server rolls back and frees its locks for the other counters now, not at the next
+    // action. An action run while another holds it (a visitor's own question) gets a connection of its own.
+    class Prestamo {
+    public:
+        explicit Prestamo(const AlmacenPostgres& almacen) : almacen_(almacen)
+        {
+            if (almacen_.prestada_) {
+                propia_ = std::make_unique<Conexion>(almacen_.ajuste_);
+                return;
+            }
+            // One begun ahead is waited for; its failure is this action's.
+            if (almacen_.futura_.valid())
+                almacen_.conexion_ = almacen_.futura_.get();
+            if (almacen_.conexion_ && !almacen_.conexion_->en_reposo())
+                almacen_.conexion_.reset();
+            if (!almacen_.conexion_)
+                almacen_.conexion_ = std::make_unique<Conexion>(almacen_.ajuste_);
+            almacen_.prestada_ = true;
+        }
+        ~Prestamo()
+        {
+            if (propia_)
+                return;
+            almacen_.prestada_ = false;
+            const bool interrumpida = almacen_.conexion_->dejar_de_interrumpir();
+            if (interrumpida || !almacen_.conexion_->en_reposo())
+                almacen_.conexion_.reset();
+        }
+        Prestamo(const Prestamo&) = delete;
+        Prestamo& operator=(const Prestamo&) = delete;
+
+        Conexion& conexion() const { return propia_ ? *propia_ : *almacen_.conexion_; }
+
+    private:
+        const AlmacenPostgres& almacen_;
+        std::unique_ptr<Conexion> propia_;
+    };
+
     // Once for this store: a database made before the history gets its table on first use.
     void preparar_historial(Conexion& conexion)
     {
@@ -437,6 +520,10 @@ private:
 
     std::string ajuste_;
     bool historial_listo_ = false;
+    mutable std::unique_ptr<Conexion> conexion_;
+    mutable std::future<std::unique_ptr<Conexion>> futura_;
+    mutable std::future<std::unique_ptr<Conexion>> futura_vigia_;
+    mutable bool prestada_ = false;
 };
 
 } // namespace

@@ -26,6 +26,13 @@ struct LiberarOpciones {
 // A connection that cannot be made keeps waiting forever by default; the user should hear of a server
 // that is gone within seconds. The setting may still say otherwise.
 constexpr const char* espera_conexion_s = "10";
+// A kept connection whose server vanished without a word (a cable pulled, the machine off) is found
+// out within about a minute by keepalives, and a statement sent to it fails after 30 s unanswered by
+// the network, instead of waiting for the system's defaults of hours.
+constexpr const char* keepalive_inactivo_s = "30";
+constexpr const char* keepalive_intervalo_s = "10";
+constexpr const char* keepalive_intentos = "3";
+constexpr const char* espera_envio_ms = "30000";
 
 // Binary values are big-endian on the wire.
 std::array<char, 8> bytes_de(std::uint64_t valor)
@@ -134,10 +141,26 @@ PGconn* conectar(const std::string& ajuste, const std::optional<std::string>& co
     const std::optional<std::string> clave = contrasena ? contrasena : contrasena_de(ajuste);
     // Later keywords win: the setting may change the wait, never the encoding the program speaks. The
     // password goes last, as a parameter, so that it never appears in a text that may be shown.
-    const char* claves[] = {"connect_timeout", "fallback_application_name",  "dbname",
-                            "client_encoding", clave ? "password" : nullptr, nullptr};
-    const char* valores[] = {
-        espera_conexion_s, "bruvela", ajuste.c_str(), "UTF8", clave ? clave->c_str() : nullptr, nullptr};
+    const char* claves[] = {"connect_timeout",
+                            "keepalives_idle",
+                            "keepalives_interval",
+                            "keepalives_count",
+                            "tcp_user_timeout",
+                            "fallback_application_name",
+                            "dbname",
+                            "client_encoding",
+                            clave ? "password" : nullptr,
+                            nullptr};
+    const char* valores[] = {espera_conexion_s,
+                             keepalive_inactivo_s,
+                             keepalive_intervalo_s,
+                             keepalive_intentos,
+                             espera_envio_ms,
+                             "bruvela",
+                             ajuste.c_str(),
+                             "UTF8",
+                             clave ? clave->c_str() : nullptr,
+                             nullptr};
     PGconn* conexion = PQconnectdbParams(claves, valores, 1);
     if (!conexion)
         throw Fallo(Causa::desconocida, "no hay memoria para conectar con PostgreSQL");
@@ -171,12 +194,36 @@ Conexion::~Conexion()
 
 void Conexion::interrumpir_con(std::stop_token parar)
 {
+    vigia_.reset();
     parar_ = std::move(parar);
     if (!parar_.stop_possible())
         return;
-    cancelar_ = PQgetCancel(conexion_);
+    if (!cancelar_)
+        cancelar_ = PQgetCancel(conexion_);
     if (cancelar_)
         vigia_.emplace(parar_, Cancelar{cancelar_});
+}
+
+bool Conexion::dejar_de_interrumpir()
+{
+    // Waits for a cancel being sent right now to finish.
+    vigia_.reset();
+    const bool pedido = parar_.stop_requested();
+    parar_ = {};
+    return pedido;
+}
+
+bool Conexion::en_reposo()
+{
+    if (PQstatus(conexion_) != CONNECTION_OK || PQtransactionStatus(conexion_) != PQTRANS_IDLE)
+        return false;
+    // A server that ended the session while it sat idle (a restart, an idle timeout) has sent its last
+    // words and closed the socket. One read takes the words, the next finds the socket closed, which
+    // turns the connection bad before a statement would fail on it.
+    for (int lectura = 0; lectura < 2; ++lectura)
+        if (!PQconsumeInput(conexion_))
+            return false;
+    return PQstatus(conexion_) == CONNECTION_OK;
 }
 
 void Conexion::enviar(const char* sql, const std::vector<Dato>& datos)

@@ -61,8 +61,8 @@ private:
 // setting that holds a password itself is refused (Fallo).
 PGconn* conectar(const std::string& ajuste, const std::optional<std::string>& contrasena = {});
 
-// One action's connection to the server, closed when the object goes. Every failure comes out as a
-// `Fallo` naming its cause. Only the thread that made it may use it.
+// A connection to the server, closed when the object goes. Every failure comes out as a `Fallo` naming
+// its cause. One thread at a time may use it.
 class Conexion {
 public:
     explicit Conexion(const std::string& ajuste);
@@ -87,8 +87,15 @@ public:
     void enviar_copia(std::string_view datos);
     void terminar_copia();
 
-    // Until the object goes, a stop request cancels whatever statement runs (LecturaInterrumpida).
+    // Until `dejar_de_interrumpir`, a stop request cancels whatever statement runs (LecturaInterrumpida).
     void interrumpir_con(std::stop_token parar);
+    // Returns whether a stop was asked for meanwhile: a cancel may then still be on its way to the
+    // server, and the connection is no longer safe to run another statement on.
+    bool dejar_de_interrumpir();
+
+    // Connected, between transactions, and not ended by the server since the last statement: another
+    // action may run on it.
+    bool en_reposo();
 
     // Subscribes to the server's notices on a channel; they arrive on `socket()`, between statements.
     void escuchar(const char* canal);
