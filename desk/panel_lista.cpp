@@ -347,9 +347,9 @@ void PanelLista::decir_sin_conexion()
     total_entry_->clear();
 }
 
-void PanelLista::comenzar_carga(std::function<void()> al_terminar)
+void PanelLista::comenzar_carga(std::unique_ptr<store::Almacen> almacen, std::function<void()> al_terminar)
 {
-    carga_ = std::make_unique<CargaInicial>(almacen_.abrir_para_hilo(), tree_, std::move(al_terminar));
+    carga_ = std::make_unique<CargaInicial>(std::move(almacen), tree_, std::move(al_terminar));
 }
 
 void PanelLista::mostrar_primeras()

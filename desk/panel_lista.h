@@ -55,9 +55,9 @@ public:
     void refrescar();
     // Says in place of the count that there is no store to list from.
     void decir_sin_conexion();
-    // Starts reading every order on a thread of its own, from a store that is there already;
-    // `al_terminar` runs on this thread once it is read.
-    void comenzar_carga(std::function<void()> al_terminar);
+    // Starts reading every order on a thread of its own, from a store that is there already, opened
+    // for that thread (`abrir_para_hilo`); `al_terminar` runs on this thread once it is read.
+    void comenzar_carga(std::unique_ptr<store::Almacen> almacen, std::function<void()> al_terminar);
     // Shows the first rows read, or the whole list when it was short, scrolled to the newest orders at
     // its end; a failed read is read again here, to fail as any reload fails.
     void mostrar_primeras();

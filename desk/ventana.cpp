@@ -81,6 +81,11 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
 
 void Escritorio::armar()
 {
+    // On a server each connection costs round trips and a process of the server's: the window's, the
+    // watcher's and the first listing's are begun now, while the widgets are made.
+    almacen_->anticipar(store::Almacen::Anticipo::acciones_y_vigia);
+    std::unique_ptr<store::Almacen> almacen_carga = almacen_->abrir_para_hilo();
+    almacen_carga->anticipar(store::Almacen::Anticipo::acciones);
     crear_ventana();
     crear_frames();
     imagenes_ = std::make_unique<ImagenesVentana>(ventana_.get(), tree_frames1_);
@@ -116,7 +121,7 @@ void Escritorio::armar()
     // missing store is created, with its welcome, once the window is built.
     if (existe) {
         vigia_->empezar();
-        lista_->comenzar_carga([this] {
+        lista_->comenzar_carga(std::move(almacen_carga), [this] {
             // Whatever the message line says at that moment stays: this is no action of the user's.
             proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
                             [this] { terminar_carga(); });
