@@ -176,6 +176,12 @@ private:
     std::filesystem::path archivo_datos_;
     QDate fecha_actual_;
     std::future<ImagenesIniciales> imagenes_iniciales_;
+    // The window's store, and one for the first listing's thread, opened and being reached.
+    struct AlmacenesIniciales {
+        std::unique_ptr<store::Almacen> ventana;
+        std::unique_ptr<store::Almacen> carga;
+    };
+    std::future<AlmacenesIniciales> almacenes_iniciales_;
     std::unique_ptr<store::Almacen> almacen_;
     std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
     // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.

@@ -67,7 +67,16 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
     : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual),
       // Decoding the pictures takes about as long as making every widget, and the two share nothing.
       imagenes_iniciales_(std::async(std::launch::async, leer_imagenes_iniciales)),
-      almacen_(store::abrir_almacen(archivo_datos_.string()))
+      // Loading a server's library and reaching the server take longer than making the widgets and
+      // need none of them: the window's, the watcher's and the first listing's connections are begun
+      // meanwhile.
+      almacenes_iniciales_(std::async(std::launch::async, [archivo = archivo_datos_.string()] {
+          AlmacenesIniciales almacenes{store::abrir_almacen(archivo), nullptr};
+          almacenes.ventana->anticipar(store::Almacen::Anticipo::acciones_y_vigia);
+          almacenes.carga = almacenes.ventana->abrir_para_hilo();
+          almacenes.carga->anticipar(store::Almacen::Anticipo::acciones);
+          return almacenes;
+      }))
 {
     try {
         armar();
@@ -81,16 +90,13 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
 
 void Escritorio::armar()
 {
-    // On a server each connection costs round trips and a process of the server's: the window's, the
-    // watcher's and the first listing's are begun now, while the widgets are made.
-    almacen_->anticipar(store::Almacen::Anticipo::acciones_y_vigia);
-    std::unique_ptr<store::Almacen> almacen_carga = almacen_->abrir_para_hilo();
-    almacen_carga->anticipar(store::Almacen::Anticipo::acciones);
     crear_ventana();
     crear_frames();
     imagenes_ = std::make_unique<ImagenesVentana>(ventana_.get(), tree_frames1_);
     formulario_ =
         std::make_unique<FormularioIngreso>(frame_campos_izquierda_, frame_campos_derecha_, fecha_actual_);
+    AlmacenesIniciales almacenes = almacenes_iniciales_.get();
+    almacen_ = std::move(almacenes.ventana);
     lista_ = std::make_unique<PanelLista>(
         PanelLista::Marcos{frame_principal_, tree_frames2_, tree_frames3_}, *almacen_,
         [this](const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion) {
@@ -121,7 +127,7 @@ void Escritorio::armar()
     // missing store is created, with its welcome, once the window is built.
     if (existe) {
         vigia_->empezar();
-        lista_->comenzar_carga(std::move(almacen_carga), [this] {
+        lista_->comenzar_carga(std::move(almacenes.carga), [this] {
             // Whatever the message line says at that moment stays: this is no action of the user's.
             proteger_accion("listar", QStringLiteral("No se pudo mostrar la lista"),
                             [this] { terminar_carga(); });
