@@ -421,6 +421,8 @@ std::string cargar_en_servidor(const std::filesystem::path& archivo, std::size_t
     // As a server that has had the orders a while: their visibility settled and statistics taken,
     // rather than a first read that writes hint bits and a vacuum starting under the timing.
     servidor_postgres::ejecutar_sql(ajuste, "VACUUM (FREEZE, ANALYZE) registros");
+    // The copy's pages written out now, not by the checkpointer in the middle of a timing.
+    servidor_postgres::ejecutar_sql(ajuste, "CHECKPOINT");
     const std::string plan = servidor_postgres::consultar(ajuste, std::string("EXPLAIN SELECT ") +
                                                                       store::postgres::sql::columnas_leidas +
                                                                       " FROM registros ORDER BY id")
