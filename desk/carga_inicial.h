@@ -14,7 +14,8 @@
 
 class QObject;
 
-// The first listing of every order and its total, read on a thread of its own while the window is built.
+// A listing of every order (or of what a filter asks for) and its total, read on a thread of its own:
+// the first one while the window is built, and later ones while the list stays as it is.
 // A listing longer than a window's worth hands over its first rows as soon as they are read, then
 // waits for `continuar` before reading on, so that the window is built and shown first. When the whole
 // listing is read (or has failed), `al_terminar` runs on the receiver's thread through a queued call.
@@ -30,7 +31,7 @@ public:
     static constexpr std::size_t filas_primeras = 256;
 
     CargaInicial(std::unique_ptr<store::Almacen> almacen, QObject* receptor,
-                 std::function<void()> al_terminar);
+                 std::function<void()> al_terminar, store::Filtro filtro = {});
     // Stops the read at its next row (or inside the folding or the total) and waits for the thread.
     ~CargaInicial();
     CargaInicial(const CargaInicial&) = delete;

@@ -242,8 +242,17 @@ void Escritorio::comprobar_monto()
 
 void Escritorio::poner_al_dia()
 {
+    // Read aside: a million orders take a second to list, and the clerk goes on working meanwhile.
+    lista_->refrescar_aparte([this](const std::function<void()>& mostrar) {
+        proteger_accion("poner al día", QStringLiteral("No se pudo poner al día la lista"),
+                        [&] { mostrar_al_dia(mostrar); });
+    });
+}
+
+void Escritorio::mostrar_al_dia(const std::function<void()>& mostrar)
+{
     const std::optional<std::int64_t> elegida = elegida_;
-    lista_->refrescar();
+    mostrar();
     if (!elegida) {
         actualizar_estado();
         return;

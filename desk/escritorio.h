@@ -169,6 +169,7 @@ private:
 
     // Orders written elsewhere: the list is listed afresh, keeping what this desk shows.
     void poner_al_dia();
+    void mostrar_al_dia(const std::function<void()>& mostrar);
     // The store could not be reached, or can again.
     void decir_sin_conexion(const std::exception_ptr& fallo);
     void volver_a_conectar();

@@ -8,6 +8,7 @@
 #include "store/numeros.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QFrame>
@@ -35,8 +36,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
+
+// How often a listing read aside looks again for the box that keeps it from being shown.
+constexpr int espera_ocupada_ms = 250;
 
 // Rows are chosen whole, so no single cell shows a focus frame of its own.
 class DelegadoFila : public QStyledItemDelegate {
@@ -114,6 +119,7 @@ PanelLista::PanelLista(const Marcos& marcos, store::Almacen& almacen, Guardia gu
 PanelLista::~PanelLista()
 {
     abandonar_carga();
+    abandonar_refresco();
 }
 
 void PanelLista::al_cambiar_eleccion(std::function<void()> avisar)
@@ -294,6 +300,7 @@ void PanelLista::mostrar_orden(std::int64_t id)
 void PanelLista::cargar(const store::Filtro& filtro)
 {
     abandonar_carga();
+    abandonar_refresco();
     seguir_final_ = false;
     {
         // A reload lists afresh: the field no longer narrows anything, and must not say it does.
@@ -317,6 +324,67 @@ void PanelLista::refrescar()
 {
     // The first listing, still being read, is redone from the start: it may have begun before the change.
     abandonar_carga();
+    abandonar_refresco();
+    rehacer([this] { return modelo_->cargar(almacen_, filtro_); });
+}
+
+void PanelLista::refrescar_aparte(AlLeer al_leer)
+{
+    // A first listing still being read shows only its first rows: the whole list is read here, at once.
+    if (carga_) {
+        al_leer([this] { refrescar(); });
+        return;
+    }
+    al_refrescar_ = std::move(al_leer);
+    if (refresco_) {
+        refrescar_de_nuevo_ = true;
+        return;
+    }
+    refresco_ = std::make_unique<CargaInicial>(
+        almacen_.abrir_para_hilo(), tree_,
+        [this, vuelta = ++vuelta_refresco_] {
+            if (vuelta == vuelta_refresco_)
+                entregar_refresco();
+        },
+        filtro_);
+    refresco_->continuar();
+}
+
+void PanelLista::entregar_refresco()
+{
+    if (!refresco_)
+        return;
+    // A box waiting for an answer, or a menu open: the list must not change under it.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(espera_ocupada_ms, tree_, [this, vuelta = vuelta_refresco_] {
+            if (vuelta == vuelta_refresco_)
+                entregar_refresco();
+        });
+        return;
+    }
+    std::unique_ptr<CargaInicial> refresco = std::move(refresco_);
+    // Kept aside: showing may ask for another listing, which replaces it.
+    const AlLeer al_leer = al_refrescar_;
+    al_leer([&] {
+        CargaInicial::Resultado resultado = refresco->esperar();
+        rehacer([&] {
+            modelo_->adoptar(std::move(resultado.listado));
+            return resultado.total;
+        });
+    });
+    if (std::exchange(refrescar_de_nuevo_, false))
+        refrescar_aparte(al_leer);
+}
+
+void PanelLista::abandonar_refresco()
+{
+    refresco_.reset();
+    refrescar_de_nuevo_ = false;
+    ++vuelta_refresco_;
+}
+
+void PanelLista::rehacer(const std::function<store::Valor()>& listar)
+{
     const std::optional<std::int64_t> elegido = id_elegido();
     QHeaderView* encabezado = tree_->horizontalHeader();
     const int columna = encabezado->sortIndicatorSection();
@@ -326,7 +394,7 @@ void PanelLista::refrescar()
         arriba.isValid() ? std::optional(modelo_->id(arriba.row())) : std::nullopt;
     const bool al_final = seguir_final_;
 
-    total_sql_ = modelo_->cargar(almacen_, filtro_);
+    total_sql_ = listar();
     if (columna >= 0 && columna < store::columnas_registro)
         modelo_->sort(columna, sentido);
     if (!busqueda_entry_->text().isEmpty() && !busqueda_pendiente_->isActive())

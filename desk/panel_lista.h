@@ -53,6 +53,11 @@ public:
     // Lists afresh what was written elsewhere, keeping what this desk shows: the search buttons' filter,
     // the field's narrowing, the sort, the chosen order and the rows in sight.
     void refrescar();
+    // The same, read on a thread of its own while the list stays as it is and usable. Once read, and no
+    // box waits for an answer, `al_leer` gets on this thread what shows it (which throws what the read
+    // threw). Asked again meanwhile, it reads once more after showing. A reload drops it.
+    using AlLeer = std::function<void(const std::function<void()>& mostrar)>;
+    void refrescar_aparte(AlLeer al_leer);
     // Says in place of the count that there is no store to list from.
     void decir_sin_conexion();
     // Starts reading every order on a thread of its own, from a store that is there already, opened
@@ -106,6 +111,10 @@ private:
     void mostrar_cantidad();
     void escribir_total(const store::Valor& suma);
     void vaciar();
+    // Lists again with `listar`, then puts back what this desk showed.
+    void rehacer(const std::function<store::Valor()>& listar);
+    void entregar_refresco();
+    void abandonar_refresco();
     // Scrolls to the last row, and keeps it in view as the rest of the first listing arrives, until
     // the user scrolls away or the list is loaded afresh.
     void seguir_final();
@@ -129,4 +138,9 @@ private:
     double total_mostrado_ = 0.0;
     // While the first listing is still being read. Its thread posts to the list, so it goes first.
     std::unique_ptr<CargaInicial> carga_;
+    // While a listing afresh is being read aside; a number tells its end from an abandoned one's.
+    std::unique_ptr<CargaInicial> refresco_;
+    unsigned vuelta_refresco_ = 0;
+    bool refrescar_de_nuevo_ = false;
+    AlLeer al_refrescar_;
 };
