@@ -34,6 +34,7 @@ namespace {
 // such escapes as they are), and whether every part of the zip matches its CRC.
 constexpr const char* leer_xlsx = R"(
 import datetime, json, re, sys, zipfile, openpyxl
+from openpyxl.utils import column_index_from_string, get_column_letter
 from xml.etree import ElementTree
 libro = openpyxl.load_workbook(sys.argv[1])
 hoja = libro.active
@@ -50,9 +51,16 @@ with zipfile.ZipFile(sys.argv[1]) as archivo:
     hoja_xml = ElementTree.fromstring(archivo.read('xl/worksheets/sheet1.xml'))
 principal = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
 escape = re.compile('_x([0-9A-Fa-f]{4})_')
-textos = {c.get('r'): escape.sub(lambda m: chr(int(m.group(1), 16)),
-                                 ''.join(t.text or '' for t in c.iter(principal + 't')))
-          for c in hoja_xml.iter(principal + 'c') if c.get('t') == 'inlineStr'}
+textos = {}
+for fila in hoja_xml.iter(principal + 'row'):
+    columna = 0
+    for c in fila.iter(principal + 'c'):
+        # A cell without a reference goes right after the one before.
+        referencia = c.get('r') or get_column_letter(columna + 1) + fila.get('r')
+        columna = column_index_from_string(referencia.rstrip('0123456789'))
+        if c.get('t') == 'inlineStr':
+            textos[referencia] = escape.sub(lambda m: chr(int(m.group(1), 16)),
+                                            ''.join(t.text or '' for t in c.iter(principal + 't')))
 print(json.dumps({'hoja': hoja.title, 'filas': filas, 'textos': textos, 'zip_correcto': zip_correcto}))
 )";
 
