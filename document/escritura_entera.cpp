@@ -35,16 +35,6 @@ void EscrituraEntera::fallar(const char* paso)
         fmt::format("no se pudo escribir {}: {}: {}", destino_.string(), paso, error.message()));
 }
 
-void EscrituraEntera::soltar()
-{
-    if (!archivo_)
-        return;
-    const int resultado = std::fclose(archivo_);
-    archivo_ = nullptr;
-    if (resultado != 0)
-        fallar("al cerrar el temporal");
-}
-
 void EscrituraEntera::escribir(const void* datos, std::size_t largo)
 {
     if (std::fwrite(datos, 1, largo, archivo_) != largo)
@@ -53,16 +43,6 @@ void EscrituraEntera::escribir(const void* datos, std::size_t largo)
 
 void EscrituraEntera::confirmar()
 {
-    // What another writer wrote by name is opened again only to put it on the disk.
-    if (!archivo_) {
-#ifdef _WIN32
-        archivo_ = _wfopen(temporal_.c_str(), L"rb+");
-#else
-        archivo_ = std::fopen(temporal_.c_str(), "rb+");
-#endif
-        if (!archivo_)
-            fallar("al abrir el temporal");
-    }
     std::FILE* archivo = std::exchange(archivo_, nullptr);
     std::error_code error = escribir_y_cerrar(archivo, nullptr, 0);
     if (!error)

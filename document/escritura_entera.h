@@ -16,10 +16,6 @@ public:
     EscrituraEntera& operator=(const EscrituraEntera&) = delete;
 
     const std::filesystem::path& destino() const { return destino_; }
-    // The hidden file, for a library that writes a file by its name; `soltar` first.
-    const std::filesystem::path& temporal() const { return temporal_; }
-    // Closes this handle, so that another writer may write the hidden file by its name.
-    void soltar();
     void escribir(const void* datos, std::size_t largo);
     void confirmar();
 

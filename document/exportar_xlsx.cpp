@@ -1,184 +1,182 @@
 #include "escritura_entera.h"
 #include "exportar_tabla.h"
+#include "hoja_xlsx.h"
+#include "zip_escritor.h"
 
-#include "archivo_seguro.h"
-
-#include "store/numeros.h"
-
+#include <fmt/chrono.h>
 #include <fmt/format.h>
-#include <xlsxwriter.h>
 
-#include <cerrno>
-#include <cmath>
+#include <algorithm>
+#include <ctime>
 #include <stdexcept>
-#include <system_error>
+#include <thread>
 #include <utility>
 
-// The workbook: one sheet, "Órdenes", with the heading row in bold and kept in view, numbers as
-// numbers, the form's dates as dates, and every other value as the text it is.
+// The workbook: one sheet, "Órdenes", written straight into its zip container as the rows come, so
+// that a million rows take no more memory than one block of them.
 namespace exportar {
 
 namespace {
 
-// The bytes of `texto` that make at most `letras_maximas_celda` UTF-16 units; `texto` is valid UTF-8.
-std::size_t medir_corte(const std::string& texto)
+// What the sheet's XML gathers before it is handed to the compressor.
+constexpr std::size_t tamano_bloque = 256 * 1024;
+constexpr std::size_t filas_libro = 1'048'576;
+
+constexpr const char* tipos_contenido =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/docProps/app.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
+    R"(<Override PartName="/docProps/core.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
+    R"(<Override PartName="/xl/workbook.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+    R"(<Override PartName="/xl/styles.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+    R"(<Override PartName="/xl/worksheets/sheet1.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+    R"(</Types>)";
+
+constexpr const char* relaciones_paquete =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" )"
+    R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" )"
+    R"(Target="xl/workbook.xml"/>)"
+    R"(<Relationship Id="rId2" )"
+    R"(Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" )"
+    R"(Target="docProps/core.xml"/>)"
+    R"(<Relationship Id="rId3" )"
+    R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" )"
+    R"(Target="docProps/app.xml"/>)"
+    R"(</Relationships>)";
+
+constexpr const char* propiedades_programa =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
+    R"(<Application>Bruvela</Application></Properties>)";
+
+// The date the file says it was made, shown in its properties.
+std::string propiedades_documento()
 {
-    std::size_t unidades = 0;
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        const auto primero = static_cast<unsigned char>(texto[i]);
-        const std::size_t bytes = primero < 0x80 ? 1 : primero < 0xE0 ? 2 : primero < 0xF0 ? 3 : 4;
-        const std::size_t cuenta = bytes == 4 ? 2 : 1;
-        if (unidades + cuenta > letras_maximas_celda)
-            break;
-        unidades += cuenta;
-        i += bytes;
-    }
-    return i;
+    const std::string ahora = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(std::time(nullptr)));
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           "\n"
+           R"(<cp:coreProperties )"
+           R"(xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+           R"(xmlns:dcterms="http://purl.org/dc/terms/" )"
+           R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+           R"(<dcterms:created xsi:type="dcterms:W3CDTF">)" +
+           ahora + R"(</dcterms:created><dcterms:modified xsi:type="dcterms:W3CDTF">)" + ahora +
+           R"(</dcterms:modified></cp:coreProperties>)";
+}
+
+constexpr const char* libro =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<bookViews><workbookView/></bookViews>)"
+    R"(<sheets><sheet name="Órdenes" sheetId="1" r:id="rId1"/></sheets>)"
+    R"(</workbook>)";
+
+constexpr const char* relaciones_libro =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" )"
+    R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
+    R"(Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" )"
+    R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" )"
+    R"(Target="styles.xml"/>)"
+    R"(</Relationships>)";
+
+// The cell formats in EstiloCelda's order: none, the heading in bold, a date, an amount with two
+// decimals (Excel's own format 2, "0.00").
+constexpr const char* estilos =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts>)"
+    R"(<fonts count="2">)"
+    R"(<font><sz val="11"/><name val="Calibri"/><family val="2"/></font>)"
+    R"(<font><b/><sz val="11"/><name val="Calibri"/><family val="2"/></font>)"
+    R"(</fonts>)"
+    R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
+    R"(<fill><patternFill patternType="gray125"/></fill></fills>)"
+    R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+    R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+    R"(<cellXfs count="4">)"
+    R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+    R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
+    R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+    R"(<xf numFmtId="2" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+    R"(</cellXfs>)"
+    R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+    R"(</styleSheet>)";
+
+// Deflate, most of a workbook's time, goes on as many threads as the machine has, while the caller's
+// thread makes the sheet's XML and writes.
+EscritorZip::Opciones opciones_zip()
+{
+    EscritorZip::Opciones opciones;
+    opciones.hilos = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return opciones;
 }
 
 class EscritorXlsx : public EscritorTabla {
 public:
-    EscritorXlsx(const std::filesystem::path& destino, std::vector<Columna> columnas)
-        : escritura_(destino), columnas_(std::move(columnas))
+    EscritorXlsx(const std::filesystem::path& destino, const std::vector<Columna>& columnas)
+        : escritura_(destino),
+          zip_([this](const void* datos, std::size_t largo) { escritura_.escribir(datos, largo); },
+               opciones_zip()),
+          hoja_(columnas)
     {
-        // The library writes the hidden file by its name; it only ever holds the whole workbook.
-        escritura_.soltar();
-        lxw_workbook_options opciones{};
-        // Each row goes to the disk as it is written, so a million take no more memory than one.
-        opciones.constant_memory = LXW_TRUE;
-        opciones.use_zip64 = LXW_TRUE;
-        const std::string ruta = escritura_.temporal().string();
-        libro_ = workbook_new_opt(ruta.c_str(), &opciones);
-        if (!libro_)
-            fallar_sistema("no se pudo empezar el libro");
-        hoja_ = workbook_add_worksheet(libro_, "Órdenes");
-        if (!hoja_)
-            fallar_sistema("no se pudo empezar la hoja");
-        encabezado_ = workbook_add_format(libro_);
-        format_set_bold(encabezado_);
-        formato_fecha_ = workbook_add_format(libro_);
-        format_set_num_format(formato_fecha_, "yyyy-mm-dd");
-        formato_importe_ = workbook_add_format(libro_);
-        format_set_num_format(formato_importe_, "0.00");
-        for (std::size_t c = 0; c < columnas_.size(); ++c) {
-            const auto columna = static_cast<lxw_col_t>(c);
-            comprobar(worksheet_set_column(hoja_, columna, columna, columnas_[c].fecha ? 12 : 18, nullptr));
-        }
-        worksheet_freeze_panes(hoja_, 1, 0);
-        for (std::size_t c = 0; c < columnas_.size(); ++c)
-            comprobar(worksheet_write_string(hoja_, 0, static_cast<lxw_col_t>(c), columnas_[c].titulo.c_str(),
-                                             encabezado_));
-        fila_ = 1;
-    }
-
-    ~EscritorXlsx() override
-    {
-        // Unfinished: the library's memory and its own temporary files go, and nothing is written.
-        if (libro_)
-            lxw_workbook_free(libro_);
+        zip_.agregar_parte("[Content_Types].xml", tipos_contenido);
+        zip_.agregar_parte("_rels/.rels", relaciones_paquete);
+        zip_.agregar_parte("docProps/app.xml", propiedades_programa);
+        zip_.agregar_parte("docProps/core.xml", propiedades_documento());
+        zip_.agregar_parte("xl/workbook.xml", libro);
+        zip_.agregar_parte("xl/_rels/workbook.xml.rels", relaciones_libro);
+        zip_.agregar_parte("xl/styles.xml", estilos);
+        zip_.empezar_parte("xl/worksheets/sheet1.xml");
     }
 
     void escribir_fila(std::span<const Valor> fila) override
     {
-        if (fila_ >= LXW_ROW_MAX)
-            throw std::length_error(fmt::format("un libro admite como mucho {} filas", LXW_ROW_MAX));
-        for (std::size_t c = 0; c < fila.size(); ++c)
-            escribir_celda(static_cast<lxw_col_t>(c), fila[c], c < columnas_.size() && columnas_[c].fecha);
-        ++fila_;
+        if (hoja_.filas() >= filas_libro)
+            throw std::length_error(fmt::format("un libro admite como mucho {} filas", filas_libro));
+        hoja_.agregar_fila(fila);
+        if (hoja_.xml().size() >= tamano_bloque)
+            soltar_hoja();
     }
 
-    std::size_t textos_recortados() const override { return recortados_; }
+    std::size_t textos_recortados() const override { return hoja_.textos_recortados(); }
 
     void terminar() override
     {
-        lxw_workbook* libro = std::exchange(libro_, nullptr);
-        errno = 0;
-        const lxw_error error = workbook_close(libro);
-        if (error != LXW_NO_ERROR) {
-            const int causa = errno;
-            const std::error_code sistema(causa != 0 ? causa : EIO, std::generic_category());
-            throw FalloArchivo(clasificar_error_escritura(sistema), sistema,
-                               fmt::format("no se pudo escribir {}: {} ({})", escritura_.destino().string(),
-                                           lxw_strerror(error), sistema.message()));
-        }
+        hoja_.terminar();
+        soltar_hoja();
+        zip_.terminar();
         escritura_.confirmar();
     }
 
 private:
-    void escribir_celda(lxw_col_t columna, const Valor& valor, bool es_fecha)
+    void soltar_hoja()
     {
-        switch (valor.tipo) {
-        case Valor::Tipo::nulo:
-            return;
-        case Valor::Tipo::entero:
-            comprobar(
-                worksheet_write_number(hoja_, fila_, columna, static_cast<double>(valor.entero), nullptr));
-            return;
-        case Valor::Tipo::numero:
-        case Valor::Tipo::importe:
-            // A sheet has no infinity: it goes as the text the list shows for it.
-            if (!std::isfinite(valor.numero)) {
-                escribir_texto(columna, store::texto_numero(valor.numero));
-                return;
-            }
-            comprobar(
-                worksheet_write_number(hoja_, fila_, columna, valor.numero,
-                                       valor.tipo == Valor::Tipo::importe ? formato_importe_ : nullptr));
-            return;
-        case Valor::Tipo::texto:
-            if (es_fecha)
-                if (const auto fecha = leer_fecha(valor.texto); fecha && fecha->anio >= 1900) {
-                    lxw_datetime dia{fecha->anio, fecha->mes, fecha->dia, 0, 0, 0.0};
-                    comprobar(worksheet_write_datetime(hoja_, fila_, columna, &dia, formato_fecha_));
-                    return;
-                }
-            escribir_texto(columna, valor.texto);
-            return;
-        }
-    }
-
-    void escribir_texto(lxw_col_t columna, std::string_view texto)
-    {
-        celda_.clear();
-        agregar_utf8_valido(celda_, texto);
-        if (celda_.empty())
-            return;
-        if (celda_.size() > letras_maximas_celda) {
-            const std::size_t corte = medir_corte(celda_);
-            if (corte < celda_.size()) {
-                celda_.resize(corte);
-                ++recortados_;
-            }
-        }
-        comprobar(worksheet_write_string(hoja_, fila_, columna, celda_.c_str(), nullptr));
-    }
-
-    void comprobar(lxw_error error)
-    {
-        if (error != LXW_NO_ERROR)
-            throw std::runtime_error(fmt::format("no se pudo escribir {}: {}", escritura_.destino().string(),
-                                                 lxw_strerror(error)));
-    }
-
-    [[noreturn]] void fallar_sistema(const char* paso)
-    {
-        const std::error_code error(errno != 0 ? errno : EIO, std::generic_category());
-        throw FalloArchivo(clasificar_error_escritura(error), error,
-                           fmt::format("no se pudo escribir {}: {}: {}", escritura_.destino().string(), paso,
-                                       error.message()));
+        zip_.escribir(hoja_.xml());
+        hoja_.xml().clear();
     }
 
     EscrituraEntera escritura_;
-    std::vector<Columna> columnas_;
-    lxw_workbook* libro_ = nullptr;
-    lxw_worksheet* hoja_ = nullptr;
-    lxw_format* encabezado_ = nullptr;
-    lxw_format* formato_fecha_ = nullptr;
-    lxw_format* formato_importe_ = nullptr;
-    lxw_row_t fila_ = 0;
-    std::string celda_;
-    std::size_t recortados_ = 0;
+    EscritorZip zip_;
+    HojaXlsx hoja_;
 };
 
 } // namespace
@@ -186,7 +184,7 @@ private:
 std::unique_ptr<EscritorTabla> crear_escritor_xlsx(const std::filesystem::path& destino,
                                                    std::vector<Columna> columnas)
 {
-    return std::make_unique<EscritorXlsx>(destino, std::move(columnas));
+    return std::make_unique<EscritorXlsx>(destino, columnas);
 }
 
 } // namespace exportar

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QProcess>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,8 +30,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Each cell as "type:value", as openpyxl reads it: a date as yyyy-mm-dd, a number as Python writes it.
+// Besides, each text by its cell as Excel reads it, _xHHHH_ being the letter it names (openpyxl leaves
+// such escapes as they are), and whether every part of the zip matches its CRC.
 constexpr const char* leer_xlsx = R"(
-import datetime, json, sys, openpyxl
+import datetime, json, re, sys, zipfile, openpyxl
+from openpyxl.utils import column_index_from_string, get_column_letter
+from xml.etree import ElementTree
 libro = openpyxl.load_workbook(sys.argv[1])
 hoja = libro.active
 def celda(c):
@@ -39,7 +46,35 @@ def celda(c):
         return 'vacia:'
     return type(v).__name__ + ':' + str(v)
 filas = [[celda(c) for c in fila] for fila in hoja.iter_rows()]
-print(json.dumps({'hoja': hoja.title, 'filas': filas}))
+with zipfile.ZipFile(sys.argv[1]) as archivo:
+    zip_correcto = archivo.testzip() is None
+    hoja_xml = ElementTree.fromstring(archivo.read('xl/worksheets/sheet1.xml'))
+principal = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+escape = re.compile('_x([0-9A-Fa-f]{4})_')
+textos = {}
+for fila in hoja_xml.iter(principal + 'row'):
+    columna = 0
+    for c in fila.iter(principal + 'c'):
+        # A cell without a reference goes right after the one before.
+        referencia = c.get('r') or get_column_letter(columna + 1) + fila.get('r')
+        columna = column_index_from_string(referencia.rstrip('0123456789'))
+        if c.get('t') == 'inlineStr':
+            textos[referencia] = escape.sub(lambda m: chr(int(m.group(1), 16)),
+                                            ''.join(t.text or '' for t in c.iter(principal + 't')))
+print(json.dumps({'hoja': hoja.title, 'filas': filas, 'textos': textos, 'zip_correcto': zip_correcto}))
+)";
+
+// What a user sees of the workbook besides its values: the pane kept in view, the bold headings, the
+// columns' widths and the cells' number formats, a row a line.
+constexpr const char* leer_aspecto_xlsx = R"(
+import json, sys, openpyxl
+hoja = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps({
+    'congelada': hoja.freeze_panes,
+    'anchos': [hoja.column_dimensions[c].width for c in 'ABCDEFGHI'],
+    'negrita': [[bool(c.font.b) for c in fila] for fila in hoja.iter_rows()],
+    'formatos': [[c.number_format for c in fila] for fila in hoja.iter_rows()],
+}))
 )";
 
 // The fields as Python's csv module reads them with ';', and what the bytes begin and end lines with.
@@ -171,6 +206,17 @@ TEST_F(Exportar, CadaValorSaleConSuTipoEnElLibroYComoLoLeeUnaHojaEspanolaEnElCsv
          "'2026-11-30'", "1", store::Nombre, "str:" + std::string(32767, 'x'), std::string(40000, 'x')},
         {"a text that looks like a number stays text", "'007'", "'2026-11-30'", "1", store::Nombre, "str:007",
          "007"},
+        // Excel counts a 29 February 1900 that never was: the days before it are one fewer.
+        {"the first day of 1900 is a date", "'Ana'", "'1900-01-01'", "1", store::Fecha, "fecha:1900-01-01",
+         "1900-01-01"},
+        {"the last day of February 1900 is a date", "'Ana'", "'1900-02-28'", "1", store::Fecha,
+         "fecha:1900-02-28", "1900-02-28"},
+        {"the first day of March 1900 is a date", "'Ana'", "'1900-03-01'", "1", store::Fecha,
+         "fecha:1900-03-01", "1900-03-01"},
+        {"a date before 1900 stays text", "'Ana'", "'1899-12-31'", "1", store::Fecha, "str:1899-12-31",
+         "1899-12-31"},
+        {"a leap day is a date", "'Ana'", "'2024-02-29'", "1", store::Fecha, "fecha:2024-02-29",
+         "2024-02-29"},
     };
     for (const CasoValor& caso : casos)
         guardar_orden_sql(caso.nombre, caso.fecha, caso.monto);
@@ -198,6 +244,189 @@ TEST_F(Exportar, CadaValorSaleConSuTipoEnElLibroYComoLoLeeUnaHojaEspanolaEnElCsv
     EXPECT_EQ(libro[QStringLiteral("hoja")].toString(), QStringLiteral("Órdenes"));
     EXPECT_TRUE(csv[QStringLiteral("bom")].toBool());
     EXPECT_EQ(csv[QStringLiteral("saltos_sin_cr")].toInt(), 0);
+}
+
+// One order a case, its name as SQL makes it; the text is what Excel reads back from its cell.
+struct CasoTexto {
+    const char* caso;
+    std::string nombre;
+    std::string texto;
+};
+
+QString celda_nombre(std::size_t orden)
+{
+    return QStringLiteral("%1%2").arg(QChar(u'A' + store::Nombre)).arg(orden + 2);
+}
+
+TEST_F(Exportar, CadaTextoVuelveDelLibroTalCualComoLoLeeExcel)
+{
+    // In one text, every control character that XML 1.0 forbids even as a reference.
+    std::string nombre_controles = "'a' || char(";
+    std::string controles = "a";
+    for (int letra = 1; letra < 0x20; ++letra) {
+        if (letra == '\t' || letra == '\n' || letra == '\r')
+            continue;
+        nombre_controles += (controles.size() > 1 ? "," : "") + std::to_string(letra);
+        controles.push_back(static_cast<char>(letra));
+    }
+    nombre_controles += ") || 'b'";
+    controles += "b";
+    const std::vector<CasoTexto> casos = {
+        {"every control character XML forbids", nombre_controles, controles},
+        {"tab, CR and LF as they were: no CR LF made LF",
+         "'a' || char(9) || 'b' || char(13, 10) || 'c' || char(13)", "a\tb\r\nc\r"},
+        {"a text that reads as an escape stays as it is", "'_x0041_'", "_x0041_"},
+        {"an escaped escape, escapes back to back and in small letters",
+         "'_x005F_x0041_ _x0042__x0043_x0044_ _x004a_'", "_x005F_x0041_ _x0042__x0043_x0044_ _x004a_"},
+        {"underscores that make no escape", "'_x00_ _x004G_ __x_ x0041_ _ _x0041'",
+         "_x00_ _x004G_ __x_ x0041_ _ _x0041"},
+        {"the two non-characters XML forbids", "'a' || char(65534, 65535) || 'b'",
+         "a\xEF\xBF\xBE\xEF\xBF\xBF"
+         "b"},
+        {"XML's own marks", "'<a href=\"x\">&amp; ]]></a>'", "<a href=\"x\">&amp; ]]></a>"},
+        {"spaces and line ends at either end are kept", "'  dos ' || char(10)", "  dos \n"},
+    };
+    for (const CasoTexto& caso : casos)
+        guardar_orden_sql(caso.nombre, "'2026-11-30'", "1");
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.xlsx"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Lista exportada: %1 órdenes en lista.xlsx").arg(casos.size()));
+
+    const QJsonObject libro = leer_con_python(leer_xlsx, "lista.xlsx");
+    EXPECT_TRUE(libro[QStringLiteral("zip_correcto")].toBool());
+    const QJsonObject textos = libro[QStringLiteral("textos")].toObject();
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        EXPECT_EQ(textos[celda_nombre(i)].toString(), QString::fromStdString(casos[i].texto));
+    }
+}
+
+std::string repetir(std::string_view letra, std::size_t veces)
+{
+    std::string texto;
+    for (std::size_t i = 0; i < veces; ++i)
+        texto += letra;
+    return texto;
+}
+
+TEST_F(Exportar, UnTextoMasLargoQueUnaCeldaSeCortaSinPartirNingunaLetra)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600: four bytes, two UTF-16 units
+    const std::vector<CasoTexto> casos = {
+        {"a cell's worth ending in a letter of two units is whole", "printf('%.32765c', 'x') || char(128512)",
+         repetir("x", 32765) + emoji},
+        {"a letter of two units that would pass the limit is left out whole",
+         "printf('%.32766c', 'x') || char(128512)", repetir("x", 32766)},
+        {"of letters of two units, as many as fit", "replace(printf('%.16384c', 'x'), 'x', char(128512))",
+         repetir(emoji, 16383)},
+        {"a letter of two bytes is one unit: a cell's worth is whole",
+         "replace(printf('%.32767c', 'x'), 'x', 'ñ')", repetir("ñ", 32767)},
+        {"a letter of two bytes is one unit: one more is cut", "replace(printf('%.32768c', 'x'), 'x', 'ñ')",
+         repetir("ñ", 32767)},
+    };
+    for (const CasoTexto& caso : casos)
+        guardar_orden_sql(caso.nombre, "'2026-11-30'", "1");
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.xlsx"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Lista exportada: 5 órdenes en lista.xlsx; cada uno de 3 textos más "
+                                        "largos se cortó a 32.767 letras, lo que cabe en una celda"));
+
+    const QJsonObject libro = leer_con_python(leer_xlsx, "lista.xlsx");
+    const QJsonObject textos = libro[QStringLiteral("textos")].toObject();
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        const QString leido = textos[celda_nombre(i)].toString();
+        EXPECT_EQ(leido.size(), QString::fromStdString(casos[i].texto).size());
+        EXPECT_TRUE(leido == QString::fromStdString(casos[i].texto));
+    }
+}
+
+QString en_json(const QJsonValue& valor)
+{
+    return QString::fromUtf8(QJsonDocument(valor.toArray()).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(Exportar, ElLibroTieneLosTitulosEnNegritaALaVistaYCadaNumeroConSuFormato)
+{
+    guardar_orden_sql("'Ana'", "'2026-11-30'", "99.5");
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.xlsx"));
+
+    const QJsonObject aspecto = leer_con_python(leer_aspecto_xlsx, "lista.xlsx");
+    EXPECT_EQ(aspecto[QStringLiteral("congelada")].toString(), QStringLiteral("A2"));
+    // 18 and 12 characters, as Excel widens a width typed in.
+    EXPECT_EQ(en_json(aspecto[QStringLiteral("anchos")]),
+              "[18.7109375,18.7109375,18.7109375,12.7109375,18.7109375,18.7109375,18.7109375,18.7109375,"
+              "18.7109375]");
+    const QString todas = "[true,true,true,true,true,true,true,true,true]";
+    const QString ninguna = "[false,false,false,false,false,false,false,false,false]";
+    EXPECT_EQ(en_json(aspecto[QStringLiteral("negrita")]), "[" + todas + "," + ninguna + "," + ninguna + "]");
+    // An amount as stored is shown as it is; the total, with two decimals as the box shows it.
+    EXPECT_EQ(
+        en_json(aspecto[QStringLiteral("formatos")]),
+        R"([["General","General","General","General","General","General","General","General","General"],)"
+        R"(["General","General","General","yyyy-mm-dd","General","General","General","General","General"],)"
+        R"(["General","General","General","General","General","General","General","General","0.00"]])");
+}
+
+// Keeps each file this process writes under a size while alive: past it a write fails with EFBIG, as
+// on a disk that takes no larger file, instead of ending the process.
+class LimiteArchivo {
+public:
+    explicit LimiteArchivo(rlim_t bytes) : senal_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &anterior_);
+        rlimit limite = anterior_;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~LimiteArchivo()
+    {
+        setrlimit(RLIMIT_FSIZE, &anterior_);
+        std::signal(SIGXFSZ, senal_);
+    }
+    LimiteArchivo(const LimiteArchivo&) = delete;
+    LimiteArchivo& operator=(const LimiteArchivo&) = delete;
+
+private:
+    rlimit anterior_{};
+    void (*senal_)(int);
+};
+
+struct CasoCortado {
+    const char* caso;
+    const char* ruta;
+    const char* mensaje;
+};
+
+TEST_F(Exportar, UnaEscrituraQueFallaAMitadNoDejaNingunArchivo)
+{
+    const std::vector<CasoCortado> casos = {
+        {"a workbook", "lista.xlsx",
+         "No se exportó la lista a lista.xlsx: el archivo es demasiado grande para ese disco."},
+        {"a CSV", "lista.csv",
+         "No se exportó la lista a lista.csv: el archivo es demasiado grande para ese disco."},
+    };
+    // Names that hardly compress, so that the workbook too grows well past the limit.
+    store::sqlite::crear_base_datos("midata.db", {});
+    store::sqlite::Conexion("midata.db")
+        .escribir(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO registros (Nombre, Producto, Fecha, Marca, Falla, Reparacion, Estado, Monto) "
+            "SELECT hex(randomblob(1500)), 'Radio', '2026-11-30', 'Sony', 'No enciende', '', 'REVISADO', 1 "
+            "FROM n");
+    for (const CasoCortado& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const std::vector<std::string> antes = nombres_en(".");
+        iniciar_activa();
+        {
+            const LimiteArchivo limite(64 * 1024);
+            exportar_a(QString::fromUtf8(caso.ruta));
+        }
+        EXPECT_EQ(mensaje(), QString::fromUtf8(caso.mensaje));
+        EXPECT_EQ(nombres_en("."), antes);
+        cerrar();
+    }
 }
 
 TEST_F(Exportar, LosArchivosEmpiezanConLosTitulosDeLaListaYAcabanConSuTotal)
