@@ -183,7 +183,6 @@ void HojaXlsx::empezar_fila()
     xml_ += R"(<row r=")";
     xml_.append(fila_texto_, fila_largo_);
     xml_ += R"(">)";
-    siguiente_columna_ = 0;
 }
 
 void HojaXlsx::empezar_celda(std::size_t columna, EstiloCelda estilo, bool texto)
@@ -193,17 +192,12 @@ void HojaXlsx::empezar_celda(std::size_t columna, EstiloCelda estilo, bool texto
         letras_.push_back(letras_columna(letras_.size()));
         fechas_.push_back(false);
     }
-    // A cell right after the one before needs no reference, as Excel, LibreOffice and openpyxl read
-    // it: a quarter of the sheet's bytes, and of its deflating, go with them. One after an empty cell
-    // says where it is.
-    xml_ += "<c";
-    if (columna != siguiente_columna_) {
-        xml_ += R"( r=")";
-        xml_ += letras_[columna];
-        xml_.append(fila_texto_, fila_largo_);
-        xml_ += '"';
-    }
-    siguiente_columna_ = columna + 1;
+    // Every cell says where it is, as Excel writes them: the format allows leaving it out after the
+    // cell before, but not every program that reads workbooks does.
+    xml_ += R"(<c r=")";
+    xml_ += letras_[columna];
+    xml_.append(fila_texto_, fila_largo_);
+    xml_ += '"';
     if (estilo != EstiloCelda::normal) {
         xml_ += R"( s=")";
         xml_ += static_cast<char>('0' + static_cast<int>(estilo));

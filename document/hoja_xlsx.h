@@ -43,7 +43,6 @@ private:
     std::string celda_;
     char fila_texto_[24] = {};
     std::size_t fila_largo_ = 0;
-    std::size_t siguiente_columna_ = 0; // where a cell without a reference goes
     std::size_t filas_ = 0;
     std::size_t recortados_ = 0;
 };
