@@ -10,9 +10,10 @@
 
 using Resultado = store::PruebaConexion::Resultado;
 
-store::PruebaConexion probar_con_acceso(const std::string& ajuste)
+store::PruebaConexion probar_con_acceso(const std::string& ajuste,
+                                        std::optional<store::PruebaConexion> primera)
 {
-    store::PruebaConexion prueba = store::probar_conexion(ajuste);
+    store::PruebaConexion prueba = primera ? std::move(*primera) : store::probar_conexion(ajuste);
     if (prueba.resultado != Resultado::falta_contrasena)
         return prueba;
     if (const auto guardada = llavero::leer(ajuste)) {

@@ -18,11 +18,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 namespace {
+
+// How often the dialog looks whether a try made aside has ended.
+constexpr int espera_prueba_ms = 50;
 
 QLineEdit* crear_campo(const char* nombre, const char* ejemplo, QWidget* padre)
 {
@@ -161,8 +168,8 @@ void PanelBaseDatos::actualizar()
         en_servidor &&
         (sin_campos_ || (!host_->text().trimmed().isEmpty() && !base_->text().trimmed().isEmpty()));
     const bool copiando = hilo_.joinable() && progreso_->isVisible();
-    probar_->setEnabled(listo && !copiando);
-    copiar_->setEnabled(listo && !copiando);
+    probar_->setEnabled(listo && !copiando && !probando_);
+    copiar_->setEnabled(listo && !copiando && !probando_);
     const std::string elegido = ajuste().value_or(store::base_predeterminada);
     nota_->setVisible(elegido != en_uso_);
 }
@@ -174,20 +181,62 @@ void PanelBaseDatos::decir(const QString& texto, bool error)
     resultado_->show();
 }
 
+void PanelBaseDatos::probar_aparte(const std::string& conexion,
+                                   std::function<void(store::PruebaConexion)> luego)
+{
+    struct Prueba {
+        std::atomic<bool> hecha = false;
+        store::PruebaConexion resultado;
+    };
+    probando_ = true;
+    actualizar();
+    decir(QStringLiteral("Probando la conexión con el %1…").arg(describir_base(conexion)), false);
+    auto prueba = std::make_shared<Prueba>();
+    // Not joined: a dialog closed meanwhile does not wait for it, and what it leaves goes with it.
+    std::thread([prueba, conexion] {
+        try {
+            prueba->resultado = store::probar_conexion(conexion);
+        } catch (const std::exception& fallo) {
+            prueba->resultado = {store::PruebaConexion::Resultado::otra, {}, fallo.what()};
+        }
+        prueba->hecha.store(true, std::memory_order_release);
+    }).detach();
+    auto* espera = new QTimer(this);
+    espera->setInterval(espera_prueba_ms);
+    connect(espera, &QTimer::timeout, this, [this, espera, prueba, luego = std::move(luego)] {
+        if (!prueba->hecha.load(std::memory_order_acquire))
+            return;
+        espera->stop();
+        espera->deleteLater();
+        probando_ = false;
+        actualizar();
+        luego(prueba->resultado);
+    });
+    espera->start();
+}
+
 void PanelBaseDatos::probar()
 {
-    const std::string conexion = *ajuste();
-    const store::PruebaConexion prueba = probar_con_acceso(conexion);
-    if (prueba.resultado != store::PruebaConexion::Resultado::conectada)
-        std::cerr << "bruvela: Probar conexión: " << prueba.detalle << std::endl;
-    decir(explicar_prueba(prueba, conexion), prueba.resultado != store::PruebaConexion::Resultado::conectada);
+    probar_aparte(*ajuste(), [this, conexion = *ajuste()](store::PruebaConexion primera) {
+        const store::PruebaConexion prueba = probar_con_acceso(conexion, std::move(primera));
+        if (prueba.resultado != store::PruebaConexion::Resultado::conectada)
+            std::cerr << "bruvela: Probar conexión: " << prueba.detalle << std::endl;
+        decir(explicar_prueba(prueba, conexion),
+              prueba.resultado != store::PruebaConexion::Resultado::conectada);
+    });
 }
 
 void PanelBaseDatos::copiar()
 {
-    const std::string conexion = *ajuste();
+    probar_aparte(*ajuste(), [this, conexion = *ajuste()](store::PruebaConexion primera) {
+        copiar_probado(conexion, std::move(primera));
+    });
+}
+
+void PanelBaseDatos::copiar_probado(const std::string& conexion, store::PruebaConexion primera)
+{
     // A password, if the server asks for one, is asked here, before the copy leaves the window's thread.
-    const store::PruebaConexion prueba = probar_con_acceso(conexion);
+    const store::PruebaConexion prueba = probar_con_acceso(conexion, std::move(primera));
     if (prueba.resultado != store::PruebaConexion::Resultado::conectada) {
         std::cerr << "bruvela: Copiar al servidor: " << prueba.detalle << std::endl;
         decir(QStringLiteral("No se copió nada: ") + explicar_prueba(prueba, conexion), true);

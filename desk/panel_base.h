@@ -2,7 +2,10 @@
 
 #include <QGroupBox>
 
+#include "store/servidor.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,6 +37,10 @@ private:
     void actualizar();
     void probar();
     void copiar();
+    void copiar_probado(const std::string& conexion, store::PruebaConexion prueba);
+    // Tries the server aside: a host that does not answer holds libpq for its whole connect timeout,
+    // and the dialog must answer meanwhile. `luego` gets the try here; a password is asked there.
+    void probar_aparte(const std::string& conexion, std::function<void(store::PruebaConexion)> luego);
     void decir(const QString& texto, bool error);
 
     QString carpeta_;
@@ -53,6 +60,7 @@ private:
     QProgressBar* progreso_ = nullptr;
     QLabel* resultado_ = nullptr;
     QLabel* nota_ = nullptr;
+    bool probando_ = false;
     // The copy; joined before the panel goes, so that what it posts never reaches a dead panel.
     std::jthread hilo_;
 };

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -26,6 +27,16 @@
 #include <iterator>
 
 namespace {
+
+// Whether a widget was ever shown, however briefly.
+struct VistoAlgunaVez : QObject {
+    bool visto = false;
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        visto = visto || evento->type() == QEvent::ShowToParent;
+        return false;
+    }
+};
 
 std::string leer_bytes(const char* archivo)
 {
@@ -287,6 +298,11 @@ TEST_F(BaseDatos, TryingTheConnectionSaysOkWithTheVersionOrTheCauseInPlainWords)
         for (const auto& contrasena : caso.contrasenas)
             guion.responder_contrasena(contrasena);
         parte<QPushButton>("boton_probar_conexion")->click();
+        // The try runs aside: the dialog says so and answers meanwhile, the buttons held.
+        EXPECT_TRUE(resultado().startsWith(QStringLiteral("Probando la conexión con el servidor del taller")))
+            << caso.descripcion << ": " << resultado().toStdString();
+        EXPECT_FALSE(parte<QPushButton>("boton_probar_conexion")->isEnabled()) << caso.descripcion;
+        QTRY_VERIFY_WITH_TIMEOUT(parte<QPushButton>("boton_probar_conexion")->isEnabled(), 15000);
         EXPECT_TRUE(resultado().startsWith(QString::fromUtf8(caso.dicho)))
             << caso.descripcion << ": " << resultado().toStdString();
         EXPECT_EQ(static_cast<int>(guion.mostrados().size()), caso.preguntas) << caso.descripcion;
@@ -312,10 +328,14 @@ TEST_F(BaseDatos, TheDialogCopiesThisFoldersOrdersToTheServerWithItsProgress)
          {"Se copiaron 2 órdenes al servidor.", "No se copió nada: la base de destino"}) {
         abrir_dialogo();
         llenar(campos_de(destino));
+        auto* progreso = parte<QProgressBar>("progreso_copia");
+        VistoAlgunaVez visto;
+        progreso->installEventFilter(&visto);
         parte<QPushButton>("boton_copiar_servidor")->click();
-        EXPECT_TRUE(parte<QProgressBar>("progreso_copia")->isVisibleTo(dialogo));
-        QTRY_VERIFY_WITH_TIMEOUT(!parte<QProgressBar>("progreso_copia")->isVisibleTo(dialogo), 20000);
-        EXPECT_TRUE(resultado().startsWith(QString::fromUtf8(esperado))) << resultado().toStdString();
+        // The server is tried aside first, then the copy runs with its progress, and the dialog answers.
+        QTRY_VERIFY_WITH_TIMEOUT(resultado().startsWith(QString::fromUtf8(esperado)), 20000);
+        EXPECT_TRUE(visto.visto);
+        EXPECT_FALSE(progreso->isVisibleTo(dialogo));
         dialogo->reject();
     }
     EXPECT_EQ(
