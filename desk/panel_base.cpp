@@ -217,7 +217,8 @@ void PanelBaseDatos::probar_aparte(const std::string& conexion,
 
 void PanelBaseDatos::probar()
 {
-    probar_aparte(*ajuste(), [this, conexion = *ajuste()](store::PruebaConexion primera) {
+    const std::string conexion = *ajuste();
+    probar_aparte(conexion, [this, conexion](store::PruebaConexion primera) {
         const store::PruebaConexion prueba = probar_con_acceso(conexion, std::move(primera));
         if (prueba.resultado != store::PruebaConexion::Resultado::conectada)
             std::cerr << "bruvela: Probar conexión: " << prueba.detalle << std::endl;
@@ -228,7 +229,8 @@ void PanelBaseDatos::probar()
 
 void PanelBaseDatos::copiar()
 {
-    probar_aparte(*ajuste(), [this, conexion = *ajuste()](store::PruebaConexion primera) {
+    const std::string conexion = *ajuste();
+    probar_aparte(conexion, [this, conexion](store::PruebaConexion primera) {
         copiar_probado(conexion, std::move(primera));
     });
 }

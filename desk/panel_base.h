@@ -37,7 +37,7 @@ private:
     void actualizar();
     void probar();
     void copiar();
-    void copiar_probado(const std::string& conexion, store::PruebaConexion prueba);
+    void copiar_probado(const std::string& conexion, store::PruebaConexion primera);
     // Tries the server aside: a host that does not answer holds libpq for its whole connect timeout,
     // and the dialog must answer meanwhile. `luego` gets the try here; a password is asked there.
     void probar_aparte(const std::string& conexion, std::function<void(store::PruebaConexion)> luego);
