@@ -1,11 +1,13 @@
 // The programs that the start-up benchmark times, built from this one file so that they differ in
 // nothing but what they show: bench_ventana_vacia, a bare Qt window of the program's first size;
-// bench_ventana_texto (BRUVELA_TEXTO), the same window with one line of text, for reference; and
+// bench_ventana_texto (BRUVELA_TEXTO), the same window with one line of text, for reference;
+// bench_ventana_conectada (BRUVELA_CONECTADA), the bare window that also connects to a server (AJUSTE) on a
+// thread begun first thing and shows once connected, the least any start on a server costs; and
 // bench_arranque_escritorio (BRUVELA_ESCRITORIO), the program's start-up as app/main.cpp runs it. Each shows
 // its window and, once the window has been painted for the first time, prints "pico_kib N" (its peak resident
 // memory so far), and the program "filas N" (the rows its list holds), on standard output and ends. Usage:
-// PROGRAMA CARPETA [AJUSTE], where CARPETA is laid out as the program's working directory and AJUSTE, for
-// the program, names the store instead of the folder's midata.db (a server's connection setting).
+// PROGRAMA CARPETA [AJUSTE], where CARPETA is laid out as the program's working directory and AJUSTE names
+// the store instead of the folder's midata.db, or the server to connect to (a connection setting).
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -17,6 +19,12 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
+#endif
+
+#if BRUVELA_CONECTADA
+#include <libpq-fe.h>
+
+#include <future>
 #endif
 
 #include <cstdio>
@@ -74,8 +82,19 @@ private:
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2 && !(BRUVELA_ESCRITORIO && argc == 3))
+    if (argc != 2 && !((BRUVELA_ESCRITORIO || BRUVELA_CONECTADA) && argc == 3))
         return 2;
+#if BRUVELA_CONECTADA
+    // libpq is linked, so it loaded before main; the connection overlaps all the window does.
+    auto conectada = std::async(std::launch::async, [ajuste = std::string(argv[2])] {
+        PGconn* conexion = PQconnectdb(ajuste.c_str());
+        const bool lista = PQstatus(conexion) == CONNECTION_OK;
+        if (!lista)
+            std::cerr << PQerrorMessage(conexion);
+        PQfinish(conexion);
+        return lista;
+    });
+#endif
     // Both work in the same folder, for the same file system costs.
     std::filesystem::current_path(argv[1]);
     QApplication aplicacion(argc, argv);
@@ -97,6 +116,10 @@ int main(int argc, char* argv[])
     (new QLabel(QStringLiteral("Nombre del Cliente:"), propia.get()))->move(20, 20);
 #endif
     QWidget* ventana = propia.get();
+#if BRUVELA_CONECTADA
+    if (!conectada.get())
+        return 1;
+#endif
 #endif
     ventana->installEventFilter(new VigilantePintado(ventana));
     ventana->show();

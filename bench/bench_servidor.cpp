@@ -54,7 +54,6 @@ struct Tamano {
 };
 constexpr Tamano tamanos[] = {{cien_mil, "100k", 10}, {un_millon, "1M", 3}};
 
-constexpr double meta_arranque = 2.0;
 constexpr int pares_arranque = 9;
 constexpr int guardados = 200;
 constexpr int avisos = 100;
@@ -66,6 +65,7 @@ constexpr auto espera_maxima_aviso = std::chrono::seconds(5);
 std::map<std::size_t, std::string> ajustes; // the server's database of each size
 std::filesystem::path carpeta_trabajo;      // the desks' working folder, with the pictures
 std::filesystem::path archivo_cien_mil;     // a copy of the 100,000 orders' file, for the file's cases
+std::map<std::size_t, std::filesystem::path> carpetas; // each size's own working folder, with its file
 
 std::optional<std::size_t> escritorio_abierto;
 std::unique_ptr<Escritorio> escritorio;
@@ -85,7 +85,25 @@ struct Arranque {
     double cociente = 0.0;
     double filas = 0.0;
 };
-std::map<std::size_t, Arranque> arranques;
+std::map<std::string, Arranque> arranques;
+
+// What is started against the bare window: the program on the server (with its goal), and for
+// reference the program on the same million orders in a file, and the bare window that also loads
+// libpq and connects to the server before it shows: what any start on a server pays at least.
+enum class QueArranca { escritorio_servidor, escritorio_archivo, ventana_conectada };
+struct CasoArranque {
+    const char* nombre;
+    const char* etiqueta;
+    QueArranca que;
+    std::size_t cantidad;
+    double meta; // 0: a reference, with no goal
+};
+constexpr CasoArranque casos_arranque[] = {
+    {"arranque/servidor_1M", "1M en el servidor", QueArranca::escritorio_servidor, un_millon, 2.0},
+    {"arranque/servidor_vacio", "servidor vacío", QueArranca::escritorio_servidor, 0, 0.0},
+    {"referencia/archivo_1M", "1M en midata.db", QueArranca::escritorio_archivo, un_millon, 0.0},
+    {"referencia/ventana_conectada", "ventana vacía + conexión", QueArranca::ventana_conectada, 0, 0.0},
+};
 
 double mediana(std::vector<double> valores)
 {
@@ -137,13 +155,23 @@ void medir_piso(benchmark::State& estado, std::size_t cantidad)
     estado.SetLabel(texto);
 }
 
-// The program on the server's orders, from its start to its first painted window, paired with the bare
-// window as bench_arranque pairs them.
-void medir_arranque(benchmark::State& estado, std::size_t cantidad)
+// A program from its start to its first painted window, paired with the bare window as bench_arranque
+// pairs them.
+void medir_arranque(benchmark::State& estado, CasoArranque caso)
 {
     const std::string bin = QCoreApplication::applicationDirPath().toStdString();
-    const std::vector<std::string> programa = {bin + "/bench_arranque_escritorio", carpeta_trabajo.string(),
-                                               ajustes.at(cantidad)};
+    std::vector<std::string> programa;
+    switch (caso.que) {
+    case QueArranca::escritorio_servidor:
+        programa = {bin + "/bench_arranque_escritorio", carpeta_trabajo.string(), ajustes.at(caso.cantidad)};
+        break;
+    case QueArranca::escritorio_archivo:
+        programa = {bin + "/bench_arranque_escritorio", carpetas.at(caso.cantidad).string()};
+        break;
+    case QueArranca::ventana_conectada:
+        programa = {bin + "/bench_ventana_conectada", carpeta_trabajo.string(), ajustes.at(caso.cantidad)};
+        break;
+    }
     const std::vector<std::string> vacia = {bin + "/bench_ventana_vacia", carpeta_trabajo.string()};
     // Once unmeasured: the first start of each reads its libraries and fonts from disk.
     procesos::lanzar(programa);
@@ -165,9 +193,10 @@ void medir_arranque(benchmark::State& estado, std::size_t cantidad)
         ms_escritorio.push_back(e.ms_primera_linea);
         ms_vacia.push_back(v.ms_primera_linea);
         cocientes.push_back(e.ms_primera_linea / v.ms_primera_linea);
-        filas.push_back(procesos::leer_cifra(e.salida, "filas"));
+        filas.push_back(caso.que == QueArranca::ventana_conectada ? 0.0
+                                                                  : procesos::leer_cifra(e.salida, "filas"));
     }
-    const Arranque& arranque = arranques[cantidad] =
+    const Arranque& arranque = arranques[caso.nombre] =
         Arranque{mediana(ms_escritorio), mediana(ms_vacia), mediana(cocientes), mediana(filas)};
     estado.counters["ms_mediana"] = arranque.ms_escritorio;
     estado.counters["ms_ventana_vacia"] = arranque.ms_ventana_vacia;
@@ -332,12 +361,8 @@ void registrar()
         registrar_caso("piso_servidor" + sufijo, medir_piso, t.cantidad)->Iterations(t.vueltas);
         registrar_caso("recarga_servidor" + sufijo, medir_recarga, t.cantidad)->Iterations(t.vueltas);
     }
-    registrar_caso("arranque/servidor_1M", medir_arranque, un_millon)
-        ->UseManualTime()
-        ->Iterations(pares_arranque);
-    registrar_caso("arranque/servidor_vacio", medir_arranque, std::size_t{0})
-        ->UseManualTime()
-        ->Iterations(pares_arranque);
+    for (const CasoArranque& caso : casos_arranque)
+        registrar_caso(caso.nombre, medir_arranque, caso)->UseManualTime()->Iterations(pares_arranque);
     struct Caso {
         const char* nombre;
         void (*medir)(benchmark::State&, std::string, std::string);
@@ -380,12 +405,20 @@ void imprimir_resumen()
             "\n== bruvela: arranque sobre el servidor hasta la ventana pintada con sus primeras filas, "
             "frente a una ventana Qt vacía (medianas de %d pares) ==\n",
             pares_arranque);
-    for (const auto& [cantidad, arranque] : arranques) {
-        std::printf("%-8s tiempo %6.1f ms frente a %6.1f ms  cociente %.2f", cantidad ? "1M" : "vacío",
+    for (const CasoArranque& caso : casos_arranque) {
+        const auto hallado = arranques.find(caso.nombre);
+        if (hallado == arranques.end())
+            continue;
+        const Arranque& arranque = hallado->second;
+        // Padded by letters, not bytes: the labels have accents.
+        const int letras = static_cast<int>(QString::fromUtf8(caso.etiqueta).size());
+        std::printf("%s%*s tiempo %6.1f ms frente a %6.1f ms  cociente %.2f", caso.etiqueta, 26 - letras, "",
                     arranque.ms_escritorio, arranque.ms_ventana_vacia, arranque.cociente);
-        if (cantidad)
-            std::printf(" (meta <= %.1f)", meta_arranque);
-        std::printf(", %.0f filas en la lista\n", arranque.filas);
+        if (caso.meta > 0.0)
+            std::printf(" (meta <= %.1f)", caso.meta);
+        if (caso.que != QueArranca::ventana_conectada)
+            std::printf(", %.0f filas en la lista", arranque.filas);
+        std::printf("\n");
     }
     const auto imprimir = [](const char* nombre, const char* que, const char* metas) {
         if (const auto hallado = medidas.find(nombre); hallado != medidas.end())
@@ -465,6 +498,7 @@ int main(int argc, char* argv[])
             const std::filesystem::path carpeta = directorio.ruta() / t.etiqueta;
             bases::preparar_carpeta(carpeta, bases::en_cache(t.cantidad));
             ajustes[t.cantidad] = cargar_en_servidor(carpeta / store::base_predeterminada, t.cantidad);
+            carpetas[t.cantidad] = carpeta;
             if (t.cantidad == cien_mil)
                 archivo_cien_mil = carpeta / store::base_predeterminada;
         }
