@@ -15,7 +15,7 @@ CargaInicial::CargaInicial(std::unique_ptr<store::Almacen> almacen, QObject* rec
     primeras_ = compartido_->primeras.get_future();
     resultado_ =
         std::async(std::launch::async, [almacen = std::move(almacen), receptor, filtro = std::move(filtro),
-                                        al_terminar = std::move(al_terminar), c = compartido_] {
+                                        al_terminar = std::move(al_terminar), c = compartido_]() mutable {
             // The window hears of the end however the read ends; a receiver gone by then drops the call.
             struct Aviso {
                 QObject* receptor;
@@ -40,6 +40,7 @@ CargaInicial::CargaInicial(std::unique_ptr<store::Almacen> almacen, QObject* rec
                     parar);
                 if (!entregadas)
                     c->primeras.set_value(nullptr);
+                resultado.almacen = std::move(almacen);
                 return resultado;
             } catch (...) {
                 if (!entregadas)

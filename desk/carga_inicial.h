@@ -26,6 +26,8 @@ public:
     struct Resultado {
         Listado listado;
         store::Valor total;
+        // The thread's store, handed back for the next read: on a server its connection is kept.
+        std::unique_ptr<store::Almacen> almacen;
     };
     // A longer listing shows this many rows at once, more than any window shows, and the rest later.
     static constexpr std::size_t filas_primeras = 256;

@@ -340,8 +340,9 @@ void PanelLista::refrescar_aparte(AlLeer al_leer)
         refrescar_de_nuevo_ = true;
         return;
     }
+    // The last read's store again, if any: a server's connection is then not made afresh each time.
     refresco_ = std::make_unique<CargaInicial>(
-        almacen_.abrir_para_hilo(), tree_,
+        almacen_aparte_ ? std::move(almacen_aparte_) : almacen_.abrir_para_hilo(), tree_,
         [this, vuelta = ++vuelta_refresco_] {
             if (vuelta == vuelta_refresco_)
                 entregar_refresco();
@@ -367,6 +368,7 @@ void PanelLista::entregar_refresco()
     const AlLeer al_leer = al_refrescar_;
     al_leer([&] {
         CargaInicial::Resultado resultado = refresco->esperar();
+        almacen_aparte_ = std::move(resultado.almacen);
         rehacer([&] {
             modelo_->adoptar(std::move(resultado.listado));
             return resultado.total;
@@ -471,6 +473,7 @@ bool PanelLista::terminar_carga()
         return true;
     }
     carga_.reset();
+    almacen_aparte_ = std::move(resultado->almacen);
     total_sql_ = resultado->total;
     modelo_->completar(std::move(resultado->listado));
     mostrar_cantidad();

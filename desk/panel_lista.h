@@ -136,6 +136,8 @@ private:
     store::Filtro filtro_;   // what the search buttons last asked the store for
     store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
     double total_mostrado_ = 0.0;
+    // The store the last listing read aside was read from, for the next one.
+    std::unique_ptr<store::Almacen> almacen_aparte_;
     // While the first listing is still being read. Its thread posts to the list, so it goes first.
     std::unique_ptr<CargaInicial> carga_;
     // While a listing afresh is being read aside; a number tells its end from an abandoned one's.

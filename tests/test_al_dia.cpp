@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -108,6 +109,39 @@ TEST_F(AlDia, TheChosenOrderFollowsWhatAnotherDeskDidToIt)
         EXPECT_TRUE(esperar([&] { return mensaje() == caso.mensaje; })) << mensaje().toStdString();
         EXPECT_EQ(estado_combobox->currentText(), caso.estado_mostrado);
         cerrar();
+    }
+}
+
+// Every change heard is listed afresh on a thread: on a server, always on the same kept session rather
+// than on a connection made for each (a process on the server, and on a LAN a TLS handshake, each time).
+TEST_F(AlDia, OnAServerTheListingsReadAsideKeepOneSession)
+{
+    EXIGIR_SERVIDOR_POSTGRES();
+    const std::string base = servidor_postgres::crear_base();
+    otro_puesto = store::abrir_almacen(base);
+    otro_puesto->crear_si_falta({});
+    otro_puesto->insertar(orden("Ana"));
+    // Named, to tell this desk's sessions from the other desk's.
+    escritorio = std::make_unique<Escritorio>(base + " application_name=puesto_a_prueba");
+    ventana = escritorio->ventana();
+    ventana->show();
+    modelo = modelo_de(*escritorio);
+    escritorio->terminar_carga();
+    const auto sesiones = [&] {
+        return servidor_postgres::consultar(
+                   base, "SELECT string_agg(pid::text, ',' ORDER BY pid) "
+                         "FROM pg_stat_activity WHERE application_name = 'puesto_a_prueba'")
+            .value_or("");
+    };
+    const std::string al_empezar = sesiones();
+    EXPECT_EQ(std::count(al_empezar.begin(), al_empezar.end(), ',') + 1, 3)
+        << "the window's, the watcher's and the reader's: " << al_empezar;
+    for (const char* nombre : {"Beto", "Carla", "Dora"}) {
+        SCOPED_TRACE(nombre);
+        const std::int64_t id = otro_puesto->insertar(orden(nombre));
+        ASSERT_TRUE(esperar([&] { return modelo->fila_de_id(id).has_value(); }))
+            << "the new order never showed";
+        EXPECT_EQ(sesiones(), al_empezar);
     }
 }
 
