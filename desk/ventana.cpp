@@ -159,10 +159,12 @@ void Escritorio::armar()
         lista_->decir_sin_conexion();
         vigia_->empezar();
     } else {
-        almacen_->crear_si_falta([this] {
-            dialogos::advertencia(QStringLiteral("Bienvenido!"),
-                                  QStringLiteral("Se creará la base de datos..."));
-        });
+        // Asked once already: a store that is there is not asked again (a round trip on a server).
+        if (!existe)
+            almacen_->crear_si_falta([this] {
+                dialogos::advertencia(QStringLiteral("Bienvenido!"),
+                                      QStringLiteral("Se creará la base de datos..."));
+            });
         if (!vigia_->oyendo())
             vigia_->empezar();
         lista_->mostrar_primeras();
