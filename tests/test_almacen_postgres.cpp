@@ -9,10 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -213,28 +223,145 @@ std::string sesiones_del_programa(const std::string& base)
         .value_or("?");
 }
 
+// Stands between the desk and the server on a socket of its own in `carpeta`: bytes pass both ways at
+// once, but a session's close by the server is passed on a second late. A server busy finishing a
+// session's exit, or a slow network, leaves the same gap between its last words and the close; held, the
+// gap is certain.
+class EnlaceSinCierre {
+public:
+    explicit EnlaceSinCierre(const std::filesystem::path& carpeta) : carpeta_(carpeta)
+    {
+        const std::filesystem::path servidor = socket_del_servidor();
+        escucha_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un direccion = direccion_de(carpeta_ / servidor.filename());
+        if (escucha_ < 0 ||
+            bind(escucha_, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion) != 0 ||
+            listen(escucha_, 8) != 0)
+            throw std::runtime_error("no se pudo escuchar en " + carpeta_.string());
+        aceptador_ = std::jthread([this, servidor](std::stop_token parar) {
+            while (!parar.stop_requested()) {
+                const int escritorio = accept(escucha_, nullptr, nullptr);
+                if (escritorio < 0)
+                    return;
+                const int servidor_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                const sockaddr_un destino = direccion_de(servidor);
+                if (connect(servidor_fd, reinterpret_cast<const sockaddr*>(&destino), sizeof destino) != 0) {
+                    close(escritorio);
+                    close(servidor_fd);
+                    continue;
+                }
+                const std::lock_guard cerrojo(mutex_);
+                pasos_.emplace_back([this, escritorio, servidor_fd](std::stop_token fin) {
+                    pasar(escritorio, servidor_fd, fin);
+                });
+            }
+        });
+    }
+    ~EnlaceSinCierre()
+    {
+        aceptador_.request_stop();
+        shutdown(escucha_, SHUT_RDWR);
+        aceptador_.join();
+        close(escucha_);
+        const std::lock_guard cerrojo(mutex_);
+        pasos_.clear();
+    }
+    EnlaceSinCierre(const EnlaceSinCierre&) = delete;
+    EnlaceSinCierre& operator=(const EnlaceSinCierre&) = delete;
+
+    // The setting `ajuste` made to reach its server through this link.
+    std::string ajuste(const std::string& ajuste) const { return ajuste + " host=" + carpeta_.string(); }
+    // How many sessions the server closed, all it sent before passed on.
+    int cierres_retenidos() const { return cierres_; }
+
+private:
+    static std::filesystem::path socket_del_servidor()
+    {
+        for (const auto& entrada : std::filesystem::directory_iterator(servidor_postgres::carpeta_socket()))
+            if (entrada.path().filename().string().starts_with(".s.PGSQL.") &&
+                entrada.path().extension() != ".lock")
+                return entrada.path();
+        throw std::runtime_error("no se halla el socket del servidor");
+    }
+    static sockaddr_un direccion_de(const std::filesystem::path& ruta)
+    {
+        sockaddr_un direccion{};
+        direccion.sun_family = AF_UNIX;
+        std::strncpy(direccion.sun_path, ruta.c_str(), sizeof direccion.sun_path - 1);
+        return direccion;
+    }
+
+    void pasar(int escritorio, int servidor, const std::stop_token& fin)
+    {
+        std::array<char, 65536> bytes;
+        bool servidor_abierto = true;
+        std::chrono::steady_clock::time_point cierre;
+        while (!fin.stop_requested() &&
+               (servidor_abierto || std::chrono::steady_clock::now() - cierre < std::chrono::seconds(1))) {
+            pollfd esperas[] = {{escritorio, POLLIN, 0}, {servidor_abierto ? servidor : -1, POLLIN, 0}};
+            if (poll(esperas, 2, 50) <= 0)
+                continue;
+            if (esperas[0].revents) {
+                const ssize_t leidos = read(escritorio, bytes.data(), bytes.size());
+                if (leidos <= 0)
+                    break;
+                if (servidor_abierto)
+                    send(servidor, bytes.data(), static_cast<std::size_t>(leidos), MSG_NOSIGNAL);
+            }
+            if (esperas[1].revents) {
+                const ssize_t leidos = read(servidor, bytes.data(), bytes.size());
+                if (leidos > 0) {
+                    send(escritorio, bytes.data(), static_cast<std::size_t>(leidos), MSG_NOSIGNAL);
+                } else {
+                    servidor_abierto = false;
+                    cierre = std::chrono::steady_clock::now();
+                    ++cierres_;
+                }
+            }
+        }
+        close(escritorio);
+        close(servidor);
+    }
+
+    std::filesystem::path carpeta_;
+    int escucha_ = -1;
+    std::atomic<int> cierres_ = 0;
+    std::mutex mutex_;
+    std::vector<std::jthread> pasos_;
+    std::jthread aceptador_;
+};
+
 } // namespace
 
 // A desk makes one connection and keeps it; one the server ended meanwhile (a restart, an idle timeout,
-// an administrator) is replaced without failing the action that finds it gone.
+// an administrator) is replaced without failing the action that finds it gone, whether the socket's close
+// came with the server's last words or has not come yet.
 TEST_F(StorePostgres, TheStoreKeepsOneConnectionAndReplacesOneTheServerEnded)
 {
-    const std::string base = servidor_postgres::crear_base();
-    const auto almacen = abrir_almacen(base);
-    almacen->crear_si_falta({});
-    Registro registro = orden("Ana");
-    registro.id = almacen->insertar(registro);
-    for (int vuelta = 0; vuelta < 2; ++vuelta) {
-        EXPECT_TRUE(almacen->actualizar(registro));
-        EXPECT_TRUE(almacen->leer(registro.id));
-        almacen->listar({}, [](const FilaLeida&) {});
-        EXPECT_EQ(sesiones_del_programa(base), "1") << "vuelta " << vuelta;
-        servidor_postgres::ejecutar_sql(base, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                                              "application_name = 'bruvela'");
-        for (int espera = 0; espera < 100 && sesiones_del_programa(base) != "0"; ++espera)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const bool cierre_retenido : {false, true}) {
+        SCOPED_TRACE(cierre_retenido ? "the close held back" : "the close with the last words");
+        const std::string base = servidor_postgres::crear_base();
+        std::optional<EnlaceSinCierre> enlace;
+        if (cierre_retenido)
+            enlace.emplace(directorio.ruta());
+        const auto almacen = abrir_almacen(enlace ? enlace->ajuste(base) : base);
+        almacen->crear_si_falta({});
+        Registro registro = orden("Ana");
+        registro.id = almacen->insertar(registro);
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            EXPECT_TRUE(almacen->actualizar(registro));
+            EXPECT_TRUE(almacen->leer(registro.id));
+            almacen->listar({}, [](const FilaLeida&) {});
+            EXPECT_EQ(sesiones_del_programa(base), "1") << "vuelta " << vuelta;
+            servidor_postgres::ejecutar_sql(base, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                  "WHERE application_name = 'bruvela'");
+            for (int espera = 0; espera < 100 && (sesiones_del_programa(base) != "0" ||
+                                                  (enlace && enlace->cierres_retenidos() <= vuelta));
+                 ++espera)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_NE(almacen->insertar(orden("Bea")), 0);
     }
-    EXPECT_NE(almacen->insertar(orden("Bea")), 0);
 }
 
 // A write the server refuses after it locked the order must not keep the lock, nor a transaction open,

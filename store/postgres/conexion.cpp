@@ -175,6 +175,15 @@ Conexion::Conexion(const std::string& ajuste) : conexion_(conectar(ajuste))
         PQfinish(conexion_);
         throw Fallo(causa, "no se pudo conectar con PostgreSQL: " + mensaje);
     }
+    PQsetNoticeReceiver(conexion_, &Conexion::oir_aviso, this);
+}
+
+void Conexion::oir_aviso(void* conexion, const PGresult* aviso)
+{
+    // An error that arrives between statements reaches here; a fatal one is the server's last word.
+    const char* gravedad = PQresultErrorField(aviso, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (gravedad && (std::strcmp(gravedad, "FATAL") == 0 || std::strcmp(gravedad, "PANIC") == 0))
+        static_cast<Conexion*>(conexion)->despedida_ = true;
 }
 
 Conexion::~Conexion()
@@ -218,12 +227,14 @@ bool Conexion::en_reposo()
     if (PQstatus(conexion_) != CONNECTION_OK || PQtransactionStatus(conexion_) != PQTRANS_IDLE)
         return false;
     // A server that ended the session while it sat idle (a restart, an idle timeout) has sent its last
-    // words and closed the socket. One read takes the words, the next finds the socket closed, which
-    // turns the connection bad before a statement would fail on it.
+    // words and then closes the socket. One read takes the words, the next finds the socket closed, which
+    // turns the connection bad before a statement would fail on it. The socket may not be closed yet,
+    // so the words themselves count: parsed while idle, they reach the notice receiver.
     for (int lectura = 0; lectura < 2; ++lectura)
         if (!PQconsumeInput(conexion_))
             return false;
-    return PQstatus(conexion_) == CONNECTION_OK;
+    PQisBusy(conexion_);
+    return !despedida_ && PQstatus(conexion_) == CONNECTION_OK;
 }
 
 void Conexion::enviar(const char* sql, const std::vector<Dato>& datos)

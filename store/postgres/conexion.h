@@ -112,8 +112,11 @@ private:
 
     void enviar(const char* sql, const std::vector<Dato>& datos);
     [[noreturn]] void fallar(const PGresult* resultado);
+    static void oir_aviso(void* conexion, const PGresult* aviso);
 
     PGconn* conexion_ = nullptr;
+    // The server said, between statements, that it ends the session.
+    bool despedida_ = false;
     PGcancel* cancelar_ = nullptr;
     std::stop_token parar_;
     std::optional<std::stop_callback<Cancelar>> vigia_;
