@@ -20,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
@@ -227,9 +226,9 @@ std::string sesiones_del_programa(const std::string& base)
 // once, but a session's close by the server is passed on a second late. A server busy finishing a
 // session's exit, or a slow network, leaves the same gap between its last words and the close; held, the
 // gap is certain.
-class EnlaceSinCierre {
+class EnlaceCierreTardio {
 public:
-    explicit EnlaceSinCierre(const std::filesystem::path& carpeta) : carpeta_(carpeta)
+    explicit EnlaceCierreTardio(const std::filesystem::path& carpeta) : carpeta_(carpeta)
     {
         const std::filesystem::path servidor = socket_del_servidor();
         escucha_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -250,24 +249,23 @@ public:
                     close(servidor_fd);
                     continue;
                 }
-                const std::lock_guard cerrojo(mutex_);
                 pasos_.emplace_back([this, escritorio, servidor_fd](std::stop_token fin) {
                     pasar(escritorio, servidor_fd, fin);
                 });
             }
         });
     }
-    ~EnlaceSinCierre()
+    ~EnlaceCierreTardio()
     {
         aceptador_.request_stop();
         shutdown(escucha_, SHUT_RDWR);
         aceptador_.join();
         close(escucha_);
-        const std::lock_guard cerrojo(mutex_);
+        // Only the acceptor adds to them, and it has ended.
         pasos_.clear();
     }
-    EnlaceSinCierre(const EnlaceSinCierre&) = delete;
-    EnlaceSinCierre& operator=(const EnlaceSinCierre&) = delete;
+    EnlaceCierreTardio(const EnlaceCierreTardio&) = delete;
+    EnlaceCierreTardio& operator=(const EnlaceCierreTardio&) = delete;
 
     // The setting `ajuste` made to reach its server through this link.
     std::string ajuste(const std::string& ajuste) const { return ajuste + " host=" + carpeta_.string(); }
@@ -326,7 +324,6 @@ private:
     std::filesystem::path carpeta_;
     int escucha_ = -1;
     std::atomic<int> cierres_ = 0;
-    std::mutex mutex_;
     std::vector<std::jthread> pasos_;
     std::jthread aceptador_;
 };
@@ -341,7 +338,7 @@ TEST_F(StorePostgres, TheStoreKeepsOneConnectionAndReplacesOneTheServerEnded)
     for (const bool cierre_retenido : {false, true}) {
         SCOPED_TRACE(cierre_retenido ? "the close held back" : "the close with the last words");
         const std::string base = servidor_postgres::crear_base();
-        std::optional<EnlaceSinCierre> enlace;
+        std::optional<EnlaceCierreTardio> enlace;
         if (cierre_retenido)
             enlace.emplace(directorio.ruta());
         const auto almacen = abrir_almacen(enlace ? enlace->ajuste(base) : base);
