@@ -18,7 +18,7 @@ void Escritorio::guardar_o_actualizar_registro()
 
 std::optional<Escritorio::Guardada> Escritorio::guardar()
 {
-    const std::optional<std::int64_t> elegido = lista_->id_elegido();
+    const std::optional<std::int64_t> elegido = orden_del_formulario();
     const store::Registro registro = formulario_->valores();
     if (registro.nombre.empty() || registro.producto.empty() || registro.marca.empty()) {
         dialogos::advertencia(QStringLiteral("Error"),
@@ -51,9 +51,7 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
         if (sobrescritura == Sobrescritura::dejada)
             return std::nullopt;
         if (sobrescritura == Sobrescritura::no_existe) {
-            // Deleted meanwhile by another program: keep the typing so that "Guardar" can store it anew.
-            dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
-            cargar_registros();
+            decir_desaparecida(id);
             return std::nullopt;
         }
         mensaje = QStringLiteral("Registro actualizado correctamente");
@@ -62,6 +60,14 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
         id = almacen_->insertar(registro);
         mensaje = QStringLiteral("Registro insertado correctamente");
         hecho = QStringLiteral("Orden #%1 guardada").arg(id);
+        if (desaparecida_ && *desaparecida_ != id) {
+            mensaje += QStringLiteral("\n\nLa orden #%1 ya no existía: se guardó como la orden nueva #%2.")
+                           .arg(*desaparecida_)
+                           .arg(id);
+            hecho = QStringLiteral("Orden #%1 guardada como nueva (la #%2 ya no existía)")
+                        .arg(id)
+                        .arg(*desaparecida_);
+        }
     }
     seguir_tras(QStringLiteral("La orden se guardó, pero no se pudo volver a cargar la lista"), [&] {
         dialogos::informacion(QStringLiteral("Éxito"), mensaje);
@@ -78,26 +84,51 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
     return guardada;
 }
 
+void Escritorio::decir_desaparecida(std::int64_t id)
+{
+    // Deleted meanwhile by another program: the typing stays, no longer tied to it, so that the next
+    // "Guardar" stores it anew and says so.
+    dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
+    const auto& cargado = formulario_->cargado();
+    if (cargado && cargado->id == id) {
+        formulario_->desligar();
+        desaparecida_ = id;
+    }
+    cargar_registros();
+    mostrar_mensaje(
+        QStringLiteral("La orden #%1 ya no existe: otro equipo la eliminó. Lo escrito sigue en el "
+                       "formulario; Guardar lo guarda como orden nueva.")
+            .arg(id),
+        Aviso::error);
+}
+
 void Escritorio::eliminar_registro()
 {
-    const std::optional<std::int64_t> elegido = lista_->id_elegido();
+    const std::optional<std::int64_t> elegido = orden_del_formulario();
     if (!elegido) {
         dialogos::advertencia(QStringLiteral("Advertencia"),
                               QStringLiteral("Selecciona un registro para eliminar."));
         return;
     }
     const std::int64_t id = *elegido;
-    const auto fila = lista_->fila_elegida();
-    const QString cual = QStringLiteral("Orden #%1 · %2 · %3")
-                             .arg(id)
-                             .arg(lista_->texto(*fila, store::Nombre), lista_->texto(*fila, store::Producto));
+    // Named as the list shows it, or as the form does when a search left it out.
+    QString nombre;
+    QString producto;
+    if (const auto fila = lista_->fila_elegida(); fila && lista_->id_elegido() == id) {
+        nombre = lista_->texto(*fila, store::Nombre);
+        producto = lista_->texto(*fila, store::Producto);
+    } else {
+        const store::Registro& leido = formulario_->cargado()->leida.registro;
+        nombre = QString::fromStdString(leido.nombre);
+        producto = QString::fromStdString(leido.producto);
+    }
+    const QString cual = QStringLiteral("Orden #%1 · %2 · %3").arg(id).arg(nombre, producto);
     if (!dialogos::preguntar(QStringLiteral("Confirmación"),
                              QStringLiteral("¿Estás seguro de que deseas eliminar este registro?"), cual))
         return;
     if (!almacen_->eliminar(id)) {
-        // Deleted meanwhile by another program: nothing was deleted here, so nothing is reported done.
-        dialogos::advertencia(QStringLiteral("Advertencia"), QStringLiteral("El registro ya no existe."));
-        cargar_registros();
+        // Nothing was deleted here, so nothing is reported done.
+        decir_desaparecida(id);
         return;
     }
     seguir_tras(QStringLiteral("La orden se eliminó, pero no se pudo volver a cargar la lista"), [&] {
@@ -145,7 +176,7 @@ void Escritorio::imprimir_registro()
 
 std::optional<std::int64_t> Escritorio::decidir_que_imprimir(std::optional<Guardada>& guardada)
 {
-    const std::optional<std::int64_t> elegido = lista_->id_elegido();
+    const std::optional<std::int64_t> elegido = orden_del_formulario();
     const auto& cargado = formulario_->cargado();
     const bool cambios = formulario_->hay_cambios() && (!elegido || (cargado && cargado->id == *elegido));
     if (!cambios) {

@@ -89,7 +89,7 @@ void Escritorio::vigilar_cambios_sin_guardar()
 
 bool Escritorio::hay_cambios_sin_guardar() const
 {
-    const std::optional<std::int64_t> elegido = lista_->id_elegido();
+    const std::optional<std::int64_t> elegido = orden_del_formulario();
     const auto& cargado = formulario_->cargado();
     return formulario_->hay_cambios() && (!elegido || (cargado && cargado->id == *elegido));
 }
@@ -98,7 +98,7 @@ bool Escritorio::decidir_cierre()
 {
     if (!hay_cambios_sin_guardar())
         return true;
-    const std::optional<std::int64_t> elegido = lista_->id_elegido();
+    const std::optional<std::int64_t> elegido = orden_del_formulario();
     const QString guardar_cambios = QStringLiteral("Guardar");
     const QString descartar = QStringLiteral("Descartar");
     const QString cancelar = QStringLiteral("Cancelar");
@@ -129,14 +129,14 @@ void Escritorio::empezar_orden_nueva()
 
 void Escritorio::cargar_sin_perder(const store::Filtro& filtro)
 {
-    // The typing stays in the form, where "Guardar" would now store it as a new order; what a fresh
-    // listing drops is only its order's choice, which Ctrl+Z makes again.
+    // The typing stays in the form, still that order's for "Guardar"; what a fresh listing drops is
+    // only the row's choice, which Ctrl+Z makes again.
     auto cambios = formulario_->cambios(lista_->id_elegido());
     cargar_registros(filtro);
     if (!cambios || !cambios->elegida)
         return;
-    mostrar_mensaje(QStringLiteral("La orden #%1 dejó de estar elegida con sus cambios sin guardar; Ctrl+Z "
-                                   "la vuelve a elegir.")
+    mostrar_mensaje(QStringLiteral("La orden #%1 ya no está elegida en la lista; Guardar sigue guardando en "
+                                   "ella sus cambios, y Ctrl+Z la vuelve a elegir.")
                         .arg(cambios->origen->id),
                     Aviso::nota);
     formulario_->guardar_descartados(std::move(*cambios));

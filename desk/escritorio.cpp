@@ -137,6 +137,7 @@ store::Registro Escritorio::valores() const
 void Escritorio::limpiar_campos()
 {
     recien_guardada_.reset();
+    desaparecida_.reset();
     formulario_->limpiar();
     lista_->limpiar_eleccion();
 }
@@ -161,6 +162,15 @@ void Escritorio::terminar_carga()
 std::optional<int> Escritorio::fila_elegida() const
 {
     return lista_->fila_elegida();
+}
+
+std::optional<std::int64_t> Escritorio::orden_del_formulario() const
+{
+    if (const auto elegido = lista_->id_elegido())
+        return elegido;
+    if (const auto& cargado = formulario_->cargado())
+        return cargado->id;
+    return std::nullopt;
 }
 
 void Escritorio::mostrar_orden(std::int64_t id)
@@ -199,8 +209,13 @@ void Escritorio::actualizar_estado()
     } else if (recien_guardada_ && !formulario_->hay_cambios()) {
         texto = QStringLiteral("Nueva orden · Ctrl+P imprime la orden #%1").arg(*recien_guardada_);
     } else if (cargado) {
-        // A reload left nothing chosen: "Guardar" stores these texts as a new order.
-        texto = QStringLiteral("Nueva orden · con los datos de #%1").arg(cargado->id);
+        // A search or another desk left it out of the list: "Guardar" still writes over it.
+        texto = QStringLiteral("Orden #%1 · no elegida en la lista").arg(cargado->id);
+        if (formulario_->hay_cambios())
+            texto += QStringLiteral(" · cambios sin guardar");
+    } else if (desaparecida_ && formulario_->hay_cambios()) {
+        texto = QStringLiteral("Nueva orden · con los datos de la orden #%1, que ya no existe")
+                    .arg(*desaparecida_);
     } else {
         texto = QStringLiteral("Nueva orden");
     }
@@ -252,6 +267,9 @@ void Escritorio::poner_al_dia()
 void Escritorio::mostrar_al_dia(const std::function<void()>& mostrar)
 {
     const std::optional<std::int64_t> elegida = elegida_;
+    const auto fila_antes = lista_->fila_elegida();
+    const std::optional<store::Leida> antes =
+        elegida && fila_antes ? std::optional(lista_->leida(*fila_antes)) : std::nullopt;
     mostrar();
     if (!elegida) {
         actualizar_estado();
@@ -260,12 +278,21 @@ void Escritorio::mostrar_al_dia(const std::function<void()>& mostrar)
     if (const auto fila = lista_->fila_elegida()) {
         // Unchanged by this desk, the form follows what the other one stored; typing is left alone,
         // and saving it over the other desk's change asks first.
+        const store::Leida ahora = lista_->leida(*fila);
         const bool cambio = formulario_->mostrar_de_nuevo(
-            lista_->leida(*fila), [&](int posicion) { return lista_->texto(*fila, posicion); });
+            ahora, [&](int posicion) { return lista_->texto(*fila, posicion); });
+        const bool cambiada_alla = antes && (antes->version != ahora.version ||
+                                             !store::mismos_valores(antes->registro, ahora.registro));
         if (cambio)
             mostrar_mensaje(QStringLiteral("La orden #%1 se modificó en otro equipo; se muestra como quedó.")
                                 .arg(*elegida),
                             Aviso::nota);
+        else if (cambiada_alla && formulario_->hay_cambios())
+            mostrar_mensaje(
+                QStringLiteral("La orden #%1 se modificó en otro equipo; lo que usted escribió sigue "
+                               "aquí y, al guardar, se le preguntará qué queda.")
+                    .arg(*elegida),
+                Aviso::nota);
     } else {
         elegida_.reset();
         mostrar_mensaje(

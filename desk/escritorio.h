@@ -67,6 +67,9 @@ public:
     void terminar_carga();
     // The first selected row, the one every action concerns; none when nothing is selected.
     std::optional<int> fila_elegida() const;
+    // The order "Guardar", "Eliminar" and "Imprimir" concern: the chosen row's, or else the one the form
+    // shows; a search or another desk's change that leaves it out of the list does not make it new.
+    std::optional<std::int64_t> orden_del_formulario() const;
     // Scrolls the list to the order with this Id, choosing nothing; nothing when it is not listed.
     void mostrar_orden(std::int64_t id);
     // Narrows the list to what the search field holds, now.
@@ -130,6 +133,13 @@ private:
     // it meanwhile, the clerk is shown what changed and decides (orden_modificada.cpp).
     enum class Sobrescritura { hecha, no_existe, dejada };
     Sobrescritura actualizar_elegida(const store::Registro& cambiado);
+    // Settles a save over another desk's change with the clerk: the order to write, merged field by
+    // field; none when the clerk looks at the changes first or cancels.
+    std::optional<store::Registro> decidir_fusion(const store::Registro& leido,
+                                                  const store::Registro& cambiado,
+                                                  const store::Leida& guardada);
+    // An order found gone by a save or a delete: said, and the form's typing kept as a new order's.
+    void decir_desaparecida(std::int64_t id);
     // Shows the order as stored now in the form, the typing kept for Ctrl+Z, the order still chosen.
     void ver_cambios(const store::Leida& guardada);
     // Prints an order as stored now; what saving it said, if it was just saved, goes first.
@@ -189,8 +199,10 @@ private:
     std::optional<std::int64_t> recien_guardada_;
     QString aviso_monto_;                   // the amount's warning as the message line last showed it
     std::optional<std::int64_t> eliminada_; // the order deleted last here, until it is brought back
-    bool eliminada_sin_escribir_ = false;   // nothing typed in a field since that delete
-    bool listada_ = false; // whether the store was ever listed: a server down at start was not
+    // The order the form's typing belonged to, found gone by a save: the next save stores it anew.
+    std::optional<std::int64_t> desaparecida_;
+    bool eliminada_sin_escribir_ = false; // nothing typed in a field since that delete
+    bool listada_ = false;                // whether the store was ever listed: a server down at start was not
     std::unique_ptr<VigiaCambios> vigia_;
     std::jthread copia_diaria_;
 

@@ -69,6 +69,8 @@ public:
     // Shows the loaded order again as it is stored now (a save then goes over that), unless the user
     // changed any of it; returns whether a field changed.
     bool mostrar_de_nuevo(const store::Leida& leida, const std::function<QString(int posicion)>& texto_de);
+    // Forgets the order shown, keeping the texts: gone from the store, they can only be saved anew.
+    void desligar() { cargado_.reset(); }
     // Puts typing back as it was, with the order it belonged to.
     void restaurar(const Descartados& descartados);
 

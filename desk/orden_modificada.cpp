@@ -7,24 +7,51 @@
 #include "store/columnas.h"
 #include "store/escritura.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr qsizetype largo_maximo_valor = 60;
 
-// Each changed field by its label, with what is stored now, a line each and briefly.
-QString describir_cambios(const store::Registro& leido, const store::Registro& guardado)
+QString nombre_campo(int posicion)
+{
+    return QString::fromUtf8(store::columnas[static_cast<std::size_t>(posicion)].etiqueta).chopped(1);
+}
+
+// A value on one line and briefly.
+QString valor_breve(const store::Registro& registro, int posicion)
+{
+    QString valor = QString::fromStdString(store::texto_columna(registro, posicion)).simplified();
+    if (valor.isEmpty())
+        return QStringLiteral("(vacío)");
+    if (valor.size() > largo_maximo_valor)
+        valor = valor.left(largo_maximo_valor) + QChar(0x2026);
+    return valor;
+}
+
+QString nombrar_campos(const std::vector<int>& posiciones)
+{
+    QStringList nombres;
+    for (const int posicion : posiciones)
+        nombres << nombre_campo(posicion);
+    return nombres.join(QStringLiteral(", "));
+}
+
+// Each field the other desk changed by its label, with what is stored now, a line each; a field this
+// desk changed too says what was typed here beside it.
+QString describir_cambios(const store::Registro& leido, const store::Registro& guardado,
+                          const store::Registro& cambiado, const std::vector<int>& en_disputa)
 {
     QStringList lineas;
     for (const int posicion : store::columnas_distintas(leido, guardado)) {
-        const store::Columna& columna = store::columnas[static_cast<std::size_t>(posicion)];
-        if (!columna.etiqueta)
+        if (!store::columnas[static_cast<std::size_t>(posicion)].etiqueta)
             continue;
-        QString valor = QString::fromStdString(store::texto_columna(guardado, posicion)).simplified();
-        if (valor.isEmpty())
-            valor = QStringLiteral("(vacío)");
-        else if (valor.size() > largo_maximo_valor)
-            valor = valor.left(largo_maximo_valor) + QChar(0x2026);
-        lineas << QString::fromUtf8(columna.etiqueta).chopped(1) + QStringLiteral(": ") + valor;
+        QString linea = nombre_campo(posicion) + QStringLiteral(": ") + valor_breve(guardado, posicion);
+        if (std::find(en_disputa.begin(), en_disputa.end(), posicion) != en_disputa.end())
+            linea += QStringLiteral(" (usted escribió: %1)").arg(valor_breve(cambiado, posicion));
+        lineas << linea;
     }
     // The server's version moved, but whoever saved left every value as it was.
     if (lineas.isEmpty())
@@ -39,35 +66,75 @@ Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& 
     const auto& cargado = formulario_->cargado();
     const store::Leida leida =
         cargado && cargado->id == cambiado.id ? cargado->leida : lista_->leida(*lista_->fila_elegida());
-    const store::Escritura escritura = almacen_->actualizar_si_intacta(cambiado, leida);
-    switch (escritura.desenlace) {
-    case store::Escritura::Desenlace::hecha:
-        return Sobrescritura::hecha;
-    case store::Escritura::Desenlace::no_existe:
-        return Sobrescritura::no_existe;
-    case store::Escritura::Desenlace::cambiada:
-        break;
+    store::Escritura escritura = almacen_->actualizar_si_intacta(cambiado, leida);
+    // Each write checks again: a change made while a box was open is asked about, never overwritten.
+    while (escritura.desenlace == store::Escritura::Desenlace::cambiada) {
+        std::optional<store::Registro> fusionado =
+            decidir_fusion(leida.registro, cambiado, escritura.guardada);
+        if (!fusionado)
+            return Sobrescritura::dejada;
+        escritura = almacen_->actualizar_si_intacta(*fusionado, escritura.guardada);
     }
+    return escritura.desenlace == store::Escritura::Desenlace::hecha ? Sobrescritura::hecha
+                                                                     : Sobrescritura::no_existe;
+}
+
+std::optional<store::Registro> Escritorio::decidir_fusion(const store::Registro& leido,
+                                                          const store::Registro& cambiado,
+                                                          const store::Leida& guardada)
+{
+    store::Fusion fusion = store::fusionar(leido, cambiado, guardada.registro);
     const QString ver = QStringLiteral("Ver cambios");
     const QString guardar_igual = QStringLiteral("Guardar de todos modos");
     const QString cancelar = QStringLiteral("Cancelar");
+    QString consecuencia;
+    if (fusion.en_disputa.empty())
+        consecuencia = QStringLiteral("Si guarda de todos modos, se guardan los campos que usted cambió y lo "
+                                      "demás queda como lo dejó el otro equipo.");
+    else
+        consecuencia =
+            QStringLiteral("Los dos equipos cambiaron %1. Si guarda de todos modos, se guardan los "
+                           "demás campos que usted cambió y se le pregunta qué queda en %2.")
+                .arg(nombrar_campos(fusion.en_disputa), fusion.en_disputa.size() == 1
+                                                            ? QStringLiteral("ese campo")
+                                                            : QStringLiteral("cada uno"));
     const QString respuesta = dialogos::elegir(
         QStringLiteral("Orden modificada"),
         QStringLiteral(
-            "Otro equipo modificó la orden #%1 después de que usted la eligiera. Ahora dice:\n%2\n\n"
-            "Si guarda de todos modos, lo que usted escribió reemplaza esos datos.")
+            "Otro equipo modificó la orden #%1 después de que usted la eligiera. Ahora dice:\n%2\n\n%3")
             .arg(cambiado.id)
-            .arg(describir_cambios(leida.registro, escritura.guardada.registro)),
+            .arg(describir_cambios(leido, guardada.registro, cambiado, fusion.en_disputa), consecuencia),
         {ver, guardar_igual, cancelar});
-    if (respuesta == guardar_igual)
-        return almacen_->actualizar(cambiado) ? Sobrescritura::hecha : Sobrescritura::no_existe;
-    if (respuesta == ver)
-        ver_cambios(escritura.guardada);
-    else
+    if (respuesta == ver) {
+        ver_cambios(guardada);
+        return std::nullopt;
+    }
+    if (respuesta != guardar_igual) {
         mostrar_mensaje(
             QStringLiteral("No se guardó la orden #%1: otro equipo la modificó.").arg(cambiado.id),
             Aviso::nota);
-    return Sobrescritura::dejada;
+        return std::nullopt;
+    }
+    const QString mio = QStringLiteral("Lo que escribí yo");
+    const QString suyo = QStringLiteral("Lo del otro equipo");
+    for (const int posicion : fusion.en_disputa) {
+        const QString eleccion = dialogos::elegir(
+            QStringLiteral("Cambiado en los dos equipos"),
+            QStringLiteral("%1 de la orden #%2\nUsted escribió: %3\nEl otro equipo guardó: %4\n\n¿Qué queda?")
+                .arg(nombre_campo(posicion))
+                .arg(cambiado.id)
+                .arg(valor_breve(cambiado, posicion), valor_breve(guardada.registro, posicion)),
+            {mio, suyo, cancelar});
+        if (eleccion == mio) {
+            store::tomar_mio(fusion.registro, cambiado, posicion);
+        } else if (eleccion != suyo) {
+            mostrar_mensaje(
+                QStringLiteral("No se guardó la orden #%1: otro equipo la modificó.").arg(cambiado.id),
+                Aviso::nota);
+            return std::nullopt;
+        }
+    }
+    return fusion.registro;
 }
 
 void Escritorio::ver_cambios(const store::Leida& guardada)

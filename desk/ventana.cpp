@@ -256,8 +256,10 @@ void Escritorio::conectar_partes()
             true);
         elegida_ = lista_->id_elegido();
         // Once another order is chosen, Ctrl+P prints that one.
-        if (elegida_)
+        if (elegida_) {
             recien_guardada_.reset();
+            desaparecida_.reset();
+        }
         actualizar_estado();
     });
     // Every change of the form may change what "Guardar" will do.

@@ -63,4 +63,30 @@ std::vector<int> columnas_distintas(const Registro& una, const Registro& otra)
     return distintas;
 }
 
+Fusion fusionar(const Registro& leido, const Registro& mio, const Registro& suyo)
+{
+    Fusion fusion{suyo, {}};
+    fusion.registro.id = leido.id;
+    for (int posicion = 0; posicion < columnas_registro; ++posicion) {
+        if (posicion == Id || texto_columna(mio, posicion) == texto_columna(leido, posicion))
+            continue;
+        const bool cambiado_alla = !mismo_valor(leido, suyo, posicion);
+        // Both wrote the same text: nothing to settle.
+        if (cambiado_alla && texto_columna(mio, posicion) != texto_columna(suyo, posicion))
+            fusion.en_disputa.push_back(posicion);
+        else
+            tomar_mio(fusion.registro, mio, posicion);
+    }
+    return fusion;
+}
+
+void tomar_mio(Registro& fusionado, const Registro& mio, int posicion)
+{
+    if (posicion == Monto)
+        fusionado.monto = mio.monto;
+    else if (posicion != Id)
+        fusionado.*columnas[static_cast<std::size_t>(posicion)].texto =
+            mio.*columnas[static_cast<std::size_t>(posicion)].texto;
+}
+
 } // namespace store

@@ -6,10 +6,15 @@
 #include "store/sqlite/esquema.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <SQLiteCpp/Database.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 using dialogos::Mostrado;
 using dialogos::Tipo;
@@ -222,11 +227,140 @@ TEST_F(Acciones, SavingDuringASearchListsEveryOrderAgain)
     escritorio->buscar_cliente();
     ASSERT_EQ(modelo->rowCount(), 1);
 
-    // The search selected nothing, so the form, still showing the chosen order, is stored anew.
+    // The save before emptied the form: what is typed now is a new order, whatever the search lists.
     llenar("Carla", "Radio", "Sony");
     boton_guardar->click();
     EXPECT_EQ(modelo->rowCount(), 3);
     EXPECT_EQ(guardados().size(), 3u);
+}
+
+// A search, "Ver Todos" or another desk's listing drops the row's choice, never the form's order: the
+// clerk saves, deletes or prints the order the form shows, and no duplicate is made.
+TEST_F(Acciones, TheOrderInTheFormIsTheOneSavedDeletedOrPrintedWhateverTheListShows)
+{
+    enum class Accion { guardar, eliminar, imprimir };
+    struct Caso {
+        const char* que;
+        const char* buscado; // what "Buscar Cliente" asks for; nullptr for "Ver Todos"
+        Accion accion;
+        std::vector<std::string> nombres; // stored afterwards, in Id order
+        std::string archivo;              // the PDF written; empty for none
+    };
+    const Caso casos[] = {
+        {"a search that hides the chosen order saves over it",
+         "Beto",
+         Accion::guardar,
+         {"Ana María", "Beto"},
+         ""},
+        {"a search that still lists it saves over it", "Ana", Accion::guardar, {"Ana María", "Beto"}, ""},
+        {"Ver Todos saves over it", nullptr, Accion::guardar, {"Ana María", "Beto"}, ""},
+        {"a search that hides it deletes it after its question", "Beto", Accion::eliminar, {"Beto"}, ""},
+        {"a search that hides it prints it", "Beto", Accion::imprimir, {"Ana", "Beto"}, "orden_1.pdf"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        cerrar();
+        DirectorioTemporal propio;
+        copiar_imagenes();
+        guardar_orden("Ana");
+        guardar_orden("Beto");
+        iniciar();
+        elegir_fila(0);
+        if (caso.buscado) {
+            guion.responder(std::optional<QString>(caso.buscado));
+            escritorio->buscar_cliente();
+        } else {
+            escritorio->buscar_todos();
+        }
+        ASSERT_FALSE(escritorio->fila_elegida());
+        EXPECT_EQ(escritorio->orden_del_formulario(), 1);
+        EXPECT_TRUE(
+            widget<QLabel>("orden_actual_label")->text().startsWith(QStringLiteral("Orden #1 · no elegida")));
+        guion.olvidar();
+        switch (caso.accion) {
+        case Accion::guardar:
+            nombre_entry->setText(QStringLiteral("Ana María"));
+            boton_guardar->click();
+            EXPECT_EQ(guion.mostrados(), std::vector{actualizado});
+            break;
+        case Accion::eliminar:
+            guion.responder(true);
+            boton_eliminar->click();
+            EXPECT_EQ(guion.mostrados(), (std::vector{pregunta, eliminado}));
+            EXPECT_EQ(guion.detalles().front(), QStringLiteral("Orden #1 · Ana · Licuadora"));
+            break;
+        case Accion::imprimir:
+            boton_editar->click();
+            EXPECT_TRUE(guion.mostrados().empty());
+            break;
+        }
+        std::vector<std::string> nombres;
+        for (const auto& fila : guardados())
+            nombres.push_back(fila[1]);
+        EXPECT_EQ(nombres, caso.nombres);
+        if (!caso.archivo.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(caso.archivo));
+        }
+        cerrar();
+    }
+}
+
+// Another program deleted the order the form shows: neither a save nor a delete claims success, the
+// typing stays, and only the next "Guardar" stores it, as a new order that says so.
+TEST_F(Acciones, AnOrderDeletedElsewhereIsSaidGoneAndTheTypingSavedAnewOnlyAfterwards)
+{
+    const Mostrado no_existe{Tipo::advertencia, "Advertencia", "El registro ya no existe."};
+    struct Caso {
+        const char* que;
+        bool listar_de_nuevo; // whether the list was read afresh after the delete, dropping the row
+        bool eliminar;        // "Eliminar" instead of "Guardar"
+        std::vector<Mostrado> cajas;
+    };
+    const Caso casos[] = {
+        {"a save over a row still listed", false, false, {no_existe}},
+        {"a save over a row the list dropped", true, false, {no_existe}},
+        {"a delete of a row still listed", false, true, {pregunta, no_existe}},
+        {"a delete of a row the list dropped", true, true, {pregunta, no_existe}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        cerrar();
+        DirectorioTemporal propio;
+        copiar_imagenes();
+        guardar_orden("Ana");
+        guardar_orden("Beto");
+        iniciar();
+        elegir_fila(0);
+        store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros WHERE id = 1");
+        if (caso.listar_de_nuevo)
+            escritorio->buscar_todos();
+        guion.olvidar();
+        nombre_entry->setText(QStringLiteral("Ana María"));
+        if (caso.eliminar) {
+            guion.responder(true);
+            boton_eliminar->click();
+        } else {
+            boton_guardar->click();
+        }
+        EXPECT_EQ(guion.mostrados(), caso.cajas);
+        ASSERT_EQ(guardados().size(), 1u);
+        EXPECT_EQ(nombre_entry->text(), QStringLiteral("Ana María"));
+        EXPECT_EQ(widget<QLabel>("orden_actual_label")->text(),
+                  QStringLiteral("Nueva orden · con los datos de la orden #1, que ya no existe"));
+
+        guion.olvidar();
+        boton_guardar->click();
+        ASSERT_EQ(guion.mostrados().size(), 1u);
+        EXPECT_EQ(
+            guion.mostrados().front().texto,
+            QStringLiteral("Registro insertado correctamente\n\nLa orden #1 ya no existía: se guardó como "
+                           "la orden nueva #3."));
+        EXPECT_EQ(widget<QLabel>("mensaje_label")->text(),
+                  QStringLiteral("Orden #3 guardada como nueva (la #1 ya no existía)"));
+        ASSERT_EQ(guardados().size(), 2u);
+        EXPECT_EQ(guardados()[1][1], "Ana María");
+        cerrar();
+    }
 }
 
 TEST_F(Acciones, UpdatingAnOrderDeletedMeanwhileKeepsTheTyping)

@@ -82,8 +82,19 @@ TEST_F(AlDia, TheChosenOrderFollowsWhatAnotherDeskDidToIt)
         std::function<void(store::Almacen&)> hacer;
         QString estado_mostrado;
         QString mensaje;
+        QString escrito = {}; // typed in the fault's field before the other desk writes; empty for none
+    };
+    const auto reparada = [](store::Almacen& otro) {
+        store::Registro cambiada = orden("Ana", "REPARADO");
+        cambiada.id = 1;
+        otro.actualizar(cambiada);
     };
     const Caso casos[] = {
+        {"changed there, typed here: the typing stays and the clerk is told", reparada,
+         QStringLiteral("POR REVISAR"),
+         QStringLiteral("La orden #1 se modificó en otro equipo; lo que usted escribió sigue aquí y, al "
+                        "guardar, se le preguntará qué queda."),
+         QStringLiteral("Se apaga sola")},
         {"changed there, untouched here: the form shows it as stored",
          [](store::Almacen& otro) {
              store::Registro cambiada = orden("Ana", "REPARADO");
@@ -105,9 +116,14 @@ TEST_F(AlDia, TheChosenOrderFollowsWhatAnotherDeskDidToIt)
         escritorio->terminar_carga();
         elegir_fila(0);
         ASSERT_EQ(estado_combobox->currentText(), QStringLiteral("POR REVISAR"));
+        if (!caso.escrito.isEmpty())
+            falla_entry->setText(caso.escrito);
         caso.hacer(*otro_puesto);
         EXPECT_TRUE(esperar([&] { return mensaje() == caso.mensaje; })) << mensaje().toStdString();
         EXPECT_EQ(estado_combobox->currentText(), caso.estado_mostrado);
+        if (!caso.escrito.isEmpty()) {
+            EXPECT_EQ(falla_entry->text(), caso.escrito);
+        }
         cerrar();
     }
 }

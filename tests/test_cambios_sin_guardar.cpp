@@ -72,9 +72,10 @@ const QString descartada_nueva =
     QStringLiteral("Se descartaron los cambios sin guardar de la orden nueva; Ctrl+Z los recupera.");
 const QString descartada_1 =
     QStringLiteral("Se descartaron los cambios sin guardar de la orden #1; Ctrl+Z los recupera.");
-const QString sin_elegir_1 = QStringLiteral(
-    "La orden #1 dejó de estar elegida con sus cambios sin guardar; Ctrl+Z la vuelve a elegir.");
-const QString con_datos_1 = QStringLiteral("Nueva orden · con los datos de #1");
+const QString sin_elegir_1 =
+    QStringLiteral("La orden #1 ya no está elegida en la lista; Guardar sigue guardando "
+                   "en ella sus cambios, y Ctrl+Z la vuelve a elegir.");
+const QString con_datos_1 = QStringLiteral("Orden #1 · no elegida en la lista · cambios sin guardar");
 const QString pregunta_cliente = QStringLiteral("Ingrese el nombre del cliente:");
 const std::string intactos = "Ana,Beto,Carla";
 

@@ -531,6 +531,95 @@ TEST_P(Contrato, ASaveOverAnOrderAsReadNeverLosesAnotherWrite)
     }
 }
 
+// "Guardar de todos modos" over another desk's change: merged field by field against the order as
+// stored now, and written only while it is still so stored, so a third write is never lost unseen.
+TEST_P(Contrato, AMergedSaveKeepsTheOtherDesksFieldsAndNeverAThirdWrite)
+{
+    using Desenlace = Escritura::Desenlace;
+    struct Caso {
+        const char* descripcion;
+        std::string otra;   // the other desk's write after this one read the order; "#" is its Id
+        std::string estado; // this desk's typing; the repair is always typed anew
+        std::string monto;
+        std::string tercera; // a write between the merge and the save; empty for none
+        std::vector<int> en_disputa;
+        Desenlace desenlace;
+        std::string guardado; // "estado / reparacion / monto" as stored afterwards
+    };
+    const std::string reparada = "UPDATE registros SET estado = 'REPARADO', monto = 38000 WHERE id = #";
+    const Caso casos[] = {
+        {"a field only this desk changed is written and the other desk's fields are kept",
+         reparada,
+         "POR REVISAR",
+         "150",
+         "",
+         {},
+         Desenlace::hecha,
+         "REPARADO / Fuente nueva / 38000"},
+        {"a field both changed differently is disputed and holds the other desk's value",
+         reparada,
+         "ENTREGADO",
+         "150",
+         "",
+         {Estado},
+         Desenlace::hecha,
+         "REPARADO / Fuente nueva / 38000"},
+        {"a field both changed to the same text is no dispute",
+         reparada,
+         "REPARADO",
+         "38000",
+         "",
+         {},
+         Desenlace::hecha,
+         "REPARADO / Fuente nueva / 38000"},
+        {"an amount the other desk stored is kept to the last bit",
+         "UPDATE registros SET monto = CAST(0.1 AS double precision) + CAST(0.2 AS double precision) WHERE "
+         "id = #",
+         "POR REVISAR",
+         "150",
+         "",
+         {},
+         Desenlace::hecha,
+         "POR REVISAR / Fuente nueva / 0.30000000000000004"},
+        {"a third write between the merge and the save is reported, not overwritten",
+         reparada,
+         "POR REVISAR",
+         "150",
+         "UPDATE registros SET estado = 'ENTREGADO' WHERE id = #",
+         {},
+         Desenlace::cambiada,
+         "ENTREGADO /  / 38000"},
+    };
+    const auto por_fuera = [&](std::string sql, std::int64_t id) {
+        if (sql.empty())
+            return;
+        sql.replace(sql.find('#'), 1, std::to_string(id));
+        GetParam().ejecutar_por_fuera(sql);
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+        const Leida leida = leer_listada(*almacen, id);
+        por_fuera(caso.otra, id);
+
+        Registro mia = orden("Ana", caso.monto, "TV", caso.estado);
+        mia.id = id;
+        mia.reparacion = "Fuente nueva";
+        const Escritura escritura = almacen->actualizar_si_intacta(mia, leida);
+        ASSERT_EQ(escritura.desenlace, Desenlace::cambiada);
+        const Fusion fusion = fusionar(leida.registro, mia, escritura.guardada.registro);
+        EXPECT_EQ(fusion.en_disputa, caso.en_disputa);
+        por_fuera(caso.tercera, id);
+
+        EXPECT_EQ(almacen->actualizar_si_intacta(fusion.registro, escritura.guardada).desenlace,
+                  caso.desenlace);
+        const std::optional<Registro> guardada = almacen->leer(id);
+        ASSERT_TRUE(guardada);
+        EXPECT_EQ(guardada->estado + " / " + guardada->reparacion + " / " + texto_valor(guardada->monto),
+                  caso.guardado);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),
                          [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
 

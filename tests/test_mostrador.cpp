@@ -229,10 +229,11 @@ TEST_F(Mostrador, TheStateLineFollowsChoosingEditingSearchingAndSaving)
 
     guion.responder(std::optional<QString>("Ana"));
     escritorio->buscar_cliente();
-    EXPECT_EQ(estado(), QStringLiteral("Nueva orden · con los datos de #2"));
+    EXPECT_EQ(estado(), QStringLiteral("Orden #2 · no elegida en la lista"));
     boton_guardar->click();
-    EXPECT_EQ(estado(), QStringLiteral("Nueva orden · Ctrl+P imprime la orden #4"));
-    EXPECT_EQ(mensaje(), QStringLiteral("Orden #4 guardada"));
+    EXPECT_EQ(estado(), QStringLiteral("Nueva orden · Ctrl+P imprime la orden #2"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #2 actualizada"));
+    EXPECT_EQ(modelo->rowCount(), 3) << "no order was made anew";
 
     elegir_fila(0);
     boton_guardar->click();

@@ -136,11 +136,11 @@ TEST_P(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
          QStringLiteral("REVISADO"),
          QStringLiteral("Fuente nueva"),
          QStringLiteral("Fuente nueva")},
-        {"a changed order is written over on Guardar de todos modos",
+        {"Guardar de todos modos writes what this desk changed and keeps what the other desk changed",
          reparada,
          igual,
          {modificada, exito},
-         "REVISADO / Fuente nueva",
+         "REPARADO / Fuente nueva",
          QStringLiteral("POR REVISAR"),
          {},
          {}},
@@ -196,6 +196,88 @@ TEST_P(OrdenModificada, SavingOverAnotherDesksChangeAsksAndDoesWhatTheClerkAnswe
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(reparacion_entry->text(), caso.reparacion_tras_deshacer);
+        cerrar();
+    }
+}
+
+// A field both desks changed is the clerk's to settle, and a change made while a box waits is asked
+// about in turn: nothing another desk wrote is overwritten unseen.
+TEST_P(OrdenModificada, AFieldChangedAtBothDesksIsAskedAboutAndAThirdChangeIsNeverOverwritten)
+{
+    const QString igual = QStringLiteral("Guardar de todos modos");
+    const QString modificada = QStringLiteral("Orden modificada");
+    const QString disputa = QStringLiteral("Cambiado en los dos equipos");
+    const QString exito = QStringLiteral("Éxito");
+    struct Caso {
+        const char* descripcion;
+        QString estado_escrito; // this desk's status; the repair is always typed
+        std::string tercera;    // written while the first box waits; empty for none
+        QStringList respuestas; // in order
+        QStringList cajas;      // the titles shown, in order
+        std::optional<std::string> guardado;
+    };
+    const Caso casos[] = {
+        {"the clerk's own value of a field both changed",
+         QStringLiteral("ENTREGADO"),
+         "",
+         {igual, QStringLiteral("Lo que escribí yo")},
+         {modificada, disputa, exito},
+         "ENTREGADO / Fuente nueva"},
+        {"the other desk's value of a field both changed",
+         QStringLiteral("ENTREGADO"),
+         "",
+         {igual, QStringLiteral("Lo del otro equipo")},
+         {modificada, disputa, exito},
+         "REPARADO / Fuente nueva"},
+        {"Cancelar on a field both changed saves nothing",
+         QStringLiteral("ENTREGADO"),
+         "",
+         {igual, QStringLiteral("Cancelar")},
+         {modificada, disputa},
+         "REPARADO / "},
+        {"a third change while the box waits is shown and kept",
+         QStringLiteral("REVISADO"),
+         "UPDATE registros SET estado = 'ENTREGADO' WHERE id = 1",
+         {igual, igual},
+         {modificada, modificada, exito},
+         "ENTREGADO / Fuente nueva"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        DirectorioTemporal propio;
+        copiar_imagenes();
+        iniciar_con_orden_elegida();
+        estado_combobox->setEditText(caso.estado_escrito);
+        reparacion_entry->setText(QStringLiteral("Fuente nueva"));
+        escribir_por_fuera("UPDATE registros SET estado = 'REPARADO', monto = 38000 WHERE id = 1");
+        for (const QString& respuesta : caso.respuestas)
+            guion.elegir(respuesta);
+        bool tercera_hecha = caso.tercera.empty();
+        guion.al_mostrar([&](const dialogos::Mostrado&) {
+            if (!tercera_hecha) {
+                tercera_hecha = true;
+                escribir_por_fuera(caso.tercera);
+            }
+        });
+        guion.olvidar();
+        boton_guardar->click();
+        guion.al_mostrar({});
+
+        QStringList cajas;
+        for (const auto& mostrado : guion.mostrados())
+            cajas << mostrado.titulo;
+        EXPECT_EQ(cajas, caso.cajas);
+        EXPECT_EQ(guardado(), caso.guardado);
+        if (cajas.size() > 1 && cajas[1] == disputa) {
+            EXPECT_TRUE(guion.mostrados()[0].texto.contains(
+                QStringLiteral("Estado Producto: REPARADO (usted escribió: ENTREGADO)")));
+            EXPECT_TRUE(guion.mostrados()[1].texto.contains(QStringLiteral("Usted escribió: ENTREGADO")));
+            EXPECT_TRUE(
+                guion.mostrados()[1].texto.contains(QStringLiteral("El otro equipo guardó: REPARADO")));
+        }
+        if (cajas.size() > 1 && cajas[1] == modificada) {
+            EXPECT_TRUE(guion.mostrados()[1].texto.contains(QStringLiteral("Estado Producto: ENTREGADO")));
+        }
         cerrar();
     }
 }
