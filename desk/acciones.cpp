@@ -3,6 +3,7 @@
 #include "formulario.h"
 #include "guardia.h"
 #include "imagenes_ventana.h"
+#include "montos.h"
 #include "panel_lista.h"
 
 #include "document/orden.h"
@@ -19,7 +20,7 @@ void Escritorio::guardar_o_actualizar_registro()
 std::optional<Escritorio::Guardada> Escritorio::guardar()
 {
     const std::optional<std::int64_t> elegido = orden_del_formulario();
-    const store::Registro registro = formulario_->valores();
+    store::Registro registro = formulario_->valores();
     if (registro.nombre.empty() || registro.producto.empty() || registro.marca.empty()) {
         dialogos::advertencia(QStringLiteral("Error"),
                               QStringLiteral("Los campos Nombre, Producto y Marca son obligatorios"));
@@ -37,7 +38,13 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
         formulario_->enfocar_fecha();
         return std::nullopt;
     }
-    const auto aviso = formulario_->aviso_monto();
+    if (!decidir_monto())
+        return std::nullopt;
+    registro = formulario_->valores();
+    auto aviso = formulario_->aviso_monto();
+    // Said once the order is stored: what was kept, not what will be.
+    if (aviso)
+        aviso->replace(QStringLiteral("se guardará como"), QStringLiteral("se guardó como"));
 
     // Committed and closed before any box shows: the box then reports what is really stored, and
     // no write lock is held while it waits for the user.
@@ -82,6 +89,47 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
                       aviso ? Aviso::error : Aviso::nota};
     mostrar_mensaje(guardada.dicho, guardada.aviso);
     return guardada;
+}
+
+bool Escritorio::decidir_monto()
+{
+    const QString escrito = formulario_->texto_monto();
+    if (!formulario_->monto_cambiado())
+        return true;
+    const auto lecturas = leer_monto_dudoso(escrito);
+    if (!lecturas)
+        return true;
+    const QString local = QStringLiteral("Guardar %1").arg(lecturas->local);
+    const QString tal_cual = lecturas->tal_cual_es_texto
+                                 ? QStringLiteral("Guardar el texto «%1»").arg(escrito)
+                                 : QStringLiteral("Guardar %1").arg(lecturas->tal_cual);
+    const QString corregir = QStringLiteral("Corregir");
+    QString texto;
+    if (lecturas->tal_cual_es_texto) {
+        texto = QStringLiteral("El monto «%1» no es un número tal como está escrito: guardado así queda como "
+                               "texto y el total lo suma como %2. ¿Guardar %3?")
+                    .arg(escrito, texto_sumado(store::Valor(escrito.toStdString())), lecturas->local);
+    } else {
+        QString palabras = escribir_en_palabras(lecturas->local.toLongLong());
+        texto = QStringLiteral("El monto «%1» puede leerse como %2 (%3) o como %4, según se lea el punto. "
+                               "¿Cuál se guarda?")
+                    .arg(escrito, palabras, lecturas->local, lecturas->tal_cual);
+    }
+    const QString respuesta =
+        dialogos::elegir(QStringLiteral("Monto a Pagar"), texto, {local, tal_cual, corregir}, local);
+    if (respuesta == local) {
+        formulario_->poner_monto(lecturas->local);
+        return true;
+    }
+    if (respuesta == tal_cual) {
+        if (!lecturas->tal_cual_es_texto)
+            formulario_->poner_monto(lecturas->tal_cual);
+        return true;
+    }
+    formulario_->enfocar(store::Monto);
+    mostrar_mensaje(QStringLiteral("No se guardó la orden: corrija el monto y vuelva a guardar."),
+                    Aviso::nota);
+    return false;
 }
 
 void Escritorio::decir_desaparecida(std::int64_t id)
@@ -147,7 +195,8 @@ void Escritorio::buscar(const Busqueda& busqueda)
     if (busqueda.titulo) {
         // A cancelled or empty answer changes nothing.
         auto respuesta =
-            dialogos::pedir_texto(QString::fromUtf8(busqueda.titulo), QString::fromUtf8(busqueda.pregunta));
+            dialogos::pedir_texto(QString::fromUtf8(busqueda.titulo), QString::fromUtf8(busqueda.pregunta),
+                                  busqueda.ofrece_opciones ? estado_opciones : QStringList{});
         if (!respuesta || respuesta->isEmpty())
             return;
         // The answer is used exactly as typed; one word may list every order instead.
@@ -165,6 +214,14 @@ void Escritorio::buscar(const Busqueda& busqueda)
         return;
     }
     cargar_sin_perder(filtro);
+    // The button matches as the store's LIKE does; the search field also reads past accents.
+    if (!filtro.texto.empty() && lista_->cantidad_listada() == 0 && linea_->texto().isEmpty())
+        mostrar_mensaje(
+            QStringLiteral("Ninguna orden tiene «%1» en %2 tal como está escrito. El campo de "
+                           "búsqueda (Ctrl+F) no distingue acentos ni mayúsculas: pruebe allí.")
+                .arg(QString::fromStdString(filtro.texto),
+                     QString::fromUtf8(store::columnas[static_cast<std::size_t>(filtro.columna)].encabezado)),
+            Aviso::nota);
 }
 
 void Escritorio::imprimir_registro()

@@ -60,7 +60,15 @@ QString componer_filas_copiadas(const ModeloRegistros& modelo, const std::vector
     };
     agregar_linea([&](int columna) { return modelo.headerData(columna, Qt::Horizontal).toString(); });
     for (const int fila : filas)
-        agregar_linea([&](int columna) { return modelo.texto(fila, columna); });
+        agregar_linea([&](int columna) {
+            QString celda = modelo.texto(fila, columna);
+            // An amount pastes as a number into a spreadsheet in Spanish only with the decimal comma, as
+            // the CSV writes it; an amount kept as text goes as typed.
+            if (columna == store::Monto &&
+                modelo.valor_exportado(fila, columna).tipo == exportar::Valor::Tipo::numero)
+                celda.replace(QLatin1Char('.'), QLatin1Char(','));
+            return celda;
+        });
     return texto;
 }
 

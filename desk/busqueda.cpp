@@ -199,14 +199,24 @@ void PanelLista::elegir_encontrada()
     busqueda_entry_->selectAll();
 }
 
+int PanelLista::cantidad_listada() const
+{
+    return modelo_->filas_guardadas();
+}
+
 void PanelLista::mostrar_cantidad()
 {
     const int guardadas = modelo_->filas_guardadas();
     const QString ordenes = guardadas == 1 ? QStringLiteral("orden") : QStringLiteral("órdenes");
-    if (modelo_->filtrando())
-        cantidad_label_->setText(
-            QStringLiteral("%1 de %2 %3")
-                .arg(agrupar_miles(modelo_->rowCount()), agrupar_miles(guardadas), ordenes));
-    else
-        cantidad_label_->setText(QStringLiteral("%1 %2").arg(agrupar_miles(guardadas), ordenes));
+    QString texto = modelo_->filtrando()
+                        ? QStringLiteral("%1 de %2 %3")
+                              .arg(agrupar_miles(modelo_->rowCount()), agrupar_miles(guardadas), ordenes)
+                        : QStringLiteral("%1 %2").arg(agrupar_miles(guardadas), ordenes);
+    // The search button's filter stays in sight for as long as it narrows the list.
+    for (const Busqueda& busqueda : busquedas)
+        if (busqueda.titulo && busqueda.buscada == filtro_.columna) {
+            const QString nombre = QString::fromUtf8(busqueda.boton).section(QLatin1Char(' '), 1);
+            texto += QStringLiteral(" · %1 «%2»").arg(nombre, QString::fromStdString(filtro_.texto));
+        }
+    cantidad_label_->setText(texto);
 }

@@ -14,16 +14,17 @@ struct Busqueda {
     int buscada;          // the column searched, or store::Filtro::todas for every order
     // An answer that lists every order instead of searching for itself; nullptr when none does.
     const char* palabra_todos;
+    bool ofrece_opciones; // whether the prompt offers the column's choices (the statuses)
     int fila;
     int columna;
 };
 
 // clang-format off
 inline constexpr std::array<Busqueda, 4> busquedas = {{
-    {"buscar_cliente_button", "Buscar Cliente", "Buscar Cliente", "Ingrese el nombre del cliente:", store::Nombre,            "todos", 0, 0},
-    {"buscar_equipo_button",  "Buscar Equipo",  "Buscar Equipo",  "Ingrese el nombre del equipo:",  store::Producto,          nullptr, 1, 0},
-    {"buscar_estado_button",  "Buscar Estado",  "Buscar Estado",  "Ingrese el estado:",             store::Estado,            nullptr, 0, 1},
-    {"ver_todos_button",      "Ver Todos",      nullptr,          nullptr,                          store::Filtro::todas,     nullptr, 1, 1},
+    {"buscar_cliente_button", "Buscar Cliente", "Buscar Cliente", "Ingrese el nombre del cliente:", store::Nombre,            "todos", false, 0, 0},
+    {"buscar_equipo_button",  "Buscar Equipo",  "Buscar Equipo",  "Ingrese el nombre del equipo:",  store::Producto,          nullptr, false, 1, 0},
+    {"buscar_estado_button",  "Buscar Estado",  "Buscar Estado",  "Ingrese el estado:",             store::Estado,            nullptr, true,  0, 1},
+    {"ver_todos_button",      "Ver Todos",      nullptr,          nullptr,                          store::Filtro::todas,     nullptr, false, 1, 1},
 }};
 // clang-format on
 

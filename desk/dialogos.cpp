@@ -126,7 +126,8 @@ bool preguntar(const QString& titulo, const QString& texto, const QString& detal
     return caja.clickedButton() == si;
 }
 
-QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones)
+QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones,
+               const QString& predeterminada)
 {
     if (guion_activo) {
         guion_activo->registrar(Tipo::eleccion, titulo, texto);
@@ -142,8 +143,9 @@ QString elegir(const QString& titulo, const QString& texto, const QStringList& o
     std::vector<QPushButton*> botones;
     for (const QString& opcion : opciones)
         botones.push_back(caja.addButton(opcion, QMessageBox::ActionRole));
-    // A slip of the Return key must change nothing.
-    caja.setDefaultButton(botones.back());
+    // A slip of the Return key must change nothing, unless the box names what Return means.
+    const qsizetype por_defecto = opciones.indexOf(predeterminada);
+    caja.setDefaultButton(por_defecto >= 0 ? botones[static_cast<std::size_t>(por_defecto)] : botones.back());
     caja.setEscapeButton(botones.back());
     caja.exec();
     for (std::size_t i = 0; i < botones.size(); ++i)
@@ -152,10 +154,10 @@ QString elegir(const QString& titulo, const QString& texto, const QStringList& o
     return opciones.back();
 }
 
-std::optional<QString> pedir_texto(const QString& titulo, const QString& texto)
+std::optional<QString> pedir_texto(const QString& titulo, const QString& texto, const QStringList& opciones)
 {
     if (guion_activo) {
-        guion_activo->registrar(Tipo::entrada, titulo, texto);
+        guion_activo->registrar(Tipo::entrada, titulo, texto, opciones.join(QLatin1Char('\n')));
         if (guion_activo->textos_.empty())
             return std::nullopt;
         const auto [escrito, texto_escrito] = guion_activo->textos_.front();
@@ -168,6 +170,12 @@ std::optional<QString> pedir_texto(const QString& titulo, const QString& texto)
     dialogo.setWindowTitle(titulo);
     dialogo.setLabelText(texto);
     dialogo.setInputMode(QInputDialog::TextInput);
+    if (!opciones.isEmpty()) {
+        dialogo.setComboBoxItems(opciones);
+        dialogo.setComboBoxEditable(true);
+        // Nothing chosen at first: Enter on an empty box searches nothing.
+        dialogo.setTextValue(QString());
+    }
     dialogo.setOkButtonText(QStringLiteral("Aceptar"));
     dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
     if (dialogo.exec() != QDialog::Accepted)

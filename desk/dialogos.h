@@ -26,10 +26,14 @@ void advertencia(const QString& titulo, const QString& texto);
 void informacion(const QString& titulo, const QString& texto);
 // True only when the user answers yes. `detalle`, when given, says what the question is about.
 bool preguntar(const QString& titulo, const QString& texto, const QString& detalle = {});
-// One of `opciones`, the buttons from left to right; the last one is the default and what Esc answers.
-QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones);
-// The typed text, or nothing when the prompt was cancelled.
-std::optional<QString> pedir_texto(const QString& titulo, const QString& texto);
+// One of `opciones`, the buttons from left to right; the last one is what Esc answers, and the default
+// unless `predeterminada` names another.
+QString elegir(const QString& titulo, const QString& texto, const QStringList& opciones,
+               const QString& predeterminada = {});
+// The typed text, or nothing when the prompt was cancelled. `opciones`, when given, are offered in a
+// list that still takes any typed text.
+std::optional<QString> pedir_texto(const QString& titulo, const QString& texto,
+                                   const QStringList& opciones = {});
 
 // A password typed in a box that hides it, and whether the user asked to keep it in the system's keyring.
 struct Contrasena {
@@ -105,8 +109,8 @@ private:
     friend void advertencia(const QString&, const QString&);
     friend void informacion(const QString&, const QString&);
     friend bool preguntar(const QString&, const QString&, const QString&);
-    friend std::optional<QString> pedir_texto(const QString&, const QString&);
-    friend QString elegir(const QString&, const QString&, const QStringList&);
+    friend std::optional<QString> pedir_texto(const QString&, const QString&, const QStringList&);
+    friend QString elegir(const QString&, const QString&, const QStringList&, const QString&);
     friend std::optional<Contrasena> pedir_contrasena(const QString&, const QString&);
     friend std::optional<ArchivoElegido> elegir_archivo_guardar(const QString&, const QString&,
                                                                 const QStringList&);

@@ -138,6 +138,9 @@ private:
     std::optional<store::Registro> decidir_fusion(const store::Registro& leido,
                                                   const store::Registro& cambiado,
                                                   const store::Leida& guardada);
+    // An amount that reads two ways is asked about before it is stored, and the chosen reading typed
+    // back into its field; false when the clerk goes back to correct it.
+    bool decidir_monto();
     // An order found gone by a save or a delete: said, and the form's typing kept as a new order's.
     void decir_desaparecida(std::int64_t id);
     // Shows the order as stored now in the form, the typing kept for Ctrl+Z, the order still chosen.

@@ -313,6 +313,21 @@ void FormularioIngreso::restaurar(const Descartados& descartados)
         poner_texto(store::orden_valores[static_cast<std::size_t>(i)], descartados.textos[i]);
 }
 
+QString FormularioIngreso::texto_monto() const
+{
+    return editor(store::Monto)->text();
+}
+
+bool FormularioIngreso::monto_cambiado() const
+{
+    return !cargado_ || texto_monto() != cargado_->textos[store::columnas[store::Monto].valor];
+}
+
+void FormularioIngreso::poner_monto(const QString& texto)
+{
+    editor(store::Monto)->setText(texto);
+}
+
 std::optional<QString> FormularioIngreso::aviso_monto() const
 {
     return avisar_monto(editor(store::Monto)->text());
@@ -322,6 +337,8 @@ std::optional<QString> FormularioIngreso::comprobar_monto()
 {
     QLineEdit* monto = editor(store::Monto);
     const auto aviso = aviso_monto();
+    // The message line may cut a long warning at the window's edge: the field holds it whole.
+    monto->setToolTip(aviso.value_or(QString()));
     if (monto->property("invalido").toBool() != aviso.has_value()) {
         monto->setProperty("invalido", aviso.has_value());
         monto->style()->unpolish(monto);

@@ -82,6 +82,11 @@ public:
     std::optional<Descartados> cambios(std::optional<std::int64_t> elegido) const;
     void olvidar_descartados() { descartados_.reset(); }
 
+    // The amount as typed; whether it differs from the shown order's (always, for a new order's).
+    QString texto_monto() const;
+    bool monto_cambiado() const;
+    // Puts a reading of the amount in its field, as if typed.
+    void poner_monto(const QString& texto);
     // Why the typed amount will not count as it reads, with what the total adds; none when it will.
     std::optional<QString> aviso_monto() const;
     // Marks the amount's field red while it holds such an amount; returns the reason.

@@ -146,6 +146,23 @@ std::optional<std::int64_t> miles_con_punto(const QString& escrito)
     return (encontrado.captured(1) + encontrado.captured(2)).toLongLong();
 }
 
+std::optional<LecturasMonto> leer_monto_dudoso(const QString& escrito)
+{
+    if (const auto miles = miles_con_punto(escrito)) {
+        const store::Valor valor = store::monto_guardado(escrito.toStdString());
+        return LecturasMonto{QString::number(*miles), texto_numero(std::get<double>(valor)), false};
+    }
+    const store::Valor valor = store::monto_guardado(escrito.toStdString());
+    // The leading text of a long one is no amount anybody meant to type.
+    constexpr qsizetype largo_maximo = 40;
+    if (!std::holds_alternative<std::string>(valor) || escrito.size() > largo_maximo)
+        return std::nullopt;
+    const QString sugerencia = sugerir_monto(escrito);
+    if (sugerencia.isEmpty() || sugerencia == escrito.trimmed())
+        return std::nullopt;
+    return LecturasMonto{sugerencia, escrito, true};
+}
+
 std::optional<QString> avisar_monto(const QString& escrito)
 {
     if (escrito.isEmpty())

@@ -26,6 +26,17 @@ QString escribir_en_palabras(std::int64_t numero);
 // three more, not starting with 0. The whole number meant (15000); none for any other text.
 std::optional<std::int64_t> miles_con_punto(const QString& escrito);
 
+// A typed amount a reader could take two ways: as the local way of writing means it ("15.000" fifteen
+// thousand, "8500,50" eight thousand five hundred and a half) and as it would be kept as typed (15, or
+// the text "8500,50"). Each reading is the text to store.
+struct LecturasMonto {
+    QString local;
+    QString tal_cual;
+    bool tal_cual_es_texto; // kept as text, which the total does not add as it reads
+};
+// None for an amount that reads one way only (a plain number, an empty field, words).
+std::optional<LecturasMonto> leer_monto_dudoso(const QString& escrito);
+
 // Why the typed amount will not count as it reads, in the user's words, with what the total will
 // really add; none when it counts as it reads.
 std::optional<QString> avisar_monto(const QString& escrito);

@@ -100,6 +100,8 @@ public:
 
     // The list and the search buttons and field, in the counter's Tab order; and the list alone.
     std::vector<QWidget*> orden_tabulacion() const;
+    // How many orders the last listing read, before the search field narrows them.
+    int cantidad_listada() const;
     QTableView* lista() const { return tree_; }
 
 private:

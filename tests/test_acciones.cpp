@@ -118,6 +118,7 @@ TEST_F(Acciones, InsertThenUpdateThenDeleteReachTheFile)
 {
     llenar(QStringLiteral("José Núñez"), QStringLiteral("Licuadora"), QStringLiteral("Oster"),
            QStringLiteral("12,50"));
+    guion.elegir(QStringLiteral("Guardar el texto «12,50»"));
     boton_guardar->click();
     EXPECT_EQ(guardados(), (std::vector<std::vector<std::string>>{
                                {"1", "José Núñez", "Licuadora", "2026-12-01", "Oster", "No enciende",
@@ -141,7 +142,11 @@ TEST_F(Acciones, InsertThenUpdateThenDeleteReachTheFile)
     EXPECT_EQ(modelo->rowCount(), 0);
     EXPECT_EQ(total_entry->text(), QStringLiteral("0.00"));
 
-    EXPECT_EQ(guion.mostrados(), (std::vector{insertado, actualizado, pregunta, eliminado}));
+    const Mostrado monto{
+        Tipo::eleccion, "Monto a Pagar",
+        "El monto «12,50» no es un número tal como está escrito: guardado así queda como texto "
+        "y el total lo suma como 12. ¿Guardar 12.50?"};
+    EXPECT_EQ(guion.mostrados(), (std::vector{monto, insertado, actualizado, pregunta, eliminado}));
 }
 
 TEST_F(Acciones, SuccessIsReportedOnlyOnceTheOrderIsStoredAndTheFileFree)

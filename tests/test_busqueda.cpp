@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QLabel>
 
+#include <functional>
+
 #include <bit>
 #include <string>
 #include <vector>
@@ -187,7 +189,8 @@ TEST_F(CampoBusqueda, TheFieldNarrowsWhatASearchButtonListedAndTheButtonsEmptyIt
     ASSERT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 3, 5, 352}));
     buscar_texto("enciende");
     EXPECT_EQ(ids_listados(), (std::vector<std::int64_t>{1, 5}));
-    EXPECT_EQ(cantidad->text(), QStringLiteral("2 de 4 órdenes"));
+    EXPECT_EQ(cantidad->text(), QStringLiteral("2 de 4 órdenes · Estado «REVIS»"))
+        << "the button's filter in sight";
     EXPECT_EQ(total_entry->text(), total_sql_de_lo_listado());
 
     // A cancelled prompt changes nothing, the field included.
@@ -200,6 +203,43 @@ TEST_F(CampoBusqueda, TheFieldNarrowsWhatASearchButtonListedAndTheButtonsEmptyIt
     EXPECT_EQ(busqueda->text(), QString());
     EXPECT_EQ(modelo->rowCount(), 8);
     EXPECT_EQ(cantidad->text(), QStringLiteral("8 órdenes"));
+}
+
+// The buttons keep the store's matching; what they do not find past an accent, the clerk is pointed to.
+TEST_F(CampoBusqueda, ASearchButtonSaysWhatItSearchesAndWhereAnAccentedTextIsFound)
+{
+    struct Caso {
+        const char* que;
+        std::function<void()> buscar;
+        QString respuesta;
+        QString cantidad;
+        QString mensaje;
+        QString opciones; // offered by the prompt, a line each
+    };
+    const Caso casos[] = {
+        {"a client found", [&] { escritorio->buscar_cliente(); }, "Pérez", "1 orden · Cliente «Pérez»", "",
+         ""},
+        {"a status offers the five statuses", [&] { escritorio->buscar_estado(); }, "REPARADO", "", "",
+         "POR REVISAR\nREVISADO\nREPARADO\nENTREGADO\nSIN REPARACION"},
+        {"a client not found as typed, found by the field", [&] { escritorio->buscar_cliente(); }, "jose",
+         "0 órdenes · Cliente «jose»",
+         "Ninguna orden tiene «jose» en Nombre tal como está escrito. El campo de búsqueda (Ctrl+F) no "
+         "distingue "
+         "acentos ni mayúsculas: pruebe allí.",
+         ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        guion.olvidar();
+        guion.responder(std::optional<QString>(caso.respuesta));
+        caso.buscar();
+        if (!caso.cantidad.isEmpty()) {
+            EXPECT_EQ(cantidad->text(), caso.cantidad);
+        }
+        EXPECT_EQ(widget<QLabel>("mensaje_label")->text(), caso.mensaje);
+        ASSERT_EQ(guion.detalles().size(), 1u);
+        EXPECT_EQ(guion.detalles().front(), caso.opciones);
+    }
 }
 
 TEST_F(CampoBusqueda, EnterChoosesTheOneOrderLeftOrTheOneWhoseNumberWasTyped)

@@ -561,7 +561,7 @@ TEST_F(Exportar, CtrlCEnLaListaCopiaLasFilasElegidasEnterasConLosTitulos)
         {"two rows apart, clicked bottom first, copy in the list's order",
          {2, 0},
          -1,
-         titulos + "1\tAna\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t99.5\n"
+         titulos + "1\tAna\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t99,5\n"
                    "3\tEva\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t\n"},
         {"a field with a tab, a quote or a line end goes between quotes",
          {1},
@@ -571,7 +571,7 @@ TEST_F(Exportar, CtrlCEnLaListaCopiaLasFilasElegidasEnterasConLosTitulos)
         {"a sorted list copies in the order it shows",
          {0, 1},
          store::Nombre,
-         titulos + "1\tAna\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t99.5\n"
+         titulos + "1\tAna\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t99,5\n"
                    "3\tEva\tRadio\t2026-11-30\tSony\tNo enciende\t\tREVISADO\t\n"},
     };
     guardar_orden_sql("'Ana'", "'2026-11-30'", "99.5");

@@ -280,77 +280,150 @@ TEST_F(Mostrador, ChoosingAnotherRowSaysWhatItDroppedAndCtrlZBringsItBack)
     EXPECT_EQ(nombre_entry->text(), QStringLiteral("Beto"));
 }
 
-TEST_F(Mostrador, AmountsAreStoredAsTypedAndTheWarningSaysWhatTheTotalAdds)
+TEST_F(Mostrador, AmountsAreStoredAsChosenAndTheWarningSaysWhatTheTotalAdds)
 {
     struct Caso {
         const char* que;
         const char* escrito;
-        std::string guardado;
-        QString aviso; // while typed; empty for none
-        double sumado; // what the total grows by once it is saved
+        QString aviso;        // while typed; empty for none
+        QString eleccion;     // the clerk's answer to "Monto a Pagar" at Guardar; empty when it is not asked
+        std::string guardado; // empty when nothing is stored
+        QString aviso_guardada; // said after the save, beside "Orden #N guardada"; empty for nothing
+        double sumado;          // what the total grows by once it is saved
     };
     const Caso casos[] = {
-        {"a plain number counts as it reads", "150", "real:150.0", "", 150},
-        {"decimals after a dot count as they read", "12.50", "real:12.5", "", 12.5},
-        {"two decimals after a dot are no thousands", "15.00", "real:15.0", "", 15},
-        {"a leading zero is no thousands", "0.500", "real:0.5", "", 0.5},
-        {"an empty amount is a price not known yet", "", "text:", "", 0},
-        {"a dot before three digits reads as fifteen, not fifteen thousand", "15.000", "real:15.0",
-         "¿Quince mil? Escriba 15000; se guardará como 15 y el total lo suma como 15.", 15},
-        {"one thousand five hundred with a dot reads as one and a half", "1.500", "real:1.5",
-         "¿Mil quinientos? Escriba 1500; se guardará como 1.5 y el total lo suma como 1.5.", 1.5},
-        {"twenty-one thousand shortens its one", "21.000", "real:21.0",
-         "¿Veintiún mil? Escriba 21000; se guardará como 21 y el total lo suma como 21.", 21},
-        {"hundreds of thousands", "250.750", "real:250.75",
+        {"a plain number counts as it reads", "150", "", "", "real:150.0", "", 150},
+        {"decimals after a dot count as they read", "12.50", "", "", "real:12.5", "", 12.5},
+        {"two decimals after a dot are no thousands", "15.00", "", "", "real:15.0", "", 15},
+        {"a leading zero is no thousands", "0.500", "", "", "real:0.5", "", 0.5},
+        {"an empty amount is a price not known yet", "", "", "", "text:", "", 0},
+        {"a dot before three digits is asked about, and fifteen thousand chosen", "15.000",
+         "¿Quince mil? Escriba 15000; se guardará como 15 y el total lo suma como 15.", "Guardar 15000",
+         "real:15000.0", "", 15000},
+        {"one and a half chosen over one thousand five hundred", "1.500",
+         "¿Mil quinientos? Escriba 1500; se guardará como 1.5 y el total lo suma como 1.5.", "Guardar 1.5",
+         "real:1.5", "", 1.5},
+        {"twenty-one thousand shortens its one", "21.000",
+         "¿Veintiún mil? Escriba 21000; se guardará como 21 y el total lo suma como 21.", "Guardar 21000",
+         "real:21000.0", "", 21000},
+        {"Corregir stores nothing and goes back to the amount", "250.750",
          "¿Doscientos cincuenta mil setecientos cincuenta? Escriba 250750; se guardará como 250.75 y el "
          "total lo suma como 250.75.",
-         250.75},
-        {"a decimal comma keeps the text and the total adds its leading number", "12,50", "text:12,50",
+         "Corregir", "", "", 0},
+        {"a decimal comma is asked about and the number chosen", "12,50",
          "El monto «12,50» no es un número: se guardará como texto y el total lo suma como 12. Escriba 12.50",
-         12},
-        {"grouping dots and a decimal comma: the total adds what comes before the comma", "1.250,00",
-         "text:1.250,00",
+         "Guardar 12.50", "real:12.5", "", 12.5},
+        {"grouping dots and a decimal comma kept as text when the clerk says so", "1.250,00",
          "El monto «1.250,00» no es un número: se guardará como texto y el total lo suma como 1.25. Escriba "
          "1250.00",
+         "Guardar el texto «1.250,00»", "text:1.250,00",
+         "El monto «1.250,00» no es un número: se guardó como texto y el total lo suma como 1.25. Escriba "
+         "1250.00",
          1.25},
-        {"full-width digits are no number to the total", "１５０", "text:１５０",
+        {"full-width digits are asked about", "１５０",
          "El monto «１５０» no es un número: se guardará como texto y el total lo suma como 0. Escriba 150",
-         0},
-        {"words are no number", "doce", "text:doce",
+         "Guardar 150", "real:150.0", "", 150},
+        {"words are no number and nothing is asked", "doce",
          "El monto «doce» no es un número: se guardará como texto y el total lo suma como 0. Escriba solo "
+         "cifras, con un punto para los decimales (como 12.50)",
+         "", "text:doce",
+         "El monto «doce» no es un número: se guardó como texto y el total lo suma como 0. Escriba solo "
          "cifras, con un punto para los decimales (como 12.50)",
          0},
         {"a long text is quoted by its start", "cuarenta y cinco pesos con cincuenta centavos",
-         "text:cuarenta y cinco pesos con cincuenta centavos",
          "El monto «cuarenta y cinco pesos con cincuenta cen…» no es un número: se guardará como texto y el "
          "total lo suma como 0. Escriba solo cifras, con un punto para los decimales (como 12.50)",
+         "", "text:cuarenta y cinco pesos con cincuenta centavos",
+         "El monto «cuarenta y cinco pesos con cincuenta cen…» no es un número: se guardó como texto y el "
+         "total lo suma como 0. Escriba solo cifras, con un punto para los decimales (como 12.50)",
          0},
-        {"a number past the largest one makes the total infinite", "1e309", "real:Inf",
+        {"a number past the largest one makes the total infinite", "1e309",
          "El monto «1e309» es demasiado grande: se guardará como infinito y el total lo suma como infinito. "
+         "Escriba solo cifras, con un punto para los decimales (como 12.50)",
+         "", "real:Inf",
+         "El monto «1e309» es demasiado grande: se guardó como infinito y el total lo suma como infinito. "
          "Escriba solo cifras, con un punto para los decimales (como 12.50)",
          std::numeric_limits<double>::infinity()},
     };
     std::int64_t id = 3;
     for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
         const double antes = total_entry->text().toDouble();
         boton_nuevo->click();
         nombre_entry->setText(QStringLiteral("Zoe"));
         producto_entry->setText(QStringLiteral("Radio"));
         marca_entry->setText(QStringLiteral("Sony"));
         monto_entry->setText(QString::fromUtf8(caso.escrito));
-        EXPECT_EQ(mensaje(), caso.aviso) << caso.que;
-        EXPECT_EQ(monto_entry->property("invalido").toBool(), !caso.aviso.isEmpty()) << caso.que;
+        EXPECT_EQ(mensaje(), caso.aviso);
+        EXPECT_EQ(monto_entry->property("invalido").toBool(), !caso.aviso.isEmpty());
+        EXPECT_EQ(monto_entry->toolTip(), caso.aviso) << "a warning the line may cut is whole on hover";
+        guion.olvidar();
+        if (!caso.eleccion.isEmpty())
+            guion.elegir(caso.eleccion);
         boton_guardar->click();
+        const bool preguntado =
+            !guion.mostrados().empty() && guion.mostrados().front().titulo == "Monto a Pagar";
+        EXPECT_EQ(preguntado, !caso.eleccion.isEmpty());
+        if (caso.guardado.empty()) {
+            EXPECT_EQ(guion.mostrados().size(), 1u) << "no success box";
+            EXPECT_EQ(mensaje(),
+                      QStringLiteral("No se guardó la orden: corrija el monto y vuelva a guardar."));
+            EXPECT_EQ(monto_entry->text(), QString::fromUtf8(caso.escrito));
+            EXPECT_TRUE(monto_entry->hasFocus());
+            EXPECT_EQ(total_entry->text().toDouble(), antes);
+            continue;
+        }
         ++id;
-        EXPECT_EQ(guardado("monto", id), caso.guardado) << caso.que;
+        EXPECT_EQ(guardado("monto", id), caso.guardado);
         const QString hecho = QStringLiteral("Orden #%1 guardada").arg(id);
-        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : hecho + QStringLiteral(". ") + caso.aviso)
-            << caso.que;
-        EXPECT_EQ(total_entry->text().toDouble() - antes, caso.sumado) << caso.que;
+        EXPECT_EQ(mensaje(),
+                  caso.aviso_guardada.isEmpty() ? hecho : hecho + QStringLiteral(". ") + caso.aviso_guardada);
+        EXPECT_EQ(total_entry->text().toDouble() - antes, caso.sumado);
         // Typed again and emptied, the field takes its own warning off the line, and only that.
         monto_entry->setText(QString::fromUtf8(caso.escrito));
         monto_entry->clear();
-        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : QString()) << caso.que;
+        EXPECT_EQ(mensaje(), caso.aviso.isEmpty() ? hecho : QString());
+    }
+}
+
+// The question names both readings and Return takes the local one.
+TEST_F(Mostrador, AnAmountThatReadsTwoWaysIsAskedOnceWithBothReadings)
+{
+    struct Caso {
+        const char* escrito;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {"15.000", "El monto «15.000» puede leerse como quince mil (15000) o como 15, según se lea el punto. "
+                   "¿Cuál se guarda?"},
+        {"8500,50",
+         "El monto «8500,50» no es un número tal como está escrito: guardado así queda como texto y "
+         "el total lo suma como 8500. ¿Guardar 8500.50?"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.escrito);
+        boton_nuevo->click();
+        nombre_entry->setText(QStringLiteral("Zoe"));
+        producto_entry->setText(QStringLiteral("Radio"));
+        marca_entry->setText(QStringLiteral("Sony"));
+        monto_entry->setText(QString::fromUtf8(caso.escrito));
+        guion.olvidar();
+        // Whatever is not the local reading: the text stays as typed.
+        guion.elegir(QString::fromUtf8(caso.escrito) == "15.000"
+                         ? QStringLiteral("Guardar 15")
+                         : QStringLiteral("Guardar el texto «8500,50»"));
+        boton_guardar->click();
+        ASSERT_EQ(guion.mostrados().size(), 2u);
+        EXPECT_EQ(guion.mostrados()[0].texto, caso.texto);
+        EXPECT_EQ(guion.mostrados()[1].titulo, QStringLiteral("Éxito"));
+
+        // Saved again with the amount left as stored, it is not asked about again.
+        elegir_fila(modelo->rowCount() - 1);
+        falla_entry->setText(QStringLiteral("Otra falla"));
+        guion.olvidar();
+        boton_guardar->click();
+        ASSERT_EQ(guion.mostrados().size(), 1u);
+        EXPECT_EQ(guion.mostrados()[0].titulo, QStringLiteral("Éxito"));
     }
 }
 
