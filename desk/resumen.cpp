@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -16,8 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,15 @@ QString etiqueta_barra(const store::Barra& barra, bool por_mes)
     return inicio.toString(por_mes ? QStringLiteral("MM/yyyy") : QStringLiteral("dd/MM"));
 }
 
+// "$ 50.000": a whole amount, its thousands set apart, however many digits it has.
+QString escribir_monto_redondo(double monto)
+{
+    QString cifras = QString::number(std::fabs(monto), 'f', 0);
+    for (qsizetype i = cifras.size() - 3; i > 0; i -= 3)
+        cifras.insert(i, QLatin1Char('.'));
+    return QStringLiteral("$ ") + cifras;
+}
+
 QString decir_monto_texto(const store::MontoEnTexto& monto)
 {
     return QStringLiteral("#%1: «%2» (%3)")
@@ -100,6 +110,29 @@ QString escribir_monto(const store::Valor& monto)
     const long long absolutos = std::llabs(centavos);
     return QStringLiteral("$ ") + signo + agrupar_miles(absolutos / 100) + QLatin1Char(',') +
            QStringLiteral("%1").arg(absolutos % 100, 2, 10, QLatin1Char('0'));
+}
+
+EscalaMontos elegir_escala_montos(double mayor)
+{
+    if (!(mayor > 0) || !std::isfinite(mayor))
+        mayor = 1000;
+    // About four steps up to the tallest bar: enough lines to read a bar by, few enough to read.
+    const double bruto = mayor / 4;
+    const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
+    double paso = 1;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        const double candidato = factor * potencia;
+        // The labels carry no cents: a step of a fraction of a peso would repeat them.
+        if (candidato >= bruto && candidato >= 1 && candidato == std::floor(candidato)) {
+            paso = candidato;
+            break;
+        }
+    }
+    const int pasos = std::max(1, static_cast<int>(std::ceil(mayor / paso)));
+    EscalaMontos escala{pasos * paso, paso, {}};
+    for (int i = 0; i <= pasos; ++i)
+        escala.etiquetas << escribir_monto_redondo(i * paso);
+    return escala;
 }
 
 DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate hoy,
@@ -294,21 +327,30 @@ void DialogoResumen::mostrar_barras(const store::Resumen& resumen)
     for (const store::Barra& barra : resumen.barras) {
         const double valor = como_real(barra.monto);
         *barras << valor;
-        mayor = std::max(mayor, valor);
+        if (std::isfinite(valor))
+            mayor = std::max(mayor, valor);
         etiquetas << etiqueta_barra(barra, resumen.por_mes);
     }
     serie->append(barras);
     grafico_->addSeries(serie);
+
     auto* eje_x = new QBarCategoryAxis(grafico_);
     eje_x->append(etiquetas);
     eje_x->setLabelsAngle(-90);
     grafico_->addAxis(eje_x, Qt::AlignBottom);
     serie->attachAxis(eje_x);
-    auto* eje_y = new QValueAxis(grafico_);
-    eje_y->setRange(0, mayor > 0 ? mayor : 1);
-    eje_y->setLabelFormat(QStringLiteral("%.0f"));
+
+    // QValueAxis writes its labels by a printf format or by Qt's locale, and neither writes "$ 1.000": each
+    // round amount is a label of its own.
+    const EscalaMontos escala = elegir_escala_montos(mayor);
+    auto* eje_y = new QCategoryAxis(grafico_);
+    eje_y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    eje_y->setStartValue(0);
+    for (qsizetype i = 0; i < escala.etiquetas.size(); ++i)
+        eje_y->append(escala.etiquetas[i], static_cast<double>(i) * escala.paso);
     grafico_->addAxis(eje_y, Qt::AlignLeft);
     serie->attachAxis(eje_y);
+    eje_y->setRange(0, escala.maximo);
     grafico_->setTitle(resumen.por_mes ? QStringLiteral("Montos entregados por mes")
                                        : QStringLiteral("Montos entregados por día"));
 }

@@ -7,22 +7,30 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
-class QBarSet;
-class QBarCategoryAxis;
 class QChart;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QValueAxis;
 
 // An amount as a Spanish reader writes it: "$ 1.234.567,50", the cents rounded; "$ 0,00" for none.
 QString escribir_monto(const store::Valor& monto);
+
+// The amounts axis of a chart whose tallest bar is `mayor`: from 0 to `maximo` in steps of `paso`, a round
+// amount (1, 2, 2.5 or 5 times a power of ten, whole pesos), `etiquetas` naming each step from 0 up. With
+// nothing to show (0, negative, infinite, not a number) the axis still reads 0 to 1.000.
+struct EscalaMontos {
+    double maximo;
+    double paso;
+    QStringList etiquetas;
+};
+EscalaMontos elegir_escala_montos(double mayor);
 
 // The owner's figures of a chosen period: orders received and delivered, the delivered amount, what
 // waits by status, the amounts kept as text, and the delivered amounts in bars. Every reading of the
