@@ -276,8 +276,38 @@ TEST(GraficoResumen, ChoosesRoundStepsUpToTheTallestBar)
     }
 }
 
-// The chart as drawn in the dialog: amounts as money at round steps.
-TEST_F(Resumen, DrawsTheAmountsAxisAsMoney)
+// Under the bars a label goes every so many bars, as few left out as fit.
+TEST(GraficoResumen, LeavesOutBarLabelsOnlyWhenTheyCrowd)
+{
+    struct Caso {
+        const char* descripcion;
+        int barras;
+        double ancho_disponible;
+        double ancho_etiqueta;
+        bool por_mes;
+        int salto;
+    };
+    const Caso casos[] = {
+        {"31 days that fit get a label each", 31, 640, 20, false, 1},
+        {"31 days in half the room get every other one", 31, 400, 20, false, 2},
+        {"31 days in a third of the room get one in four", 31, 220, 20, false, 4},
+        {"before the chart is laid out, every bar gets its label", 31, 0, 20, false, 1},
+        {"a single bar gets its label", 1, 10, 20, false, 1},
+        {"where not even two fit, only the first bar gets one", 3, 30, 20, false, 3},
+        {"13 months that fit get a label each", 13, 840, 60, true, 1},
+        {"13 months where one in five would fit go by half-years, not by fives", 13, 290, 60, true, 6},
+        {"ten years of months in a dialog's width go by every other year", 121, 620, 60, true, 24},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        EXPECT_EQ(
+            elegir_salto_etiquetas(caso.barras, caso.ancho_disponible, caso.ancho_etiqueta, caso.por_mes),
+            caso.salto);
+    }
+}
+
+// The chart as drawn in the dialog: amounts as money at round steps, a month's 31 days by number, level.
+TEST_F(Resumen, DrawsTheChartsAxesAsMoneyAndDayNumbers)
 {
     elegir_periodo(QStringLiteral("Hoy"));
     const QStringList montos{"$ 0", "$ 500.000", "$ 1.000.000", "$ 1.500.000"};
@@ -289,9 +319,48 @@ TEST_F(Resumen, DrawsTheAmountsAxisAsMoney)
         EXPECT_TRUE(dibujados.contains(monto))
             << monto.toStdString() << " not in " << dibujados.join(QStringLiteral(" | ")).toStdString();
 
-    // Last December had nothing delivered.
+    // December has 31 days; last year's has nothing delivered.
     elegir_periodo(QStringLiteral("Un mes"));
     widget<QDateEdit>("mes_resumen")->setDate(QDate(fecha_actual.year() - 1, 12, 1));
+    QStringList dias;
+    for (int dia = 1; dia <= 31; ++dia)
+        dias << QString::number(dia);
+    const auto dias_dibujados = [&] {
+        QStringList vistos;
+        for (const QString& texto : textos_dibujados()) {
+            EXPECT_FALSE(texto.contains(QStringLiteral("..."))) << texto.toStdString();
+            if (dias.contains(texto))
+                vistos << texto;
+        }
+        return vistos;
+    };
+    ASSERT_TRUE(eje(Qt::Horizontal));
+    EXPECT_EQ(eje(Qt::Horizontal)->labelsAngle(), 0);
     EXPECT_EQ(eje(Qt::Vertical)->categoriesLabels(),
               (QStringList{"$ 0", "$ 250", "$ 500", "$ 750", "$ 1.000"}));
+    // At the dialog's first width some days may go unlabelled, but what is drawn is whole and starts at 1.
+    const int ancho = dialogo->width();
+    const QStringList vistos = dias_dibujados();
+    EXPECT_EQ(vistos, eje(Qt::Horizontal)->categoriesLabels());
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_EQ(vistos.front(), QStringLiteral("1"));
+    dialogo->resize(1400, dialogo->height());
+    EXPECT_EQ(dias_dibujados(), dias);
+    EXPECT_EQ(eje(Qt::Horizontal)->categoriesLabels(), dias);
+
+    // Ten years in the dialog's first width: a bar a month, the months labelled whole, a year apart or more.
+    dialogo->resize(ancho, dialogo->height());
+    elegir_periodo(QStringLiteral("Entre dos fechas"));
+    widget<QDateEdit>("desde_resumen")->setDate(fecha_actual.addYears(-10));
+    widget<QDateEdit>("hasta_resumen")->setDate(fecha_actual);
+    QStringList meses;
+    for (const QString& texto : textos_dibujados()) {
+        EXPECT_FALSE(texto.contains(QStringLiteral("..."))) << texto.toStdString();
+        if (QDate::fromString(QStringLiteral("01/") + texto, QStringLiteral("dd/MM/yyyy")).isValid())
+            meses << texto;
+    }
+    ASSERT_GE(meses.size(), 2);
+    EXPECT_EQ(meses, eje(Qt::Horizontal)->categoriesLabels());
+    EXPECT_EQ(meses.front(), fecha_actual.addYears(-10).toString(QStringLiteral("MM/yyyy")));
+    EXPECT_EQ(meses[1].left(2), meses.front().left(2));
 }
