@@ -2,22 +2,23 @@
 
 #include "miles.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,23 @@ QString etiqueta_barra(const store::Barra& barra, bool por_mes)
     return inicio.toString(por_mes ? QStringLiteral("MM/yyyy") : QStringLiteral("dd/MM"));
 }
 
+// Under a bar of the chart the day goes alone, so that a month's 31 fit: the period is said above.
+QString etiqueta_eje(const store::Barra& barra, bool por_mes)
+{
+    if (por_mes)
+        return etiqueta_barra(barra, por_mes);
+    return QString::number(static_cast<unsigned>(barra.inicio.day()));
+}
+
+// "$ 50.000": a whole amount, its thousands set apart, however many digits it has.
+QString escribir_monto_redondo(double monto)
+{
+    QString cifras = QString::number(std::fabs(monto), 'f', 0);
+    for (qsizetype i = cifras.size() - 3; i > 0; i -= 3)
+        cifras.insert(i, QLatin1Char('.'));
+    return QStringLiteral("$ ") + cifras;
+}
+
 QString decir_monto_texto(const store::MontoEnTexto& monto)
 {
     return QStringLiteral("#%1: «%2» (%3)")
@@ -100,6 +118,45 @@ QString escribir_monto(const store::Valor& monto)
     const long long absolutos = std::llabs(centavos);
     return QStringLiteral("$ ") + signo + agrupar_miles(absolutos / 100) + QLatin1Char(',') +
            QStringLiteral("%1").arg(absolutos % 100, 2, 10, QLatin1Char('0'));
+}
+
+EscalaMontos elegir_escala_montos(double mayor)
+{
+    if (!(mayor > 0) || !std::isfinite(mayor))
+        mayor = 1000;
+    // About four steps up to the tallest bar: enough lines to read a bar by, few enough to read.
+    const double bruto = mayor / 4;
+    const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
+    double paso = 1;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        const double candidato = factor * potencia;
+        // The labels carry no cents: a step of a fraction of a peso would repeat them.
+        if (candidato >= bruto && candidato >= 1 && candidato == std::floor(candidato)) {
+            paso = candidato;
+            break;
+        }
+    }
+    const int pasos = std::max(1, static_cast<int>(std::ceil(mayor / paso)));
+    EscalaMontos escala{pasos * paso, paso, {}};
+    for (int i = 0; i <= pasos; ++i)
+        escala.etiquetas << escribir_monto_redondo(i * paso);
+    return escala;
+}
+
+int elegir_salto_etiquetas(int barras, double ancho_disponible, double ancho_etiqueta, bool por_mes)
+{
+    if (barras <= 1 || !(ancho_disponible > 0))
+        return 1;
+    for (int salto = 1; salto < barras; ++salto) {
+        // By a share of a year or by whole years, the labelled months stay the same ones every year.
+        if (por_mes && (salto < 12 ? 12 % salto != 0 : salto % 12 != 0))
+            continue;
+        const int mostradas = (barras + salto - 1) / salto;
+        // The chart shares the axis equally among its labels and one more, and elides what overflows.
+        if ((mostradas + 1) * ancho_etiqueta <= ancho_disponible)
+            return salto;
+    }
+    return barras;
 }
 
 DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate hoy,
@@ -154,6 +211,8 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
     auto* vista = new QChartView(grafico_, this);
     vista->setObjectName(QStringLiteral("grafico_resumen"));
     vista->setMinimumHeight(220);
+    // How many labels fit under the bars is known only once the chart is laid out, and changes with it.
+    connect(grafico_, &QChart::plotAreaChanged, this, [this] { etiquetar_barras(); });
 
     boton_imprimir_ = new QPushButton(QStringLiteral("Imprimir"), this);
     boton_imprimir_->setObjectName(QStringLiteral("boton_imprimir_resumen"));
@@ -282,6 +341,7 @@ void DialogoResumen::mostrar(const store::Resumen& resumen)
 void DialogoResumen::mostrar_barras(const store::Resumen& resumen)
 {
     grafico_->removeAllSeries();
+    eje_barras_ = nullptr;
     // A removed axis is the caller's again, not the chart's.
     for (QAbstractAxis* eje : grafico_->axes()) {
         grafico_->removeAxis(eje);
@@ -294,23 +354,61 @@ void DialogoResumen::mostrar_barras(const store::Resumen& resumen)
     for (const store::Barra& barra : resumen.barras) {
         const double valor = como_real(barra.monto);
         *barras << valor;
-        mayor = std::max(mayor, valor);
-        etiquetas << etiqueta_barra(barra, resumen.por_mes);
+        if (std::isfinite(valor))
+            mayor = std::max(mayor, valor);
+        etiquetas << etiqueta_eje(barra, resumen.por_mes);
     }
     serie->append(barras);
     grafico_->addSeries(serie);
-    auto* eje_x = new QBarCategoryAxis(grafico_);
-    eje_x->append(etiquetas);
-    eje_x->setLabelsAngle(-90);
+
+    // A category axis of its own, not QBarCategoryAxis, so that labels may be left out when they crowd.
+    auto* eje_x = new QCategoryAxis(grafico_);
+    eje_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    eje_x->setGridLineVisible(false);
     grafico_->addAxis(eje_x, Qt::AlignBottom);
     serie->attachAxis(eje_x);
-    auto* eje_y = new QValueAxis(grafico_);
-    eje_y->setRange(0, mayor > 0 ? mayor : 1);
-    eje_y->setLabelFormat(QStringLiteral("%.0f"));
+    // Bar i stands at i.
+    eje_x->setStartValue(-0.5);
+    eje_x->setRange(-0.5, std::max<qsizetype>(etiquetas.size(), 1) - 0.5);
+    eje_barras_ = eje_x;
+    etiquetas_barras_ = etiquetas;
+    barras_por_mes_ = resumen.por_mes;
+    salto_etiquetas_ = 0;
+    etiquetar_barras();
+
+    // QValueAxis writes its labels by a printf format or by Qt's locale, and neither writes "$ 1.000": each
+    // round amount is a label of its own.
+    const EscalaMontos escala = elegir_escala_montos(mayor);
+    auto* eje_y = new QCategoryAxis(grafico_);
+    eje_y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    eje_y->setStartValue(0);
+    for (qsizetype i = 0; i < escala.etiquetas.size(); ++i)
+        eje_y->append(escala.etiquetas[i], static_cast<double>(i) * escala.paso);
     grafico_->addAxis(eje_y, Qt::AlignLeft);
     serie->attachAxis(eje_y);
+    eje_y->setRange(0, escala.maximo);
     grafico_->setTitle(resumen.por_mes ? QStringLiteral("Montos entregados por mes")
                                        : QStringLiteral("Montos entregados por día"));
+}
+
+void DialogoResumen::etiquetar_barras()
+{
+    if (!eje_barras_)
+        return;
+    const QFontMetricsF medidas(eje_barras_->labelsFont());
+    double mas_ancha = 0;
+    for (const QString& etiqueta : etiquetas_barras_)
+        mas_ancha = std::max(mas_ancha, medidas.horizontalAdvance(etiqueta));
+    // The chart pads each label by 4 px a side; 2 px more for rounding.
+    const int salto = elegir_salto_etiquetas(static_cast<int>(etiquetas_barras_.size()),
+                                             grafico_->plotArea().width(), mas_ancha + 10, barras_por_mes_);
+    if (salto == salto_etiquetas_)
+        return;
+    salto_etiquetas_ = salto;
+    for (const QString& etiqueta : eje_barras_->categoriesLabels())
+        eje_barras_->remove(etiqueta);
+    for (qsizetype i = 0; i < etiquetas_barras_.size(); i += salto)
+        eje_barras_->append(etiquetas_barras_[i], static_cast<double>(i));
 }
 
 HojaResumen DialogoResumen::hoja() const

@@ -7,22 +7,36 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
-class QBarSet;
-class QBarCategoryAxis;
+class QCategoryAxis;
 class QChart;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QValueAxis;
 
 // An amount as a Spanish reader writes it: "$ 1.234.567,50", the cents rounded; "$ 0,00" for none.
 QString escribir_monto(const store::Valor& monto);
+
+// The amounts axis of a chart whose tallest bar is `mayor`: from 0 to `maximo` in steps of `paso`, a round
+// amount (1, 2, 2.5 or 5 times a power of ten, whole pesos), `etiquetas` naming each step from 0 up. With
+// nothing to show (0, negative, infinite, not a number) the axis still reads 0 to 1.000.
+struct EscalaMontos {
+    double maximo;
+    double paso;
+    QStringList etiquetas;
+};
+EscalaMontos elegir_escala_montos(double mayor);
+
+// Every how many bars a label goes so that labels `ancho_etiqueta` wide, each with room for its own, fit
+// `ancho_disponible`: 1 when all fit or the width is not known yet. Bars `por_mes` skip by 1, 2, 3, 4 or 6
+// months or by whole years.
+int elegir_salto_etiquetas(int barras, double ancho_disponible, double ancho_etiqueta, bool por_mes);
 
 // The owner's figures of a chosen period: orders received and delivered, the delivered amount, what
 // waits by status, the amounts kept as text, and the delivered amounts in bars. Every reading of the
@@ -46,6 +60,7 @@ private:
     store::Periodo periodo_elegido() const;
     void mostrar(const store::Resumen& resumen);
     void mostrar_barras(const store::Resumen& resumen);
+    void etiquetar_barras();
 
     store::Almacen& almacen_;
     QDate hoy_;
@@ -65,5 +80,9 @@ private:
     QListWidget* en_espera_;
     QListWidget* montos_texto_;
     QChart* grafico_;
+    QCategoryAxis* eje_barras_ = nullptr;
+    QStringList etiquetas_barras_;
+    bool barras_por_mes_ = false;
+    int salto_etiquetas_ = 0;
     QPushButton* boton_imprimir_;
 };

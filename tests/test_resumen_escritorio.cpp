@@ -2,21 +2,26 @@
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
+#include "desk/resumen.h"
 #include "store/almacen.h"
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QListWidget>
 
 #include <SQLiteCpp/Database.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -82,6 +87,28 @@ protected:
                 for (int i = 0; i < conjunto->count(); ++i)
                     valores.push_back(conjunto->at(i));
         return valores;
+    }
+
+    // The texts the chart draws once laid out, as a reader sees them (elided ones included).
+    QStringList textos_dibujados() const
+    {
+        auto* vista = widget<QChartView>("grafico_resumen");
+        // Axes replaced are deleted later; their labels stay in the scene until then.
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QStringList textos;
+        for (QGraphicsItem* elemento : vista->scene()->items(Qt::AscendingOrder))
+            if (const auto* texto = dynamic_cast<QGraphicsTextItem*>(elemento); texto && texto->isVisible())
+                textos << texto->toPlainText();
+        return textos;
+    }
+
+    QCategoryAxis* eje(Qt::Orientation orientacion) const
+    {
+        const auto ejes = widget<QChartView>("grafico_resumen")->chart()->axes(orientacion);
+        return ejes.size() == 1 ? qobject_cast<QCategoryAxis*>(ejes.front()) : nullptr;
     }
 
     void elegir_periodo(const QString& texto) const
@@ -191,4 +218,149 @@ TEST_F(Resumen, PrintsTheFiguresOnOnePage)
         for (const std::string& esperado : caso.textos)
             EXPECT_NE(leido.find(esperado), std::string::npos) << esperado << " in:\n" << leido;
     }
+}
+
+// The amounts axis steps by round amounts, whole pesos only, so that no two labels read alike.
+TEST(GraficoResumen, ChoosesRoundStepsUpToTheTallestBar)
+{
+    struct Caso {
+        const char* descripcion;
+        double mayor;
+        double maximo;
+        double paso;
+        QStringList etiquetas;
+    };
+    const QStringList hasta_mil{"$ 0", "$ 250", "$ 500", "$ 750", "$ 1.000"};
+    const double infinito = std::numeric_limits<double>::infinity();
+    const Caso casos[] = {
+        {"nothing delivered still reads 0 to 1.000", 0, 1000, 250, hasta_mil},
+        {"a negative tallest bar reads as nothing", -500, 1000, 250, hasta_mil},
+        {"an amount that is not a number reads as nothing", std::nan(""), 1000, 250, hasta_mil},
+        {"an infinite amount reads as nothing", infinito, 1000, 250, hasta_mil},
+        {"177.301 rounds up to 200.000 in steps of 50.000",
+         177301,
+         200000,
+         50000,
+         {"$ 0", "$ 50.000", "$ 100.000", "$ 150.000", "$ 200.000"}},
+        {"a tallest bar right on a step takes no step more",
+         200000,
+         200000,
+         50000,
+         {"$ 0", "$ 50.000", "$ 100.000", "$ 150.000", "$ 200.000"}},
+        {"999 rounds up to 1.000 in steps of 250", 999, 1000, 250, hasta_mil},
+        {"one peso steps by a whole peso, not by fractions that would all read $ 0", 1, 1, 1, {"$ 0", "$ 1"}},
+        {"12,50 steps by 5, not by 2,50, which would read $ 3 at 2,50",
+         12.5,
+         15,
+         5,
+         {"$ 0", "$ 5", "$ 10", "$ 15"}},
+        {"31 steps by 10", 31, 40, 10, {"$ 0", "$ 10", "$ 20", "$ 30", "$ 40"}},
+        {"millions set apart twice",
+         1237067.5,
+         1500000,
+         500000,
+         {"$ 0", "$ 500.000", "$ 1.000.000", "$ 1.500.000"}},
+        {"past what 64 bits count, still grouped",
+         3.1e19,
+         4e19,
+         1e19,
+         {"$ 0", "$ 10.000.000.000.000.000.000", "$ 20.000.000.000.000.000.000",
+          "$ 30.000.000.000.000.000.000", "$ 40.000.000.000.000.000.000"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        const EscalaMontos escala = elegir_escala_montos(caso.mayor);
+        EXPECT_EQ(escala.maximo, caso.maximo);
+        EXPECT_EQ(escala.paso, caso.paso);
+        EXPECT_EQ(escala.etiquetas, caso.etiquetas);
+    }
+}
+
+// Under the bars a label goes every so many bars, as few left out as fit.
+TEST(GraficoResumen, LeavesOutBarLabelsOnlyWhenTheyCrowd)
+{
+    struct Caso {
+        const char* descripcion;
+        int barras;
+        double ancho_disponible;
+        double ancho_etiqueta;
+        bool por_mes;
+        int salto;
+    };
+    const Caso casos[] = {
+        {"31 days that fit get a label each", 31, 640, 20, false, 1},
+        {"31 days in half the room get every other one", 31, 400, 20, false, 2},
+        {"31 days in a third of the room get one in four", 31, 220, 20, false, 4},
+        {"before the chart is laid out, every bar gets its label", 31, 0, 20, false, 1},
+        {"a single bar gets its label", 1, 10, 20, false, 1},
+        {"where not even two fit, only the first bar gets one", 3, 30, 20, false, 3},
+        {"13 months that fit get a label each", 13, 840, 60, true, 1},
+        {"13 months where one in five would fit go by half-years, not by fives", 13, 290, 60, true, 6},
+        {"ten years of months in a dialog's width go by every other year", 121, 620, 60, true, 24},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        EXPECT_EQ(
+            elegir_salto_etiquetas(caso.barras, caso.ancho_disponible, caso.ancho_etiqueta, caso.por_mes),
+            caso.salto);
+    }
+}
+
+// The chart as drawn in the dialog: amounts as money at round steps, a month's 31 days by number, level.
+TEST_F(Resumen, DrawsTheChartsAxesAsMoneyAndDayNumbers)
+{
+    elegir_periodo(QStringLiteral("Hoy"));
+    const QStringList montos{"$ 0", "$ 500.000", "$ 1.000.000", "$ 1.500.000"};
+    ASSERT_TRUE(eje(Qt::Vertical));
+    EXPECT_EQ(eje(Qt::Vertical)->categoriesLabels(), montos);
+    EXPECT_EQ(eje(Qt::Vertical)->max(), 1500000);
+    QStringList dibujados = textos_dibujados();
+    for (const QString& monto : montos)
+        EXPECT_TRUE(dibujados.contains(monto))
+            << monto.toStdString() << " not in " << dibujados.join(QStringLiteral(" | ")).toStdString();
+
+    // December has 31 days; last year's has nothing delivered.
+    elegir_periodo(QStringLiteral("Un mes"));
+    widget<QDateEdit>("mes_resumen")->setDate(QDate(fecha_actual.year() - 1, 12, 1));
+    QStringList dias;
+    for (int dia = 1; dia <= 31; ++dia)
+        dias << QString::number(dia);
+    const auto dias_dibujados = [&] {
+        QStringList vistos;
+        for (const QString& texto : textos_dibujados()) {
+            EXPECT_FALSE(texto.contains(QStringLiteral("..."))) << texto.toStdString();
+            if (dias.contains(texto))
+                vistos << texto;
+        }
+        return vistos;
+    };
+    ASSERT_TRUE(eje(Qt::Horizontal));
+    EXPECT_EQ(eje(Qt::Horizontal)->labelsAngle(), 0);
+    EXPECT_EQ(eje(Qt::Vertical)->categoriesLabels(),
+              (QStringList{"$ 0", "$ 250", "$ 500", "$ 750", "$ 1.000"}));
+    // At the dialog's first width some days may go unlabelled, but what is drawn is whole and starts at 1.
+    const int ancho = dialogo->width();
+    const QStringList vistos = dias_dibujados();
+    EXPECT_EQ(vistos, eje(Qt::Horizontal)->categoriesLabels());
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_EQ(vistos.front(), QStringLiteral("1"));
+    dialogo->resize(1400, dialogo->height());
+    EXPECT_EQ(dias_dibujados(), dias);
+    EXPECT_EQ(eje(Qt::Horizontal)->categoriesLabels(), dias);
+
+    // Ten years in the dialog's first width: a bar a month, the months labelled whole, a year apart or more.
+    dialogo->resize(ancho, dialogo->height());
+    elegir_periodo(QStringLiteral("Entre dos fechas"));
+    widget<QDateEdit>("desde_resumen")->setDate(fecha_actual.addYears(-10));
+    widget<QDateEdit>("hasta_resumen")->setDate(fecha_actual);
+    QStringList meses;
+    for (const QString& texto : textos_dibujados()) {
+        EXPECT_FALSE(texto.contains(QStringLiteral("..."))) << texto.toStdString();
+        if (QDate::fromString(QStringLiteral("01/") + texto, QStringLiteral("dd/MM/yyyy")).isValid())
+            meses << texto;
+    }
+    ASSERT_GE(meses.size(), 2);
+    EXPECT_EQ(meses, eje(Qt::Horizontal)->categoriesLabels());
+    EXPECT_EQ(meses.front(), fecha_actual.addYears(-10).toString(QStringLiteral("MM/yyyy")));
+    EXPECT_EQ(meses[1].left(2), meses.front().left(2));
 }
