@@ -2,6 +2,7 @@
 
 #include "acciones_lista.h"
 #include "apariencia.h"
+#include "atajos_ventana.h"
 #include "base_recordada.h"
 #include "botones.h"
 #include "dialogos.h"
@@ -149,6 +150,7 @@ void Escritorio::armar()
                                                     : std::filesystem::absolute(archivo_datos_).parent_path(),
         fecha_actual_);
     vigilar_cambios_sin_guardar();
+    new AtajosVentana(ventana_.get());
     crear_acceso_taller();
     preparar_historial();
     preparar_resumen();

@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 
 #include <sys/resource.h>
@@ -542,6 +544,57 @@ TEST_F(Exportar, UnaExportacionQueNoTerminaNoDejaNadaYDiceSuCausa)
         EXPECT_EQ(leer_bytes("previo.xlsx"), "lo de antes");
         EXPECT_EQ(leer_bytes("previo.csv"), "lo de antes");
         EXPECT_TRUE(fs::is_empty("carpeta.xlsx"));
+        cerrar();
+    }
+}
+
+// A line edit as X11's key bindings make every one: Ctrl+E and Ctrl+Shift+E move to the end of the line,
+// so the field claims them before any shortcut sees them.
+class CampoConTeclasX11 : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* evento) override
+    {
+        if (evento->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(evento)->key() == Qt::Key_E) {
+            evento->accept();
+            return true;
+        }
+        return QLineEdit::event(evento);
+    }
+};
+
+// The exports' shortcuts work wherever the focus is, a text field's own keys notwithstanding.
+TEST_F(Exportar, CtrlEExportsWhereverTheFocusIs)
+{
+    struct Caso {
+        const char* que;
+        const char* campo; // the focused widget's objectName; nullptr for a field that claims Ctrl+E
+        bool a_csv;
+    };
+    const Caso casos[] = {
+        {"from the client's name, to a workbook", "nombre_entry", false},
+        {"from the search field, to CSV", "busqueda_entry", true},
+        {"from a field that claims the key, to a workbook", nullptr, false},
+        {"from a field that claims the key, to CSV", nullptr, true},
+    };
+    guardar_orden_sql("'Ana'", "'2026-11-30'", "10");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        iniciar_activa();
+        QWidget* campo = caso.campo ? ventana->findChild<QWidget*>(QString::fromLatin1(caso.campo))
+                                    : new CampoConTeclasX11(widget<QWidget>("frame_campos_izquierda"));
+        ASSERT_TRUE(campo);
+        campo->show();
+        campo->setFocus();
+        ASSERT_TRUE(QApplication::focusWidget());
+        guion.olvidar();
+        exportar_a(caso.a_csv ? QStringLiteral("lista.csv") : QStringLiteral("lista.xlsx"), {}, caso.a_csv);
+        ASSERT_EQ(guion.mostrados().size(), 1u);
+        EXPECT_EQ(guion.mostrados().front().titulo, QStringLiteral("Exportar la lista"));
+        EXPECT_TRUE(fs::exists(caso.a_csv ? "lista.csv" : "lista.xlsx"));
         cerrar();
     }
 }
