@@ -408,6 +408,35 @@ TEST_F(StorePostgres, AWriteThatFailsMidwayLeavesNoLockBehind)
     }
 }
 
+// An order another session keeps locked (a counter saving it, or one that died midway) is waited for a
+// few seconds, then the save fails with its cause: the window is never held for as long as the lock.
+TEST_F(StorePostgres, AnOrderLockedElsewhereFailsTheSaveAfterAFewSeconds)
+{
+    const std::string base = servidor_postgres::crear_base();
+    const auto almacen = abrir_almacen(base);
+    almacen->crear_si_falta({});
+    Registro registro = orden("Ana");
+    registro.id = almacen->insertar(registro);
+    std::thread otra_caja([&] {
+        servidor_postgres::ejecutar_sql(base, "BEGIN; SELECT * FROM registros FOR UPDATE; "
+                                              "SELECT pg_sleep(8); COMMIT");
+    });
+    // Until the other session holds the lock.
+    while (servidor_postgres::consultar(base, "SELECT count(*) FROM pg_locks l JOIN pg_class c ON "
+                                              "c.oid = l.relation WHERE c.relname = 'registros' AND "
+                                              "l.mode = 'RowShareLock'") == "0")
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    registro.estado = "REPARADO";
+    try {
+        almacen->actualizar(registro);
+        ADD_FAILURE() << "saved over a lock held elsewhere";
+    } catch (const Fallo& fallo) {
+        EXPECT_EQ(fallo.causa(), Causa::base_ocupada) << fallo.what();
+    }
+    otra_caja.join();
+    EXPECT_TRUE(almacen->actualizar(registro)) << "the store's connection is usable afterwards";
+}
+
 // The setting is stored in the clear; a password there would be too.
 TEST_F(StorePostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
 {

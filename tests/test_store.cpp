@@ -122,6 +122,23 @@ TEST_F(Store, WaitsForAnotherProgramThatBrieflyHoldsTheFile)
     EXPECT_EQ(Conexion("midata.db").consultar("SELECT * FROM registros").size(), 1u);
 }
 
+// The watcher is asked from the window's idle time: while another program holds the file, it says
+// nothing rather than wait, and hears the write once the file is free.
+TEST_F(Store, TheWatcherNeverWaitsForAFileAnotherProgramHolds)
+{
+    crear();
+    const auto almacen = abrir_almacen(base_predeterminada);
+    const auto vigia = almacen->vigilar();
+    SQLite::Database otro(base_predeterminada, SQLite::OPEN_READWRITE);
+    otro.exec("BEGIN EXCLUSIVE");
+    otro.exec("INSERT INTO registros (nombre) VALUES ('Ana')");
+    bool hubo = true;
+    EXPECT_NO_THROW(hubo = vigia->hubo_cambios());
+    EXPECT_FALSE(hubo) << "nothing committed yet";
+    otro.exec("COMMIT");
+    EXPECT_TRUE(vigia->hubo_cambios());
+}
+
 TEST(Sentencias, EachFilterListsAndSumsWithItsOwnStatementPair)
 {
     struct Caso {

@@ -488,6 +488,8 @@ private:
                 return;
             almacen_.prestada_ = false;
             const bool interrumpida = almacen_.conexion_->dejar_de_interrumpir();
+            if (!interrumpida)
+                almacen_.conexion_->deshacer_transaccion();
             if (interrumpida || !almacen_.conexion_->en_reposo())
                 almacen_.conexion_.reset();
         }

@@ -33,6 +33,10 @@ constexpr const char* keepalive_inactivo_s = "30";
 constexpr const char* keepalive_intervalo_s = "10";
 constexpr const char* keepalive_intentos = "3";
 constexpr const char* espera_envio_ms = "30000";
+// An order another counter is saving is waited for a few seconds, then the save fails with its cause
+// instead of holding the window; a counter that vanished inside a transaction (a machine off, a cable
+// pulled) loses its locks within seconds, not when the server notices hours later.
+constexpr const char* limites_sesion = "-c lock_timeout=5s -c idle_in_transaction_session_timeout=15s";
 
 // Binary values are big-endian on the wire.
 std::array<char, 8> bytes_de(std::uint64_t valor)
@@ -147,6 +151,7 @@ PGconn* conectar(const std::string& ajuste, const std::optional<std::string>& co
                             "keepalives_count",
                             "tcp_user_timeout",
                             "fallback_application_name",
+                            "options",
                             "dbname",
                             "client_encoding",
                             clave ? "password" : nullptr,
@@ -157,6 +162,7 @@ PGconn* conectar(const std::string& ajuste, const std::optional<std::string>& co
                              keepalive_intentos,
                              espera_envio_ms,
                              "bruvela",
+                             limites_sesion,
                              ajuste.c_str(),
                              "UTF8",
                              clave ? clave->c_str() : nullptr,
@@ -220,6 +226,14 @@ bool Conexion::dejar_de_interrumpir()
     const bool pedido = parar_.stop_requested();
     parar_ = {};
     return pedido;
+}
+
+void Conexion::deshacer_transaccion() noexcept
+{
+    const PGTransactionStatusType estado = PQtransactionStatus(conexion_);
+    if (PQstatus(conexion_) != CONNECTION_OK || (estado != PQTRANS_INTRANS && estado != PQTRANS_INERROR))
+        return;
+    PQclear(PQexec(conexion_, "ROLLBACK"));
 }
 
 bool Conexion::en_reposo()

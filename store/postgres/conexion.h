@@ -96,6 +96,9 @@ public:
     // Connected, between transactions, and not ended by the server since the last statement: another
     // action may run on it.
     bool en_reposo();
+    // Rolls back a transaction a failure left open, so that its locks go now rather than when the server
+    // notices the connection closed.
+    void deshacer_transaccion() noexcept;
 
     // Subscribes to the server's notices on a channel; they arrive on `socket()`, between statements.
     void escuchar(const char* canal);

@@ -47,11 +47,22 @@ namespace {
 class VigiaSqlite final : public Vigia {
 public:
     explicit VigiaSqlite(const std::filesystem::path& archivo) : conexion_(archivo), version_(leer_version())
-    {}
+    {
+        // Asked from the window's idle time: a file another program holds is asked again next time,
+        // never waited for.
+        conexion_.no_esperar_ocupada();
+    }
     int socket() const override { return -1; }
     bool hubo_cambios() override
     {
-        const Valor version = leer_version();
+        Valor version;
+        try {
+            version = leer_version();
+        } catch (const Fallo& fallo) {
+            if (fallo.causa() != Causa::base_ocupada)
+                throw;
+            return false;
+        }
         const bool hubo = version != version_;
         version_ = version;
         return hubo;

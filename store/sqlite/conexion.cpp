@@ -215,6 +215,11 @@ Conexion::Conexion(const std::filesystem::path& archivo, Modo modo)
     base_.setBusyTimeout(espera_ocupada_ms);
 }
 
+void Conexion::no_esperar_ocupada()
+{
+    base_.setBusyTimeout(0);
+}
+
 void Conexion::recorrer(std::string_view sql, const Parametros& parametros,
                         const std::function<void(const Fila&)>& visitar)
 {

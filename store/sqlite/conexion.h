@@ -67,6 +67,8 @@ public:
     bool escribir_si(const std::function<bool()>& accion);
 
     std::int64_t ultimo_id() const;
+    // A connection that must never wait for another program's lock fails at once instead (base_ocupada).
+    void no_esperar_ocupada();
     // Until the object goes, a stop request interrupts whatever statement runs (LecturaInterrumpida).
     void interrumpir_con(std::stop_token parar);
     // A read transaction: what is read until `terminar_lectura` comes from one snapshot of the file.
