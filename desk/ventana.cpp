@@ -1,5 +1,6 @@
 #include "escritorio.h"
 
+#include "acceso_servidor.h"
 #include "acciones_lista.h"
 #include "apariencia.h"
 #include "atajos_ventana.h"
@@ -113,6 +114,11 @@ void Escritorio::armar()
                        [this] {
                            proteger_accion("volver a conectar", QStringLiteral("No se pudo mostrar la lista"),
                                            [this] { volver_a_conectar(); });
+                       },
+                       [this](const store::PruebaConexion& prueba) {
+                           // Typed here, it is kept for this session: the next try connects with it.
+                           proteger_accion("contraseña", QStringLiteral("No se pudo pedir la contraseña"),
+                                           [&] { probar_con_acceso(almacen_->ajuste(), prueba); });
                        }});
     // A server that cannot be reached still lets the window open, empty, and is tried again.
     std::exception_ptr sin_conexion;

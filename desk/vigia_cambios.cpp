@@ -3,8 +3,12 @@
 #include "comun/fallo.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -29,7 +33,8 @@ bool es_fallo_de_conexion(const std::exception_ptr& fallo)
 
 VigiaCambios::VigiaCambios(store::Almacen& almacen, Avisos avisos)
     : almacen_(almacen), avisos_(std::move(avisos)), consulta_(std::make_unique<QTimer>()),
-      reintento_(std::make_unique<QTimer>()), diferido_(std::make_unique<QTimer>())
+      reintento_(std::make_unique<QTimer>()), diferido_(std::make_unique<QTimer>()),
+      contexto_(std::make_unique<QObject>())
 {
     consulta_->setInterval(intervalo_consulta_ms);
     QObject::connect(consulta_.get(), &QTimer::timeout, consulta_.get(), [this] { revisar(); });
@@ -118,11 +123,48 @@ void VigiaCambios::perder(const std::exception_ptr& fallo)
 
 void VigiaCambios::reintentar()
 {
-    try {
-        vigia_ = almacen_.vigilar();
-    } catch (...) {
+    if (intentando_)
+        return;
+    intentando_ = true;
+    // The thread gets its own store, and answers through the event loop, where the watcher may be gone.
+    auto vigia = std::make_shared<std::unique_ptr<store::Vigia>>();
+    auto prueba = std::make_shared<store::PruebaConexion>();
+    std::thread([almacen = std::shared_ptr<store::Almacen>(almacen_.abrir_para_hilo()),
+                 contexto = QPointer<QObject>(contexto_.get()), vigia, prueba, this] {
+        try {
+            *vigia = almacen->vigilar();
+        } catch (const Fallo& fallo) {
+            // Whether it was the password, as only a try of the connection tells.
+            if (fallo.causa() == Causa::conexion_rechazada)
+                *prueba = store::probar_conexion(almacen->ajuste());
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [contexto, vigia, prueba, this] {
+                if (contexto)
+                    recibir_intento(std::move(*vigia), *prueba);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void VigiaCambios::recibir_intento(std::unique_ptr<store::Vigia> vigia, const store::PruebaConexion& prueba)
+{
+    intentando_ = false;
+    if (!vigia) {
+        if (prueba.resultado == store::PruebaConexion::Resultado::falta_contrasena && !contrasena_pedida_ &&
+            avisos_.pide_contrasena) {
+            contrasena_pedida_ = true;
+            avisos_.pide_contrasena(prueba);
+        }
         return;
     }
+    // Stopped meanwhile (the window listed afresh and heard again by itself): nothing to take over.
+    if (vigia_)
+        return;
+    vigia_ = std::move(vigia);
+    contrasena_pedida_ = false;
     reintento_->stop();
     escuchar();
     avisos_.recuperada();

@@ -1,23 +1,28 @@
 #pragma once
 
 #include "store/almacen.h"
+#include "store/servidor.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
 
+class QObject;
 class QSocketNotifier;
 class QTimer;
 
 // Hears of orders written anywhere (another desk, another program, this one) and tells the window once
 // it is idle, not while a box waits for an answer. When the store can no longer be heard (a server
-// down or gone), it says so and tries again every few seconds until it hears again.
+// down or gone), it says so and tries again every few seconds until it hears again: each try on a
+// thread of its own, since a server that does not answer takes seconds to give up on.
 class VigiaCambios {
 public:
     struct Avisos {
         std::function<void()> cambios;
         std::function<void(const std::exception_ptr& fallo)> perdida;
         std::function<void()> recuperada;
+        // The server asks for a password this process does not know: once an outage.
+        std::function<void(const store::PruebaConexion& prueba)> pide_contrasena;
     };
     // How often a store without notices is asked, and how often a lost one is tried again.
     static constexpr int intervalo_consulta_ms = 250;
@@ -41,6 +46,7 @@ private:
     void entregar();
     void perder(const std::exception_ptr& fallo);
     void reintentar();
+    void recibir_intento(std::unique_ptr<store::Vigia> vigia, const store::PruebaConexion& prueba);
 
     store::Almacen& almacen_;
     Avisos avisos_;
@@ -51,6 +57,10 @@ private:
     std::unique_ptr<QTimer> reintento_;
     std::unique_ptr<QTimer> diferido_;
     bool pendiente_ = false;
+    bool intentando_ = false;
+    bool contrasena_pedida_ = false;
+    // What a try's thread answers to; gone with the watcher, so that a late answer finds nobody.
+    std::unique_ptr<QObject> contexto_;
 };
 
 // Whether a failure means the store could not be reached or refused the session: the desk goes on

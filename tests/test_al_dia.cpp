@@ -1,6 +1,7 @@
 // Two desks on one set of orders: what one stores shows at the other without a reload, and a server
 // that cannot be reached leaves the desk open and waiting for it.
 #include "escritorio_prueba.h"
+#include "rol_con_clave.h"
 #include "servidor_postgres.h"
 
 #include "store/almacen.h"
@@ -194,6 +195,45 @@ TEST_F(AlDia, ADeskStartedWithTheServerDownOpensSaysWhyAndListsOnceItIsBack)
     EXPECT_TRUE(esperar([&] { return modelo->rowCount() == 1; }, 5000));
     EXPECT_EQ(mensaje(), QStringLiteral("Conectado con el servidor del taller."));
     EXPECT_EQ(cantidad(), QStringLiteral("1 orden"));
+    unsetenv("PGSERVICEFILE");
+}
+
+// Started while the server was down, the desk never heard that it wants a password: once it answers
+// asking for one, the desk asks the clerk, once, and connects with what was typed.
+TEST_F(AlDia, ADeskThatReconnectsToAServerAskingForAPasswordAsksOnceAndConnects)
+{
+    EXIGIR_SERVIDOR_POSTGRES();
+    const std::string base = servidor_postgres::crear_base();
+    store::abrir_almacen(base)->crear_si_falta({});
+    store::abrir_almacen(base)->insertar(orden("Ana"));
+    const std::string clave = rol_con_clave::crear(base);
+    servidor_postgres::ejecutar_sql(base, std::string("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") +
+                                              rol_con_clave::nombre);
+    servidor_postgres::ejecutar_sql(base, std::string("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO ") +
+                                              rol_con_clave::nombre);
+    const auto servicio = std::filesystem::absolute("servicios.conf");
+    const auto apuntar = [&](const std::string& ajuste) {
+        std::ofstream archivo(servicio);
+        archivo << "[taller_con_clave]\n";
+        std::istringstream claves(ajuste);
+        for (std::string par; claves >> par;)
+            archivo << par << "\n";
+    };
+    apuntar("host=/nonexistent dbname=taller");
+    setenv("PGSERVICEFILE", servicio.c_str(), 1);
+    escritorio = std::make_unique<Escritorio>("service=taller_con_clave");
+    ventana = escritorio->ventana();
+    ventana->show();
+    modelo = modelo_de(*escritorio);
+    EXPECT_EQ(cantidad(), QStringLiteral("Sin conexión"));
+
+    guion.olvidar();
+    guion.responder_contrasena(dialogos::Contrasena{QString::fromStdString(clave), false});
+    apuntar(rol_con_clave::con_usuario(base, rol_con_clave::nombre));
+    EXPECT_TRUE(esperar([&] { return modelo->rowCount() == 1; }, 15000)) << mensaje().toStdString();
+    EXPECT_EQ(mensaje(), QStringLiteral("Conectado con el servidor del taller."));
+    ASSERT_EQ(guion.mostrados().size(), 1u);
+    EXPECT_EQ(guion.mostrados().front().tipo, dialogos::Tipo::contrasena);
     unsetenv("PGSERVICEFILE");
 }
 
