@@ -1,8 +1,11 @@
 #include "opciones.h"
 
+#include "contrasena_terminal.h"
+
 #include "desk/copia_taller.h"
 
 #include "store/almacen.h"
+#include "store/servidor.h"
 
 #include <ostream>
 
@@ -54,8 +57,15 @@ Opciones leer_opciones(const QStringList& argumentos)
 int copiar_desde_linea(const Opciones& opciones, std::ostream& salida, std::ostream& errores)
 {
     const std::string origen = opciones.base.value_or(store::base_predeterminada);
+    const std::string& destino = *opciones.copiar_a;
     try {
-        const store::ResumenCopia resumen = copiar_taller(origen, *opciones.copiar_a);
+        // A server that wants a password none of libpq's places holds is asked at the terminal, as psql
+        // asks; without a terminal the copy fails below with the server's own reason.
+        if (store::es_servidor(destino) &&
+            store::probar_conexion(destino).resultado == store::PruebaConexion::Resultado::falta_contrasena)
+            if (const auto clave = leer_contrasena_terminal("Contraseña del servidor: ", errores))
+                store::recordar_contrasena(destino, *clave);
+        const store::ResumenCopia resumen = copiar_taller(origen, destino);
         salida << "bruvela: se copiaron al servidor " << resumen.ordenes << " órdenes de " << origen
                << (resumen.taller ? " y los datos del taller" : " (no hay taller.ini que copiar)")
                << std::endl;

@@ -25,6 +25,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -404,4 +408,59 @@ TEST(CopiarA, TheCommandEndsWithZeroOnlyWhenEverythingIsOnTheServer)
                   caso.salida == 0 || caso.destino_usado ? "1" : "sin tabla")
             << caso.descripcion;
     }
+}
+
+// A server that wants a password nothing configured holds: the command asks at the terminal, as psql
+// does, without showing what is typed, and copies with it.
+TEST(CopiarA, AskedForAPasswordTheCommandAsksAtTheTerminalWithoutShowingIt)
+{
+    EXIGIR_SERVIDOR_POSTGRES();
+    DirectorioTemporal carpeta;
+    const auto almacen = store::abrir_almacen("midata.db");
+    almacen->crear_si_falta({});
+    store::Registro orden;
+    orden.nombre = "Ana";
+    almacen->insertar(orden);
+    const std::string base = servidor_postgres::crear_base();
+    const std::string clave = rol_con_clave::crear(base);
+    servidor_postgres::ejecutar_sql(base,
+                                    std::string("GRANT ALL ON SCHEMA public TO ") + rol_con_clave::nombre);
+    const std::string destino = rol_con_clave::con_usuario(base, rol_con_clave::nombre);
+    const std::string programa =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/bruvela")).toStdString();
+
+    int terminal = -1;
+    const pid_t hijo = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(programa.c_str(), programa.c_str(), "--copiar-a", destino.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Everything the terminal shows, until the program ends.
+    std::string visto;
+    const auto leer_hasta = [&](const std::string& buscado) {
+        char bloque[512];
+        for (int vuelta = 0; vuelta < 600 && visto.find(buscado) == std::string::npos; ++vuelta) {
+            pollfd espera{terminal, POLLIN, 0};
+            if (poll(&espera, 1, 100) <= 0)
+                continue;
+            const ssize_t leidos = read(terminal, bloque, sizeof bloque);
+            if (leidos <= 0)
+                return;
+            visto.append(bloque, static_cast<std::size_t>(leidos));
+        }
+    };
+    leer_hasta("Contraseña del servidor: ");
+    ASSERT_NE(visto.find("Contraseña del servidor: "), std::string::npos) << visto;
+    const std::string linea = clave + "\n";
+    ASSERT_EQ(write(terminal, linea.data(), linea.size()), static_cast<ssize_t>(linea.size()));
+    leer_hasta("órdenes");
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << visto;
+    EXPECT_EQ(visto.find(clave), std::string::npos) << "the password was shown: " << visto;
+    EXPECT_NE(visto.find("se copiaron al servidor 1 órdenes"), std::string::npos) << visto;
+    EXPECT_EQ(servidor_postgres::consultar(base, "SELECT count(*) FROM registros"), "1");
 }
