@@ -1,5 +1,6 @@
 #include "panel_lista.h"
 
+#include "ajuste_lista.h"
 #include "apariencia.h"
 #include "carga_inicial.h"
 #include "modelo_registros.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -24,7 +24,6 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -54,34 +53,6 @@ protected:
         QStyledItemDelegate::initStyleOption(opcion, indice);
         opcion->state &= ~QStyle::State_HasFocus;
     }
-};
-
-// The list takes whatever the window gains over its first size, so that a wider window shows wider
-// columns and a taller one more rows; at the first size, or smaller, it keeps its own.
-class AjusteLista : public QObject {
-public:
-    AjusteLista(QWidget* ventana, QTableView* lista)
-        : QObject(lista), base_ventana_(ventana->size()),
-          base_lista_(lista->width(), lista->sizeHint().height()), lista_(lista)
-    {
-        lista->setFixedSize(base_lista_);
-        ventana->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Resize && objeto->isWidgetType()) {
-            const QSize nuevo = static_cast<QResizeEvent*>(evento)->size();
-            lista_->setFixedSize(base_lista_ + (nuevo - base_ventana_).expandedTo(QSize(0, 0)));
-        }
-        return false;
-    }
-
-private:
-    QSize base_ventana_;
-    QSize base_lista_;
-    QTableView* lista_;
 };
 
 // Whether a choice of whole rows holds more than one, without listing them (Ctrl+A over a million).
@@ -276,7 +247,8 @@ void PanelLista::crear_lista(QFrame* principal)
                      });
     tree_->setFixedWidth(100 * store::columnas_registro + 2 * tree_->frameWidth() +
                          tree_->verticalScrollBar()->sizeHint().width());
-    new AjusteLista(principal->window(), tree_);
+    new AjusteLista(principal->window(), tree_,
+                    {store::Nombre, store::Producto, store::Marca, store::Falla, store::Reparacion});
     // While following the end, the list stays scrolled to its last row as rows arrive and the view
     // lays them out; scrolling away from it stops that.
     QScrollBar* barra = tree_->verticalScrollBar();
