@@ -140,7 +140,7 @@ bool PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
             tree_->selectionModel()->select(indice,
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-            tree_->scrollTo(indice);
+            llevar_a_la_vista(*fila);
         }
     tree_->viewport()->update();
     return listada;
@@ -242,7 +242,7 @@ void PanelLista::crear_lista(QFrame* principal)
                          guardia_("ordenar", QStringLiteral("No se ordenó la lista"), [&] {
                              modelo_->sort(columna, orden);
                              if (const auto fila = fila_elegida())
-                                 tree_->scrollTo(modelo_->index(*fila, 0));
+                                 llevar_a_la_vista(*fila);
                          });
                      });
     tree_->setFixedWidth(100 * store::columnas_registro + 2 * tree_->frameWidth() +
@@ -266,7 +266,15 @@ void PanelLista::crear_lista(QFrame* principal)
 void PanelLista::mostrar_orden(std::int64_t id)
 {
     if (const auto fila = modelo_->fila_de_id(id))
-        tree_->scrollTo(modelo_->index(*fila, 0));
+        llevar_a_la_vista(*fila);
+}
+
+void PanelLista::llevar_a_la_vista(int fila, QAbstractItemView::ScrollHint donde)
+{
+    // Rows listed afresh are laid out only at the view's next turn; a scroll worked out before that
+    // stops where the old rows ended, and leaves a row at the end half in sight.
+    tree_->doItemsLayout();
+    tree_->scrollTo(modelo_->index(fila, 0), donde);
 }
 
 void PanelLista::cargar(const store::Filtro& filtro)
@@ -378,7 +386,7 @@ void PanelLista::rehacer(const std::function<store::Valor()>& listar)
     if (al_final)
         seguir_final();
     else if (const auto fila = id_arriba ? modelo_->fila_de_id(*id_arriba) : std::nullopt)
-        tree_->scrollTo(modelo_->index(*fila, 0), QAbstractItemView::PositionAtTop);
+        llevar_a_la_vista(*fila, QAbstractItemView::PositionAtTop);
     mostrar_cantidad();
     escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
 }
