@@ -174,7 +174,7 @@ void PanelLista::aplicar_busqueda()
     escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
     // The chosen order stays in sight while it is still shown; otherwise the best matches are at the top.
     if (const auto fila = fila_elegida())
-        tree_->scrollTo(modelo_->index(*fila, 0));
+        llevar_a_la_vista(*fila);
     else
         tree_->scrollToTop();
 }
@@ -194,7 +194,7 @@ void PanelLista::elegir_encontrada()
     const QModelIndex indice = modelo_->index(*fila, 0);
     tree_->selectionModel()->setCurrentIndex(indice,
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    tree_->scrollTo(indice);
+    llevar_a_la_vista(*fila);
     // The next scan or word replaces this one.
     busqueda_entry_->selectAll();
 }

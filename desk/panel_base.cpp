@@ -4,6 +4,7 @@
 #include "base_recordada.h"
 #include "copia_taller.h"
 #include "escritorio.h"
+#include "etiqueta_acotada.h"
 
 #include "store/almacen.h"
 
@@ -37,6 +38,13 @@ QLineEdit* crear_campo(const char* nombre, const char* ejemplo, QWidget* padre)
     campo->setObjectName(QString::fromLatin1(nombre));
     campo->setPlaceholderText(QString::fromUtf8(ejemplo));
     return campo;
+}
+
+void conservar_lugar(QWidget* parte)
+{
+    QSizePolicy politica = parte->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    parte->setSizePolicy(politica);
 }
 
 } // namespace
@@ -83,24 +91,23 @@ PanelBaseDatos::PanelBaseDatos(QString carpeta, std::filesystem::path archivo_da
     copiar_->setToolTip(
         QStringLiteral("Copia %1 y taller.ini a una base vacía del servidor; aquí no cambia nada.")
             .arg(QString::fromStdString(archivo_datos_.filename().string())));
-    botones->addWidget(probar_);
-    botones->addWidget(copiar_);
-    botones->addStretch(1);
-    pila->addLayout(botones);
-
+    // What comes and goes beside and below the buttons keeps its room while away, and what is said there
+    // takes the same room however long: choosing the server, a try or a copy moves nothing under the mouse.
     progreso_ = new QProgressBar(this);
     progreso_->setObjectName(QStringLiteral("progreso_copia"));
+    conservar_lugar(progreso_);
     progreso_->hide();
-    pila->addWidget(progreso_);
-    resultado_ = new QLabel(this);
+    botones->addWidget(probar_);
+    botones->addWidget(copiar_);
+    botones->addWidget(progreso_, 1);
+    pila->addLayout(botones);
+    resultado_ = new EtiquetaAcotada(3, this);
     resultado_->setObjectName(QStringLiteral("resultado_conexion"));
-    resultado_->setWordWrap(true);
-    resultado_->setTextFormat(Qt::PlainText);
-    resultado_->hide();
     pila->addWidget(resultado_);
     nota_ = new QLabel(QStringLiteral("El cambio se aplica la próxima vez que se abra el programa."), this);
     nota_->setObjectName(QStringLiteral("nota_base"));
     nota_->setWordWrap(true);
+    conservar_lugar(nota_);
     pila->addWidget(nota_);
 
     recordada_ = leer_base_recordada(carpeta_);
@@ -178,7 +185,6 @@ void PanelBaseDatos::decir(const QString& texto, bool error)
 {
     resultado_->setText(texto);
     resultado_->setStyleSheet(error ? QStringLiteral("color: #b00020;") : QString());
-    resultado_->show();
 }
 
 void PanelBaseDatos::probar_aparte(const std::string& conexion,

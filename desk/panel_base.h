@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+class EtiquetaAcotada;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -58,7 +59,7 @@ private:
     QPushButton* probar_ = nullptr;
     QPushButton* copiar_ = nullptr;
     QProgressBar* progreso_ = nullptr;
-    QLabel* resultado_ = nullptr;
+    EtiquetaAcotada* resultado_ = nullptr;
     QLabel* nota_ = nullptr;
     bool probando_ = false;
     // The copy; joined before the panel goes, so that what it posts never reaches a dead panel.

@@ -1,5 +1,6 @@
 #include "panel_lista.h"
 
+#include "ajuste_lista.h"
 #include "apariencia.h"
 #include "carga_inicial.h"
 #include "modelo_registros.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -24,7 +24,6 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -54,34 +53,6 @@ protected:
         QStyledItemDelegate::initStyleOption(opcion, indice);
         opcion->state &= ~QStyle::State_HasFocus;
     }
-};
-
-// The list takes whatever the window gains over its first size, so that a wider window shows wider
-// columns and a taller one more rows; at the first size, or smaller, it keeps its own.
-class AjusteLista : public QObject {
-public:
-    AjusteLista(QWidget* ventana, QTableView* lista)
-        : QObject(lista), base_ventana_(ventana->size()),
-          base_lista_(lista->width(), lista->sizeHint().height()), lista_(lista)
-    {
-        lista->setFixedSize(base_lista_);
-        ventana->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Resize && objeto->isWidgetType()) {
-            const QSize nuevo = static_cast<QResizeEvent*>(evento)->size();
-            lista_->setFixedSize(base_lista_ + (nuevo - base_ventana_).expandedTo(QSize(0, 0)));
-        }
-        return false;
-    }
-
-private:
-    QSize base_ventana_;
-    QSize base_lista_;
-    QTableView* lista_;
 };
 
 // Whether a choice of whole rows holds more than one, without listing them (Ctrl+A over a million).
@@ -169,7 +140,7 @@ bool PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
             tree_->selectionModel()->select(indice,
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-            tree_->scrollTo(indice);
+            llevar_a_la_vista(*fila);
         }
     tree_->viewport()->update();
     return listada;
@@ -271,12 +242,13 @@ void PanelLista::crear_lista(QFrame* principal)
                          guardia_("ordenar", QStringLiteral("No se ordenó la lista"), [&] {
                              modelo_->sort(columna, orden);
                              if (const auto fila = fila_elegida())
-                                 tree_->scrollTo(modelo_->index(*fila, 0));
+                                 llevar_a_la_vista(*fila);
                          });
                      });
     tree_->setFixedWidth(100 * store::columnas_registro + 2 * tree_->frameWidth() +
                          tree_->verticalScrollBar()->sizeHint().width());
-    new AjusteLista(principal->window(), tree_);
+    new AjusteLista(principal->window(), tree_,
+                    {store::Nombre, store::Producto, store::Marca, store::Falla, store::Reparacion});
     // While following the end, the list stays scrolled to its last row as rows arrive and the view
     // lays them out; scrolling away from it stops that.
     QScrollBar* barra = tree_->verticalScrollBar();
@@ -294,7 +266,15 @@ void PanelLista::crear_lista(QFrame* principal)
 void PanelLista::mostrar_orden(std::int64_t id)
 {
     if (const auto fila = modelo_->fila_de_id(id))
-        tree_->scrollTo(modelo_->index(*fila, 0));
+        llevar_a_la_vista(*fila);
+}
+
+void PanelLista::llevar_a_la_vista(int fila, QAbstractItemView::ScrollHint donde)
+{
+    // Rows listed afresh are laid out only at the view's next turn; a scroll worked out before that
+    // stops where the old rows ended, and leaves a row at the end half in sight.
+    tree_->doItemsLayout();
+    tree_->scrollTo(modelo_->index(fila, 0), donde);
 }
 
 void PanelLista::cargar(const store::Filtro& filtro)
@@ -406,7 +386,7 @@ void PanelLista::rehacer(const std::function<store::Valor()>& listar)
     if (al_final)
         seguir_final();
     else if (const auto fila = id_arriba ? modelo_->fila_de_id(*id_arriba) : std::nullopt)
-        tree_->scrollTo(modelo_->index(*fila, 0), QAbstractItemView::PositionAtTop);
+        llevar_a_la_vista(*fila, QAbstractItemView::PositionAtTop);
     mostrar_cantidad();
     escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
 }

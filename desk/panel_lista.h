@@ -5,6 +5,7 @@
 #include "store/almacen.h"
 #include "store/registro.h"
 
+#include <QAbstractItemView>
 #include <QString>
 
 #include <array>
@@ -120,6 +121,8 @@ private:
     // Scrolls to the last row, and keeps it in view as the rest of the first listing arrives, until
     // the user scrolls away or the list is loaded afresh.
     void seguir_final();
+    // Scrolls the list to a row once the view has laid out what it lists now.
+    void llevar_a_la_vista(int fila, QAbstractItemView::ScrollHint donde = QAbstractItemView::EnsureVisible);
 
     store::Almacen& almacen_;
     Guardia guardia_;

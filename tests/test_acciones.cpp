@@ -6,6 +6,7 @@
 #include "store/sqlite/esquema.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 using dialogos::Mostrado;
@@ -237,6 +239,51 @@ TEST_F(Acciones, SavingDuringASearchListsEveryOrderAgain)
     boton_guardar->click();
     EXPECT_EQ(modelo->rowCount(), 3);
     EXPECT_EQ(guardados().size(), 3u);
+}
+
+// Whatever the list showed before, the order just saved is in full sight in it afterwards.
+TEST_F(Acciones, TheSavedOrderIsWhollyInSightInALongList)
+{
+    for (int i = 0; i < 60; ++i)
+        guardar_orden("Cliente " + std::to_string(i));
+    struct Caso {
+        const char* descripcion;
+        std::optional<int> elegida; // the row updated; a new order otherwise
+        int arriba;                 // the row at the top of the list before saving
+    };
+    const Caso casos[] = {
+        {"a new order saved with the list at its top", std::nullopt, 0},
+        {"a new order saved with the list in its middle", std::nullopt, 25},
+        {"an order near the end updated with the list at its top", 50, 0},
+        {"an order near the start updated with the list at its end", 3, 59},
+        {"an order just below what is in sight updated", 20, 8},
+    };
+    for (const Caso& caso : casos) {
+        escritorio->cargar_registros();
+        escritorio->limpiar_campos();
+        tree->scrollTo(modelo->index(caso.arriba, 0), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        std::int64_t id = 0;
+        if (caso.elegida) {
+            id = modelo->id(*caso.elegida);
+            elegir_fila(*caso.elegida);
+            tree->scrollTo(modelo->index(caso.arriba, 0), QAbstractItemView::PositionAtTop);
+            QCoreApplication::processEvents();
+            falla_entry->setText(QStringLiteral("Otra falla"));
+        } else {
+            llenar("Nueva", "Radio", "Sony");
+        }
+        boton_guardar->click();
+        if (!caso.elegida)
+            id = std::stoll(guardados().back()[0]);
+        QCoreApplication::processEvents();
+        const auto fila = modelo->fila_de_id(id);
+        ASSERT_TRUE(fila) << caso.descripcion;
+        const QRect celda = tree->visualRect(modelo->index(*fila, 0));
+        EXPECT_TRUE(tree->viewport()->rect().contains(celda))
+            << caso.descripcion << ": row " << *fila << " at " << celda.top() << ".." << celda.bottom()
+            << " of " << tree->viewport()->height();
+    }
 }
 
 // A search, "Ver Todos" or another desk's listing drops the row's choice, never the form's order: the

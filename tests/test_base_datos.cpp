@@ -7,6 +7,7 @@
 
 #include "app/opciones.h"
 #include "desk/base_recordada.h"
+#include "desk/etiqueta_acotada.h"
 #include "desk/taller.h"
 #include "store/almacen.h"
 
@@ -24,7 +25,11 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
+
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -256,6 +261,63 @@ TEST_F(BaseDatos, TheDialogRemembersTheChoiceForThisFolderAndSaysWhenItTakesEffe
     parte<QRadioButton>("base_local")->click();
     widget<QPushButton>("boton_guardar_taller")->click();
     EXPECT_EQ(leer_base_recordada(QDir::currentPath()), std::nullopt);
+}
+
+// Choosing the server, trying it and what the try says leave every field and button where it was.
+TEST_F(BaseDatos, TheFieldsStayWhereTheyAreWhateverThePanelShowsOrSays)
+{
+    iniciar();
+    abrir_dialogo();
+    const auto lugares = [&] {
+        // Whatever waits to be laid out is, as it would be before the user sees it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::vector<std::string> dichos{"dialog " + std::to_string(dialogo->width()) + "x" +
+                                        std::to_string(dialogo->height())};
+        for (const char* nombre :
+             {"nombre_taller", "condiciones_taller", "base_local", "base_servidor", "servidor_host",
+              "servidor_usuario", "boton_probar_conexion", "boton_copiar_servidor", "boton_guardar_taller"}) {
+            const auto* w = parte<QWidget>(nombre);
+            const QPoint donde = w->mapTo(dialogo, QPoint(0, 0));
+            dichos.push_back(std::string(nombre) + " at " + std::to_string(donde.x()) + "," +
+                             std::to_string(donde.y()) + " " + std::to_string(w->width()) + "x" +
+                             std::to_string(w->height()));
+        }
+        return dichos;
+    };
+    const QString largo = QStringLiteral("No se pudo conectar: ") +
+                          QStringLiteral("could not connect to server: Connection refused\n").repeated(12);
+    struct Paso {
+        const char* descripcion;
+        std::function<void()> hacer;
+    };
+    const Paso pasos[] = {
+        {"choosing the server", [&] { parte<QRadioButton>("base_servidor")->click(); }},
+        {"typing its details",
+         [&] {
+             llenar({"127.0.0.1", puerto_cerrado(), "taller", "bruvela"});
+         }},
+        {"trying it and being refused at a closed port",
+         [&] {
+             parte<QPushButton>("boton_probar_conexion")->click();
+             QTRY_VERIFY_WITH_TIMEOUT(parte<QPushButton>("boton_probar_conexion")->isEnabled(), 15000);
+             EXPECT_TRUE(resultado().startsWith(QStringLiteral("127.0.0.1 rechazó la conexión")))
+                 << resultado().toStdString();
+         }},
+        {"an answer too long for its lines",
+         [&] {
+             auto* dicho = dynamic_cast<EtiquetaAcotada*>(parte<QLabel>("resultado_conexion"));
+             ASSERT_TRUE(dicho);
+             dicho->setText(largo);
+             EXPECT_TRUE(dicho->cortada());
+             EXPECT_EQ(dicho->text(), largo) << "the whole answer stays, for its tooltip";
+         }},
+        {"going back to this computer's file", [&] { parte<QRadioButton>("base_local")->click(); }},
+    };
+    const std::vector<std::string> antes = lugares();
+    for (const Paso& paso : pasos) {
+        paso.hacer();
+        EXPECT_EQ(lugares(), antes) << paso.descripcion;
+    }
 }
 
 TEST_F(BaseDatos, TryingTheConnectionSaysOkWithTheVersionOrTheCauseInPlainWords)

@@ -6,6 +6,7 @@
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -281,6 +282,47 @@ TEST_F(CampoBusqueda, CtrlFFocusesTheFieldAndEscEmptiesIt)
     EXPECT_EQ(busqueda->text(), QString());
     EXPECT_EQ(modelo->rowCount(), 8);
     EXPECT_EQ(busqueda->placeholderText(), QStringLiteral("Buscar…"));
+}
+
+// Esc gives back the whole list with the order found and chosen in it, scrolled into sight.
+TEST_F(CampoBusqueda, AfterEscTheChosenOrderIsInSightInTheWholeList)
+{
+    for (int i = 0; i < 80; ++i)
+        guardar_orden("Cliente Zq" + std::to_string(i));
+    escritorio->buscar_todos();
+    struct Caso {
+        const char* descripcion;
+        const char* buscado; // names the one order found
+        int arriba;          // the row at the top of the whole list before searching
+    };
+    const Caso casos[] = {
+        {"an order near the end, found with the list at its top", "Zq75", 0},
+        {"an order near the start, found with the list at its end", "Ñandú", 87},
+        {"an order in the middle, found with the list at its top", "Zq40", 0},
+    };
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    for (const Caso& caso : casos) {
+        escritorio->limpiar_campos();
+        tree->scrollTo(modelo->index(caso.arriba, 0), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        QTest::keyClick(ventana, Qt::Key_F, Qt::ControlModifier);
+        buscar_texto(QString::fromUtf8(caso.buscado));
+        QTest::keyClick(busqueda, Qt::Key_Return);
+        ASSERT_TRUE(escritorio->fila_elegida()) << caso.descripcion;
+        const std::int64_t id = modelo->id(*escritorio->fila_elegida());
+        QTest::keyClick(busqueda, Qt::Key_Escape);
+        ASSERT_EQ(busqueda->text(), QString()) << caso.descripcion;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(modelo->rowCount(), 88) << caso.descripcion;
+        const auto fila = modelo->fila_de_id(id);
+        ASSERT_TRUE(fila) << caso.descripcion;
+        EXPECT_EQ(escritorio->fila_elegida(), fila) << caso.descripcion;
+        const QRect celda = tree->visualRect(modelo->index(*fila, 0));
+        EXPECT_TRUE(tree->viewport()->rect().contains(celda))
+            << caso.descripcion << ": row " << *fila << " at " << celda.top() << ".." << celda.bottom()
+            << " of " << tree->viewport()->height();
+    }
 }
 
 TEST_F(CampoBusqueda, TheChosenOrderStaysChosenWhileShownAndSortsKeepTheFilter)

@@ -4,12 +4,15 @@
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
 #include <fstream>
+#include <numeric>
 
 namespace {
 
@@ -178,6 +181,76 @@ TEST_F(Lista, ShowsEachValueSoThatItReadsBackUnchanged)
     EXPECT_EQ(modelo->texto(4, store::Falla), QString());
     EXPECT_EQ(modelo->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Monto"));
     EXPECT_EQ(tree->columnWidth(3), 100);
+}
+
+// A wider window shares its extra width among the text columns; at the first size every column keeps
+// its 100 px, and a column widened by hand keeps what it was given as the window changes.
+TEST_F(Lista, ColumnsShareTheWidthAWiderWindowGivesThemAndKeepTheirOwnAtTheFirstSize)
+{
+    // Enough orders for the scroll bar, which the columns leave room for at any size.
+    guardar(std::vector<Orden>(60, Orden{"Zoe", "Radio", "REVISADO", "1"}));
+    escritorio->cargar_registros();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->verticalScrollBar()->isVisible(); }, 2000));
+    const auto anchos = [&] {
+        std::vector<int> medidas;
+        for (int columna = 0; columna < store::columnas_registro; ++columna)
+            medidas.push_back(tree->columnWidth(columna));
+        return medidas;
+    };
+    const auto suma = [](const std::vector<int>& medidas) {
+        return std::accumulate(medidas.begin(), medidas.end(), 0);
+    };
+    const std::vector<int> iniciales(store::columnas_registro, 100);
+    const std::vector<int> texto = {store::Nombre, store::Producto, store::Marca, store::Falla,
+                                    store::Reparacion};
+    struct Caso {
+        const char* descripcion;
+        QSize tamano;
+        bool ancha;
+    };
+    const Caso casos[] = {
+        {"the first size keeps 100 px a column", QSize(1000, 600), false},
+        {"a maximised window fills the list's width", QSize(1600, 900), true},
+        {"a window just a little wider fills it too", QSize(1007, 600), true},
+        {"a narrower window keeps 100 px a column", QSize(800, 500), false},
+        {"back at the first size, each column is as it was", QSize(1000, 600), false},
+    };
+    for (const Caso& caso : casos) {
+        ventana->resize(caso.tamano);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ventana->size() == caso.tamano; }, 2000))
+            << caso.descripcion;
+        ASSERT_TRUE(tree->verticalScrollBar()->isVisible()) << caso.descripcion;
+        const std::vector<int> medidas = anchos();
+        if (!caso.ancha) {
+            EXPECT_EQ(medidas, iniciales) << caso.descripcion;
+            continue;
+        }
+        EXPECT_EQ(suma(medidas), tree->viewport()->width()) << caso.descripcion;
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << caso.descripcion;
+        for (int columna = 0; columna < store::columnas_registro; ++columna)
+            EXPECT_GE(medidas[static_cast<std::size_t>(columna)], 100) << caso.descripcion << ", " << columna;
+        // The text columns take the extra width, evenly to a pixel.
+        int menor_texto = 1 << 30;
+        int mayor_texto = 0;
+        for (const int columna : texto) {
+            menor_texto = std::min(menor_texto, medidas[static_cast<std::size_t>(columna)]);
+            mayor_texto = std::max(mayor_texto, medidas[static_cast<std::size_t>(columna)]);
+        }
+        EXPECT_LE(mayor_texto - menor_texto, 1) << caso.descripcion;
+    }
+
+    // Widened by hand when maximised, Marca stays that much wider than its share at every size.
+    ventana->resize(1600, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ventana->size() == QSize(1600, 900); }, 2000));
+    const int antes = tree->columnWidth(store::Marca);
+    tree->horizontalHeader()->resizeSection(store::Marca, antes + 40);
+    ventana->resize(1000, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ventana->size() == QSize(1000, 600); }, 2000));
+    EXPECT_EQ(tree->columnWidth(store::Marca), 140);
+    EXPECT_EQ(tree->columnWidth(store::Nombre), 100);
+    ventana->resize(1600, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ventana->size() == QSize(1600, 900); }, 2000));
+    EXPECT_EQ(tree->columnWidth(store::Marca), antes + 40);
 }
 
 TEST_F(Lista, CancelledOrEmptyPromptChangesNothing)
