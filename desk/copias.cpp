@@ -4,12 +4,12 @@
 #include "escritorio.h"
 
 #include "document/taller.h"
+#include "document/visor.h"
 #include "store/almacen.h"
 #include "store/sqlite/copias.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +23,6 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <condition_variable>
@@ -338,7 +337,7 @@ void DialogoCopias::abrir_carpeta()
 {
     try {
         const fs::path carpeta = store::copias::preparar_carpeta(opciones_.archivo_datos);
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(carpeta.string()))))
+        if (!abrir_con_visor(fs::absolute(carpeta).string()))
             decir(QStringLiteral("No se pudo abrir la carpeta %1.")
                       .arg(QString::fromStdString(carpeta.string())),
                   Aviso::error);

@@ -1,4 +1,6 @@
 #include "escritorio_prueba.h"
+#include "variable_entorno.h"
+#include "visor_falso.h"
 
 #include "desk/copias.h"
 #include "store/copias.h"
@@ -163,6 +165,22 @@ TEST_F(Copias, MakingOneNowAddsItToTheList)
     EXPECT_FALSE(dialogo->findChild<QProgressBar*>(QStringLiteral("copias_progreso"))->isVisible());
     EXPECT_EQ(filas(dialogo), QStringList{QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
                                           QStringLiteral(" | 1 | del día | midata-%1.db").arg(hoy)});
+}
+
+// The folder opens in the file manager, which gets none of the server's password the environment holds.
+TEST_F(Copias, OpeningTheFolderShowsItWithoutTheServersPassword)
+{
+    const VisorFalso visor{directorio.ruta() / "bin"};
+    const VariableEntorno contrasena("PGPASSWORD", "clave-del-servidor");
+    fijar_espera_copia_diaria(hours(1));
+    iniciar();
+    DialogoCopias* dialogo = abrir_dialogo();
+    ASSERT_TRUE(dialogo);
+    dialogo->findChild<QPushButton*>(QStringLiteral("boton_abrir_carpeta"))->click();
+    EXPECT_EQ(visor.esperar(10s),
+              directorio.ruta().string() + "\n1\n" + (directorio.ruta() / "copias").string() + "\n");
+    EXPECT_EQ(visor.variable("PGPASSWORD"), std::nullopt);
+    EXPECT_TRUE(fs::is_directory("copias"));
 }
 
 TEST_F(Copias, RestoringPutsTheCopysOrdersInTheListAndKeepsTheOthersAside)
