@@ -62,11 +62,15 @@ QString componer_filas_copiadas(const ModeloRegistros& modelo, const std::vector
     for (const int fila : filas)
         agregar_linea([&](int columna) {
             QString celda = modelo.texto(fila, columna);
+            const exportar::Valor::Tipo tipo = modelo.valor_exportado(fila, columna).tipo;
             // An amount pastes as a number into a spreadsheet in Spanish only with the decimal comma, as
             // the CSV writes it; an amount kept as text goes as typed.
-            if (columna == store::Monto &&
-                modelo.valor_exportado(fila, columna).tipo == exportar::Valor::Tipo::numero)
+            if (columna == store::Monto && tipo == exportar::Valor::Tipo::numero)
                 celda.replace(QLatin1Char('.'), QLatin1Char(','));
+            // A text the spreadsheet would run as a formula pastes as text, as the CSV writes it.
+            if (tipo == exportar::Valor::Tipo::texto && !celda.isEmpty() &&
+                exportar::leeria_como_formula(celda.front().toLatin1()))
+                celda.prepend(QLatin1Char('\''));
             return celda;
         });
     return texto;

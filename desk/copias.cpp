@@ -3,13 +3,14 @@
 #include "dialogos.h"
 #include "escritorio.h"
 
+#include "document/archivo_seguro.h"
 #include "document/taller.h"
+#include "document/visor.h"
 #include "store/almacen.h"
 #include "store/sqlite/copias.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +24,6 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <condition_variable>
@@ -38,6 +38,9 @@ namespace {
 std::chrono::milliseconds espera_inicial = std::chrono::seconds(3);
 
 constexpr int lado_boton = 22;
+
+// A leftover younger than this may be a copy or a write another window of the program is making.
+constexpr auto antiguedad_restos = std::chrono::hours(1);
 
 enum Columna { col_fecha, col_ordenes, col_tipo, col_archivo, num_columnas };
 
@@ -338,7 +341,7 @@ void DialogoCopias::abrir_carpeta()
 {
     try {
         const fs::path carpeta = store::copias::preparar_carpeta(opciones_.archivo_datos);
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(carpeta.string()))))
+        if (!abrir_con_visor(fs::absolute(carpeta).string()))
             decir(QStringLiteral("No se pudo abrir la carpeta %1.")
                       .arg(QString::fromStdString(carpeta.string())),
                   Aviso::error);
@@ -395,18 +398,38 @@ void Escritorio::abrir_copias()
 
 void Escritorio::comenzar_copia_diaria()
 {
-    if (store::es_servidor(almacen_->ajuste()))
-        return;
+    const bool servidor = store::es_servidor(almacen_->ajuste());
+    // Printed orders go to the working directory (the documents folder from the menu); exports are
+    // offered beside the orders, where taller.ini is too.
+    std::vector<fs::path> carpetas{fs::current_path()};
+    fs::path archivo;
+    std::vector<fs::path> acompanantes;
+    if (!servidor) {
+        archivo = fs::absolute(archivo_datos_);
+        acompanantes = {fs::absolute(ruta_datos_taller(archivo_datos_))};
+        if (archivo.parent_path() != carpetas.front())
+            carpetas.push_back(archivo.parent_path());
+    }
     QWidget* ventana = ventana_.get();
-    copia_diaria_ = std::jthread([this, ventana, archivo = fs::absolute(archivo_datos_),
-                                  acompanantes =
-                                      std::vector<fs::path>{fs::absolute(ruta_datos_taller(archivo_datos_))},
+    copia_diaria_ = std::jthread([this, ventana, servidor, carpetas = std::move(carpetas),
+                                  archivo = std::move(archivo), acompanantes = std::move(acompanantes),
                                   hoy = fecha_de(fecha_actual_),
                                   espera = espera_inicial](std::stop_token parar) {
         std::mutex cerrojo;
         std::condition_variable_any despertar;
         std::unique_lock bloqueo(cerrojo);
         if (despertar.wait_for(bloqueo, parar, espera, [] { return false; }) || parar.stop_requested())
+            return;
+        // What a kill left at an earlier run; nothing to say about it, and nothing stops for it.
+        try {
+            for (const fs::path& carpeta : carpetas)
+                quitar_temporales_abandonados_en(carpeta, antiguedad_restos);
+            if (!servidor)
+                store::copias::quitar_restos(archivo, acompanantes, antiguedad_restos);
+        } catch (const std::exception& error) {
+            std::cerr << "bruvela: restos de una ejecución anterior: " << error.what() << std::endl;
+        }
+        if (servidor)
             return;
         QString dicho;
         try {

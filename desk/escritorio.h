@@ -105,7 +105,9 @@ private:
     // The "Base de datos" part, below the workshop's details, saved with them.
     void agregar_base_datos(QDialog& dialogo);
     // Backups of the database file: the day's on a thread of its own, a few seconds after the window
-    // is up, and the dialog.
+    // is up, and the dialog. That thread first clears what a kill left at an earlier run: partial
+    // copies, and hidden temporaries of printed orders and exports in the working directory and beside
+    // the orders.
     void crear_acceso_copias();
     void abrir_copias();
     void comenzar_copia_diaria();

@@ -78,7 +78,40 @@ void quitar_temporales_abandonados(const fs::path& carpeta, const fs::path& dest
     }
 }
 
+// The files this program writes through a hidden temporary, by their extension.
+bool es_archivo_propio(std::string_view nombre)
+{
+    const auto punto = nombre.rfind('.');
+    if (punto == std::string_view::npos || punto == 0)
+        return false;
+    std::string extension(nombre.substr(punto + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](char letra) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(letra)));
+    });
+    return extension == "pdf" || extension == "xlsx" || extension == "csv" || extension == "ini";
+}
+
 } // namespace
+
+void quitar_temporales_abandonados_en(const fs::path& carpeta, fs::file_time_type::duration antiguedad)
+{
+    const auto limite = fs::file_time_type::clock::now() - antiguedad;
+    constexpr std::size_t largo_cola = 1 + cifras_temporal + sufijo_temporal.size();
+    std::error_code error;
+    for (fs::directory_iterator entrada(carpeta, error), fin; !error && entrada != fin;
+         entrada.increment(error)) {
+        const std::string nombre = entrada->path().filename().string();
+        // ".<file>.<8 hexadecimal digits>.tmp", <file> being one of the program's.
+        if (nombre.size() <= 1 + largo_cola || nombre.front() != '.')
+            continue;
+        const std::string destino = nombre.substr(1, nombre.size() - 1 - largo_cola);
+        std::error_code ignorado;
+        if (es_archivo_propio(destino) && es_temporal_de(nombre, formar_prefijo_temporal(destino)) &&
+            entrada->symlink_status(ignorado).type() == fs::file_type::regular &&
+            entrada->last_write_time(ignorado) < limite && !ignorado)
+            fs::remove(entrada->path(), ignorado);
+    }
+}
 
 std::error_code escribir_y_cerrar(std::FILE* archivo, const void* datos, std::size_t largo)
 {

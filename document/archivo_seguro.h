@@ -36,6 +36,12 @@ struct ArchivoTemporal {
 };
 ArchivoTemporal crear_temporal_junto(const std::filesystem::path& destino);
 
+// Deletes from `carpeta` the hidden files that writes of this program's files (a PDF, a workbook, a
+// CSV, taller.ini) left when killed before their rename, last written longer ago than `antiguedad`: a
+// younger one may be a write still under way in another window. Nothing else is touched.
+void quitar_temporales_abandonados_en(const std::filesystem::path& carpeta,
+                                      std::filesystem::file_time_type::duration antiguedad);
+
 // Writes the bytes to a file opened for it, puts them on the disk and closes it, whatever fails;
 // returns the first failure.
 std::error_code escribir_y_cerrar(std::FILE* archivo, const void* datos, std::size_t largo);

@@ -14,14 +14,20 @@ namespace {
 
 constexpr std::size_t tamano_bloque = 1 << 20;
 
-// A field holding the separator, a quote or a line end goes between quotes, its quotes doubled.
+// A field holding the separator, a quote or a line end goes between quotes, its quotes doubled; one a
+// spreadsheet would run as a formula goes after an apostrophe.
 void agregar_campo(std::string& salida, std::string_view texto)
 {
+    const bool formula = !texto.empty() && leeria_como_formula(texto.front());
     if (texto.find_first_of(";\"\r\n") == std::string_view::npos) {
+        if (formula)
+            salida.push_back('\'');
         agregar_utf8_valido(salida, texto);
         return;
     }
     salida.push_back('"');
+    if (formula)
+        salida.push_back('\'');
     std::size_t desde = 0;
     for (std::size_t comilla; (comilla = texto.find('"', desde)) != std::string_view::npos;
          desde = comilla + 1) {

@@ -68,6 +68,14 @@ struct Fecha {
 // A real date written yyyy-mm-dd, as the form takes it; none for anything else.
 std::optional<Fecha> leer_fecha(std::string_view texto);
 
+// Whether a spreadsheet would take the text for a formula or a command (OWASP's CSV-injection list:
+// '=', '+', '-', '@', a tab or a carriage return first). Such a text is written after an apostrophe so that
+// it opens as the text it is.
+inline bool leeria_como_formula(char primera)
+{
+    return std::string_view("=+-@\t\r").find(primera) != std::string_view::npos;
+}
+
 // Appends the text with every invalid UTF-8 sequence replaced by U+FFFD, as the list shows it.
 void agregar_utf8_valido(std::string& salida, std::string_view texto);
 

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #else
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #endif
@@ -32,6 +33,11 @@ bool abrir_con_visor(const std::string& archivo)
     visor.setStandardInputFile(QProcess::nullDevice());
     visor.setStandardOutputFile(QProcess::nullDevice());
     visor.setStandardErrorFile(QProcess::nullDevice());
+    // The server's password, when the environment gives it, stays in this program: a viewer and whatever
+    // it starts have no business with it. A password file is only a path, and kept.
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.remove(QStringLiteral("PGPASSWORD"));
+    visor.setProcessEnvironment(entorno);
     // Detached, so the viewer outlives this call and nobody waits for it.
     return visor.startDetached();
 #endif

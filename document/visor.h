@@ -5,5 +5,6 @@
 // Hands a file to the system's default viewer and returns at once, without waiting for it. Returns
 // whether the launcher could be started; whether the viewer then shows the file is the launcher's
 // business. The viewer gets none of the program's standard streams, so that whoever reads the
-// program's output is not kept waiting until the viewer closes.
+// program's output is not kept waiting until the viewer closes; nor the server's password the
+// environment may hold (PGPASSWORD). A folder opens the same way, in the file manager.
 bool abrir_con_visor(const std::string& archivo);

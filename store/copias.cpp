@@ -56,10 +56,17 @@ std::optional<std::pair<Fecha, std::string>> leer_fecha_hora(std::string_view te
 
 } // namespace
 
-std::vector<Fecha> elegir_conservadas(std::vector<Fecha> fechas)
+std::vector<Fecha> elegir_conservadas(std::vector<Fecha> fechas, std::optional<Fecha> hoy)
 {
     std::sort(fechas.begin(), fechas.end(), std::greater<>());
     fechas.erase(std::unique(fechas.begin(), fechas.end()), fechas.end());
+    std::vector<Fecha> futuras;
+    if (hoy) {
+        const auto primera_pasada =
+            std::find_if(fechas.begin(), fechas.end(), [&](const Fecha& fecha) { return fecha <= *hoy; });
+        futuras.assign(fechas.begin(), primera_pasada);
+        fechas.erase(fechas.begin(), primera_pasada);
+    }
     std::set<Fecha, std::greater<>> conservadas;
     std::set<year_month> meses;
     for (std::size_t i = 0; i < fechas.size(); ++i) {
@@ -72,6 +79,8 @@ std::vector<Fecha> elegir_conservadas(std::vector<Fecha> fechas)
         if (i < static_cast<std::size_t>(copias_diarias) || nuevo_mes)
             conservadas.insert(fechas[i]);
     }
+    if (fechas.size() < static_cast<std::size_t>(copias_diarias))
+        conservadas.insert(futuras.begin(), futuras.end());
     return {conservadas.begin(), conservadas.end()};
 }
 
@@ -114,38 +123,50 @@ fs::path ruta_antes_de_restaurar(const fs::path& archivo_datos, Fecha fecha, Hor
                        hora.seconds().count(), archivo_datos.extension().string());
 }
 
+namespace {
+
+// What a name in the folder of copies says when it is one of `archivo`'s copies; none otherwise.
+std::optional<Copia> reconocer_copia(std::string_view nombre, const fs::path& archivo)
+{
+    const std::string prefijo = archivo.stem().string() + "-";
+    const std::string extension = archivo.extension().string();
+    if (!nombre.starts_with(prefijo) || !nombre.ends_with(extension) ||
+        nombre.size() <= prefijo.size() + extension.size())
+        return std::nullopt;
+    const std::string_view medio =
+        nombre.substr(prefijo.size(), nombre.size() - prefijo.size() - extension.size());
+    Copia copia;
+    if (const auto fecha = leer_fecha(std::string(medio))) {
+        copia.fecha = *fecha;
+        return copia;
+    }
+    if (!medio.starts_with(marca_antes.substr(1)))
+        return std::nullopt;
+    const auto fecha_hora = leer_fecha_hora(medio.substr(marca_antes.size() - 1));
+    if (!fecha_hora)
+        return std::nullopt;
+    copia.tipo = Copia::Tipo::antes_de_restaurar;
+    copia.fecha = fecha_hora->first;
+    copia.hora = fecha_hora->second;
+    return copia;
+}
+
+} // namespace
+
 std::vector<Copia> leer_copias(const fs::path& archivo_datos)
 {
     std::vector<Copia> copias;
-    const fs::path carpeta = carpeta_copias(archivo_datos);
-    const std::string prefijo = archivo_datos.stem().string() + "-";
-    const std::string extension = archivo_datos.extension().string();
     std::error_code error;
-    for (fs::directory_iterator it(carpeta, error), fin; !error && it != fin; it.increment(error)) {
+    for (fs::directory_iterator it(carpeta_copias(archivo_datos), error), fin; !error && it != fin;
+         it.increment(error)) {
         if (!it->is_regular_file(error))
             continue;
-        const std::string nombre = it->path().filename().string();
-        if (!nombre.starts_with(prefijo) || !nombre.ends_with(extension) ||
-            nombre.size() <= prefijo.size() + extension.size())
+        auto copia = reconocer_copia(it->path().filename().string(), archivo_datos);
+        if (!copia)
             continue;
-        const std::string_view medio = std::string_view(nombre).substr(
-            prefijo.size(), nombre.size() - prefijo.size() - extension.size());
-        Copia copia;
-        copia.archivo = it->path();
-        if (const auto fecha = leer_fecha(std::string(medio))) {
-            copia.fecha = *fecha;
-        } else if (medio.starts_with(marca_antes.substr(1))) {
-            const auto fecha_hora = leer_fecha_hora(medio.substr(marca_antes.size() - 1));
-            if (!fecha_hora)
-                continue;
-            copia.tipo = Copia::Tipo::antes_de_restaurar;
-            copia.fecha = fecha_hora->first;
-            copia.hora = fecha_hora->second;
-        } else {
-            continue;
-        }
-        copia.bytes = it->file_size(error);
-        copias.push_back(std::move(copia));
+        copia->archivo = it->path();
+        copia->bytes = it->file_size(error);
+        copias.push_back(std::move(*copia));
     }
     std::sort(copias.begin(), copias.end(), [](const Copia& a, const Copia& b) {
         return std::tie(a.fecha, a.hora) > std::tie(b.fecha, b.hora);
@@ -153,14 +174,15 @@ std::vector<Copia> leer_copias(const fs::path& archivo_datos)
     return copias;
 }
 
-void rotar_copias(const fs::path& archivo_datos, const std::vector<fs::path>& acompanantes)
+void rotar_copias(const fs::path& archivo_datos, const std::vector<fs::path>& acompanantes,
+                  std::optional<Fecha> hoy)
 {
     const std::vector<Copia> copias = leer_copias(archivo_datos);
     std::vector<Fecha> fechas;
     for (const Copia& copia : copias)
         if (copia.tipo == Copia::Tipo::diaria)
             fechas.push_back(copia.fecha);
-    const std::vector<Fecha> conservadas = elegir_conservadas(fechas);
+    const std::vector<Fecha> conservadas = elegir_conservadas(fechas, hoy);
     for (const Copia& copia : copias) {
         if (copia.tipo != Copia::Tipo::diaria ||
             std::find(conservadas.begin(), conservadas.end(), copia.fecha) != conservadas.end())
@@ -169,6 +191,36 @@ void rotar_copias(const fs::path& archivo_datos, const std::vector<fs::path>& ac
         fs::remove(copia.archivo, error);
         for (const fs::path& acompanante : acompanantes)
             fs::remove(ruta_copia(archivo_datos, acompanante, copia.fecha), error);
+    }
+}
+
+void quitar_restos(const fs::path& archivo_datos, const std::vector<fs::path>& acompanantes,
+                   fs::file_time_type::duration antiguedad)
+{
+    // A copy is made under its own name and ".parcial", with SQLite's journal beside it while it is
+    // written (store/sqlite/copias.cpp); the database's copies only are kept before a restore.
+    const auto es_resto = [&](std::string_view nombre) {
+        for (const std::string_view sufijo : {".parcial", ".parcial-journal"}) {
+            if (!nombre.ends_with(sufijo))
+                continue;
+            const std::string_view copia = nombre.substr(0, nombre.size() - sufijo.size());
+            if (reconocer_copia(copia, archivo_datos))
+                return true;
+            for (const fs::path& acompanante : acompanantes)
+                if (const auto suya = reconocer_copia(copia, acompanante);
+                    suya && suya->tipo == Copia::Tipo::diaria)
+                    return true;
+        }
+        return false;
+    };
+    const auto limite = fs::file_time_type::clock::now() - antiguedad;
+    std::error_code error;
+    for (fs::directory_iterator it(carpeta_copias(archivo_datos), error), fin; !error && it != fin;
+         it.increment(error)) {
+        std::error_code ignorado;
+        if (it->symlink_status(ignorado).type() == fs::file_type::regular &&
+            es_resto(it->path().filename().string()) && it->last_write_time(ignorado) < limite && !ignorado)
+            fs::remove(it->path(), ignorado);
     }
 }
 

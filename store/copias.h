@@ -24,8 +24,10 @@ inline constexpr int copias_mensuales = 12;
 
 // Which days' copies stay: the 30 newest, and the newest of each of the 12 newest months that have
 // one. Counted over the copies there are, not the calendar, so a shop closed for a season keeps its
-// last copies. Returns the kept dates, newest first, each once.
-std::vector<Fecha> elegir_conservadas(std::vector<Fecha> fechas);
+// last copies. Given today, a copy dated after it (the clock was once wrong) takes no place among those:
+// it stays only while fewer than 30 days up to today have copies, so that a clock wrong now, behind
+// the copies' dates, deletes nothing. Returns the kept dates, newest first, each once.
+std::vector<Fecha> elegir_conservadas(std::vector<Fecha> fechas, std::optional<Fecha> hoy = {});
 
 // A failed backup or restore: `explicacion` says why in the user's words, what() is the technical line.
 class FalloCopia : public Fallo {
@@ -69,7 +71,14 @@ std::vector<Copia> leer_copias(const std::filesystem::path& archivo_datos);
 // Deletes the daily copies (and the companions copied with them, as `acompanantes` name their
 // originals) that `elegir_conservadas` does not keep. The copies kept before a restore stay.
 void rotar_copias(const std::filesystem::path& archivo_datos,
-                  const std::vector<std::filesystem::path>& acompanantes);
+                  const std::vector<std::filesystem::path>& acompanantes, std::optional<Fecha> hoy = {});
+
+// Deletes what a copy or a restore cut short by a kill left in the folder of copies: a copy's
+// ".parcial" file and its SQLite journal, by the names this program gives them, last written longer
+// ago than `antiguedad` (a younger one may be a copy another window is making). Nothing else.
+void quitar_restos(const std::filesystem::path& archivo_datos,
+                   const std::vector<std::filesystem::path>& acompanantes,
+                   std::filesystem::file_time_type::duration antiguedad);
 
 // A file system's error in the user's words.
 std::string explicar_error(const std::error_code& error);

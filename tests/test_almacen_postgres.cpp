@@ -6,6 +6,7 @@
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
+#include "store/servidor.h"
 
 #include <gtest/gtest.h>
 
@@ -437,20 +438,58 @@ TEST_F(StorePostgres, AnOrderLockedElsewhereFailsTheSaveAfterAFewSeconds)
     EXPECT_TRUE(almacen->actualizar(registro)) << "the store's connection is usable afterwards";
 }
 
-// The setting is stored in the clear; a password there would be too.
+// The setting is stored in the clear; a password there would be too. One libpq cannot read is refused
+// without a word of it: it may hold the password where libpq could not find it.
 TEST_F(StorePostgres, ASettingWithAPasswordIsRefusedWithoutRepeatingIt)
 {
     const std::string base = servidor_postgres::crear_base();
-    for (const std::string& ajuste :
-         {base + " password=secreto", std::string("postgresql://bruvela:secreto@localhost/taller")}) {
+    struct Caso {
+        const char* descripcion;
+        std::string ajuste;
+        std::string contrasena; // what no text may repeat
+    };
+    const Caso casos[] = {
+        {"a password keyword is refused", base + " password=secreto", "secreto"},
+        {"a password in a URI is refused", "postgresql://bruvela:secreto@localhost/taller", "secreto"},
+        {"a URI whose password has a bare '%' is refused unread", "postgresql://caja:50%off@localhost/taller",
+         "50%off"},
+        {"a URI whose password hides the host is refused unread", "postgresql://caja:50%off@[::1/taller",
+         "50%off"},
+        {"a password left unquoted after a quote is refused unread", base + " password='50%off", "50%off"},
+        {"a password where a keyword should be is refused unread", base + " 50%off", "50%off"},
+        {"a URI with the password as a parameter of its own is refused unread",
+         "postgresql://localhost/taller?50%off", "50%off"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descripcion);
+        testing::internal::CaptureStderr();
         try {
-            abrir_almacen(ajuste)->crear_si_falta({});
-            ADD_FAILURE() << "accepted a password in " << ajuste;
+            abrir_almacen(caso.ajuste)->crear_si_falta({});
+            ADD_FAILURE() << "accepted a password";
         } catch (const Fallo& fallo) {
-            EXPECT_EQ(std::string(fallo.what()).find("secreto"), std::string::npos) << fallo.what();
+            EXPECT_EQ(std::string(fallo.what()).find(caso.contrasena), std::string::npos) << fallo.what();
+            EXPECT_EQ(fallo.causa(), Causa::desconocida);
         }
+        const PruebaConexion prueba = probar_conexion(caso.ajuste);
+        EXPECT_EQ(prueba.resultado, PruebaConexion::Resultado::otra);
+        EXPECT_EQ(prueba.detalle.find(caso.contrasena), std::string::npos) << prueba.detalle;
+        const std::string errores = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errores.find(caso.contrasena), std::string::npos) << errores;
     }
     EXPECT_EQ(servidor_postgres::consultar(base, "SELECT to_regclass('registros')::text"), std::nullopt);
+}
+
+// A '%' written as it is in a URI is said as the fault it is.
+TEST_F(StorePostgres, ABarePercentInAURIIsSaidAsTheFault)
+{
+    try {
+        abrir_almacen("postgresql://caja:50%off@localhost/taller")->crear_si_falta({});
+        ADD_FAILURE() << "opened a URI libpq cannot read";
+    } catch (const Fallo& fallo) {
+        EXPECT_EQ(std::string(fallo.what()),
+                  "el ajuste de conexión a PostgreSQL no se entiende: tiene un «%» que no va seguido de dos "
+                  "cifras hexadecimales; un «%» se escribe %25 (libpq: invalid percent-encoded token: …)");
+    }
 }
 
 // No row reaches the visitor, so only the server, told to cancel, can stop it.

@@ -161,6 +161,57 @@ TEST(Rotacion, DeletesTheCopiesAndTheirWorkshopFilesNotKept)
         EXPECT_EQ(std::count(nombres.begin(), nombres.end(), quedado), 1) << quedado;
 }
 
+// The clock was once wrong: a copy dated after today must not keep a day's place for ever.
+TEST(Rotacion, ACopyDatedAfterTodayTakesNoDaysPlace)
+{
+    struct Caso {
+        const char* caso;
+        std::vector<Fecha> fechas;
+        Fecha hoy;
+        std::vector<Fecha> conservadas;
+    };
+    const auto treinta = dias_seguidos(dia(2026, 12, 31), 30);
+    const Fecha futura = dia(2031, 5, 4);
+    const std::vector<Caso> casos = {
+        {"thirty days up to today push a copy dated after it out", mas({futura}, treinta), dia(2026, 12, 31),
+         mas_nuevas_primero(treinta)},
+        {"a copy dated after today leaves the oldest day its place",
+         mas({futura}, dias_seguidos(dia(2026, 12, 31), 31)), dia(2026, 12, 31), mas_nuevas_primero(treinta)},
+        {"a copy dated after today stays while fewer than thirty days have copies",
+         mas({futura}, dias_seguidos(dia(2026, 12, 31), 5)), dia(2026, 12, 31),
+         mas_nuevas_primero(mas({futura}, dias_seguidos(dia(2026, 12, 31), 5)))},
+        {"a clock set back now deletes none of the copies dated after it",
+         dias_seguidos(dia(2026, 12, 31), 31), dia(2026, 1, 1),
+         mas_nuevas_primero(dias_seguidos(dia(2026, 12, 31), 31))},
+        {"today's copy is no copy dated after today", mas({dia(2027, 1, 1)}, treinta), dia(2027, 1, 1),
+         mas_nuevas_primero(mas({dia(2027, 1, 1)}, std::vector<Fecha>(treinta.begin() + 1, treinta.end())))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(elegir_conservadas(c.fechas, c.hoy), c.conservadas);
+    }
+}
+
+TEST(Rotacion, TheDaysCopyDeletesACopyDatedAfterTodayOnceThirtyDaysHaveCopies)
+{
+    DirectorioTemporal directorio;
+    store::sqlite::crear_base_datos("midata.db", {});
+    escribir_archivo("taller.ini", "[taller]\n");
+    fs::create_directory("copias");
+    for (const Fecha& fecha : mas({dia(2031, 5, 4)}, dias_seguidos(dia(2026, 12, 14), 30))) {
+        escribir_archivo(ruta_copia("midata.db", "midata.db", fecha), "x");
+        escribir_archivo(ruta_copia("midata.db", "taller.ini", fecha), "x");
+    }
+
+    store::sqlite::hacer_copia_diaria("midata.db", {"taller.ini"}, dia(2026, 12, 15));
+
+    const auto nombres = nombres_en("copias");
+    for (const char* ido : {"midata-2031-05-04.db", "taller-2031-05-04.ini", "midata-2026-11-15.db"})
+        EXPECT_EQ(std::count(nombres.begin(), nombres.end(), ido), 0) << ido;
+    for (const char* quedado : {"midata-2026-12-15.db", "midata-2026-12-14.db", "midata-2026-11-16.db"})
+        EXPECT_EQ(std::count(nombres.begin(), nombres.end(), quedado), 1) << quedado;
+}
+
 // Another connection inserts all the while: the copy restarts as SQLite notices, and ends with one
 // moment's orders, all of them, sound.
 TEST(Copia, TakenWhileAnotherConnectionWritesIsSoundAndWhole)

@@ -1,4 +1,6 @@
 #include "escritorio_prueba.h"
+#include "variable_entorno.h"
+#include "visor_falso.h"
 
 #include "desk/copias.h"
 #include "store/copias.h"
@@ -125,6 +127,50 @@ TEST_F(Copias, StartingMakesTheDaysCopyOnceOrSaysWhyNot)
     }
 }
 
+// A kill mid-copy, mid-restore or mid-export leaves files of the program's own naming; the next start
+// clears those, and nothing else.
+TEST_F(Copias, StartingClearsWhatAKillLeftBehindAndNothingElse)
+{
+    struct Caso {
+        const char* caso;
+        const char* archivo;
+        bool viejo; // last written two hours ago, rather than a moment ago
+        bool queda;
+    };
+    const std::vector<Caso> casos = {
+        {"a daily copy's partial file goes", "copias/midata-2026-11-30.db.parcial", true, false},
+        {"its SQLite journal goes", "copias/midata-2026-11-30.db.parcial-journal", true, false},
+        {"the workshop file's partial copy goes", "copias/taller-2026-11-30.ini.parcial", true, false},
+        {"a restore's partial copy of the orders goes",
+         "copias/midata-antes-de-restaurar-2026-11-30-101500.db.parcial", true, false},
+        {"an export's hidden temporary goes", ".ordenes_2026-11-30.xlsx.0a1b2c3d.tmp", true, false},
+        {"a CSV export's hidden temporary goes", ".lista.CSV.89abcdef.tmp", true, false},
+        {"a printed order's hidden temporary goes", ".orden_7.pdf.00ff00ff.tmp", true, false},
+        {"a partial copy written a moment ago stays, another window may be making it",
+         "copias/midata-2026-11-29.db.parcial", false, true},
+        {"an export's temporary written a moment ago stays", ".lista.csv.12345678.tmp", false, true},
+        {"a copy of another database's partial file stays", "copias/otra-2026-11-30.db.parcial", true, true},
+        {"a user's file ending in .parcial stays", "copias/notas.parcial", true, true},
+        {"a copy itself stays", "copias/midata-2026-11-30.db", true, true},
+        {"another program's hidden temporary stays", ".notas.txt.0a1b2c3d.tmp", true, true},
+        {"a hidden file without eight hexadecimal digits stays", ".lista.csv.0a1b2c3g.tmp", true, true},
+    };
+    fs::create_directory("copias");
+    for (const Caso& caso : casos) {
+        std::ofstream(caso.archivo) << "resto";
+        if (caso.viejo)
+            fs::last_write_time(caso.archivo, fs::file_time_type::clock::now() - hours(2));
+    }
+    guardar_orden("Ana");
+    const fs::path del_dia =
+        store::copias::ruta_copia("midata.db", "midata.db", fecha_de(QDate::currentDate()));
+    iniciar();
+    // Cleared before the day's copy begins.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(del_dia); }, 10'000));
+    for (const Caso& caso : casos)
+        EXPECT_EQ(fs::exists(caso.archivo), caso.queda) << caso.caso;
+}
+
 TEST_F(Copias, TheDialogListsTheCopiesWithTheirOrders)
 {
     fijar_espera_copia_diaria(hours(1));
@@ -163,6 +209,22 @@ TEST_F(Copias, MakingOneNowAddsItToTheList)
     EXPECT_FALSE(dialogo->findChild<QProgressBar*>(QStringLiteral("copias_progreso"))->isVisible());
     EXPECT_EQ(filas(dialogo), QStringList{QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
                                           QStringLiteral(" | 1 | del día | midata-%1.db").arg(hoy)});
+}
+
+// The folder opens in the file manager, which gets none of the server's password the environment holds.
+TEST_F(Copias, OpeningTheFolderShowsItWithoutTheServersPassword)
+{
+    const VisorFalso visor{directorio.ruta() / "bin"};
+    const VariableEntorno contrasena("PGPASSWORD", "clave-del-servidor");
+    fijar_espera_copia_diaria(hours(1));
+    iniciar();
+    DialogoCopias* dialogo = abrir_dialogo();
+    ASSERT_TRUE(dialogo);
+    dialogo->findChild<QPushButton*>(QStringLiteral("boton_abrir_carpeta"))->click();
+    EXPECT_EQ(visor.esperar(10s),
+              directorio.ruta().string() + "\n1\n" + (directorio.ruta() / "copias").string() + "\n");
+    EXPECT_EQ(visor.variable("PGPASSWORD"), std::nullopt);
+    EXPECT_TRUE(fs::is_directory("copias"));
 }
 
 TEST_F(Copias, RestoringPutsTheCopysOrdersInTheListAndKeepsTheOthersAside)

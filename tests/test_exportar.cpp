@@ -90,6 +90,14 @@ sueltos = crudo.replace(b'\r\n', b'').count(b'\n') - sum(f.count('\n') for fila 
 print(json.dumps({'bom': bom, 'saltos_sin_cr': sueltos, 'filas': filas}))
 )";
 
+// The clipboard's rows as a spreadsheet splits pasted text: a tab between fields, quotes around those
+// holding one.
+constexpr const char* leer_tabulado = R"(
+import csv, io, json, sys
+texto = open(sys.argv[1], encoding='utf-8', newline='').read()
+print(json.dumps({'filas': list(csv.reader(io.StringIO(texto, newline=''), delimiter='\t'))}))
+)";
+
 QJsonObject leer_con_python(const char* guion, const fs::path& archivo)
 {
     QProcess python;
@@ -644,6 +652,83 @@ TEST_F(Exportar, CtrlCEnLaListaCopiaLasFilasElegidasEnterasConLosTitulos)
         EXPECT_EQ(QGuiApplication::clipboard()->text(), caso.texto);
         cerrar();
     }
+}
+
+// One order a case; the cell is what a spreadsheet reads back from both the CSV file and the clipboard.
+struct CasoFormula {
+    const char* caso;
+    const char* nombre; // SQL literals
+    const char* monto;
+    int columna;
+    QString celda;
+};
+
+TEST_F(Exportar, UnTextoQueUnaHojaTomariaPorFormulaSaleComoTextoEnElCsvYAlCopiar)
+{
+    const std::vector<CasoFormula> casos = {
+        {"a name that would open a link goes after an apostrophe",
+         "'=HYPERLINK(\"http://ejemplo.com\";\"clic\")'", "1", store::Nombre,
+         QStringLiteral("'=HYPERLINK(\"http://ejemplo.com\";\"clic\")")},
+        {"a name that would run a command goes after an apostrophe", "'=cmd|'' /C calc''!A0'", "1",
+         store::Nombre, QStringLiteral("'=cmd|' /C calc'!A0")},
+        {"a name starting with '+' goes after an apostrophe", "'+54 11 5555'", "1", store::Nombre,
+         QStringLiteral("'+54 11 5555")},
+        {"a name starting with '-' goes after an apostrophe", "'-2+3'", "1", store::Nombre,
+         QStringLiteral("'-2+3")},
+        {"a name starting with '@' goes after an apostrophe", "'@juan'", "1", store::Nombre,
+         QStringLiteral("'@juan")},
+        {"a name starting with a tab goes after an apostrophe", "char(9) || '=1+1'", "1", store::Nombre,
+         QStringLiteral("'\t=1+1")},
+        {"a name starting with a carriage return goes after an apostrophe", "char(13) || '=1+1'", "1",
+         store::Nombre, QStringLiteral("'\r=1+1")},
+        {"a fault starting with '=' goes after an apostrophe", "'Ana'", "1", store::Falla,
+         QStringLiteral("'=1+1")},
+        {"a space before the '=' is left alone", "' =1+1'", "1", store::Nombre, QStringLiteral(" =1+1")},
+        {"an '=' inside a name is left alone", "'Ana=Eva'", "1", store::Nombre, QStringLiteral("Ana=Eva")},
+        {"a negative amount stored as a number stays a number", "'Ana'", "-12.5", store::Monto,
+         QStringLiteral("-12,5")},
+        {"an amount kept as text starting with '-' goes after an apostrophe", "'Ana'", "'-5 pesos'",
+         store::Monto, QStringLiteral("'-5 pesos")},
+        {"an amount kept as text starting with '=' goes after an apostrophe", "'Ana'", "'=1+1'", store::Monto,
+         QStringLiteral("'=1+1")},
+    };
+    for (const CasoFormula& caso : casos) {
+        store::sqlite::crear_base_datos("midata.db", {});
+        store::sqlite::Conexion("midata.db")
+            .escribir("INSERT INTO registros (Nombre, Producto, Fecha, Marca, Falla, Reparacion, Estado, "
+                      "Monto) VALUES (" +
+                      std::string(caso.nombre) + ", 'Radio', '2026-11-30', 'Sony', " +
+                      (caso.columna == store::Falla ? "'=1+1'" : "'No enciende'") + ", '', 'REVISADO', " +
+                      caso.monto + ")");
+    }
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.csv"));
+    const std::vector<QStringList> en_csv = filas_de(leer_con_python(leer_csv, "lista.csv"));
+    tree->selectAll();
+    tree->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    {
+        QFile copiado(QStringLiteral("copiado.txt"));
+        ASSERT_TRUE(copiado.open(QIODevice::WriteOnly));
+        copiado.write(QGuiApplication::clipboard()->text().toUtf8());
+    }
+    const std::vector<QStringList> en_copia = filas_de(leer_con_python(leer_tabulado, "copiado.txt"));
+
+    ASSERT_EQ(en_csv.size(), casos.size() + 2);
+    ASSERT_EQ(en_copia.size(), casos.size() + 1);
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        const auto columna = static_cast<qsizetype>(casos[i].columna);
+        EXPECT_EQ(en_csv[i + 1][columna], casos[i].celda);
+        EXPECT_EQ(en_copia[i + 1][columna], casos[i].celda);
+        EXPECT_EQ(en_csv[i + 1][store::Id], QString::number(i + 1));
+        EXPECT_EQ(en_copia[i + 1][store::Id], QString::number(i + 1));
+    }
+    // The headings and the total are written as they are, the negative total as a number.
+    EXPECT_EQ(en_csv.front()[store::Nombre], QStringLiteral("Nombre"));
+    EXPECT_EQ(en_csv.back()[store::Id], QStringLiteral("Total"));
+    EXPECT_EQ(en_csv.back()[store::Monto], QStringLiteral("-7,50"));
 }
 
 } // namespace

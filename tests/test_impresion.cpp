@@ -1,5 +1,6 @@
 #include "escritorio_prueba.h"
 #include "pdf_leido.h"
+#include "variable_entorno.h"
 #include "visor_falso.h"
 
 #include "store/sqlite/conexion.h"
@@ -65,6 +66,22 @@ TEST_F(Impresion, PrintsTheStoredFirstSelectedOrderAndChangesNothing)
     EXPECT_EQ(escritorio->fila_elegida(), 1);
     ASSERT_EQ(guion.mostrados().size(), 1u);
     EXPECT_EQ(guion.mostrados().front().tipo, dialogos::Tipo::eleccion);
+}
+
+// A clerk's session may hold the server's password in the environment; the viewer, and whatever it
+// starts, gets none of it. A password file is only a path, and is kept.
+TEST_F(Impresion, TheViewerGetsNoneOfTheServersPasswordFromTheEnvironment)
+{
+    const VariableEntorno contrasena("PGPASSWORD", "clave-del-servidor");
+    const VariableEntorno archivo("PGPASSFILE", "/home/caja/.pgpass");
+    elegir_fila(0);
+    testing::internal::CaptureStdout();
+    boton_editar->click();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PDF generado: orden_1.pdf\n");
+    ASSERT_TRUE(visor.esperar(10s));
+    EXPECT_EQ(visor.variable("PGPASSWORD"), std::nullopt);
+    EXPECT_EQ(visor.variable("PGPASSFILE"), "/home/caja/.pgpass");
+    EXPECT_TRUE(visor.variable("PATH"));
 }
 
 TEST_F(Impresion, UnsavedTypingIsSavedFirstOrLeftOrThePrintingCancelledAsTheClerkAnswers)

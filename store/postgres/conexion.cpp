@@ -5,10 +5,14 @@
 #include "comun/fallo.h"
 #include "store/almacen.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace store::postgres {
 
@@ -93,16 +97,62 @@ Causa causa_de_conexion(const PGconn* conexion)
     return Causa::sin_servidor;
 }
 
+// libpq's words for a setting it cannot read quote the setting, or the part where it stopped, which may
+// be a password: each quoted part, in the quotes of any language libpq speaks, is left out.
+std::string callar_citas(std::string_view mensaje)
+{
+    static constexpr std::pair<std::string_view, std::string_view> comillas[] = {
+        {"\"", "\""}, {"«", "»"}, {"“", "”"}, {"„", "“"}, {"‘", "’"}};
+    std::string callado;
+    std::size_t i = 0;
+    while (i < mensaje.size()) {
+        const auto cita = std::find_if(std::begin(comillas), std::end(comillas), [&](const auto& par) {
+            return mensaje.substr(i).starts_with(par.first);
+        });
+        if (cita == std::end(comillas)) {
+            callado += mensaje[i++];
+            continue;
+        }
+        // An unclosed quote hides all that follows.
+        const std::size_t cierre = mensaje.find(cita->second, i + cita->first.size());
+        i = cierre == std::string_view::npos ? mensaje.size() : cierre + cita->second.size();
+        callado += "…";
+    }
+    while (!callado.empty() && (callado.back() == '\n' || callado.back() == ' '))
+        callado.pop_back();
+    return callado;
+}
+
+// A '%' in a URI not followed by two hexadecimal digits: a password with a '%' written as it is.
+bool tiene_escape_invalido(std::string_view ajuste)
+{
+    if (!ajuste.starts_with("postgresql://") && !ajuste.starts_with("postgres://"))
+        return false;
+    for (std::size_t i = ajuste.find('%'); i != std::string_view::npos; i = ajuste.find('%', i + 1))
+        if (i + 2 >= ajuste.size() || !std::isxdigit(static_cast<unsigned char>(ajuste[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(ajuste[i + 2])))
+            return true;
+    return false;
+}
+
 // The setting is kept in the clear, in the program's settings; a password belongs in libpq's own places.
+// No text made here repeats the setting: one libpq cannot read may hold a password it could not find.
 void rechazar_contrasena(const std::string& ajuste)
 {
     char* error = nullptr;
     const std::unique_ptr<PQconninfoOption, LiberarOpciones> opciones(
         PQconninfoParse(ajuste.c_str(), &error));
     if (!opciones) {
-        std::string mensaje = error ? error : "sin memoria";
+        const std::string mensaje = error ? callar_citas(error) : "sin memoria";
         PQfreemem(error);
-        throw Fallo(Causa::desconocida, "el ajuste de conexión a PostgreSQL no se entiende: " + mensaje);
+        const std::string sin_entender = "el ajuste de conexión a PostgreSQL no se entiende";
+        if (tiene_escape_invalido(ajuste))
+            throw Fallo(Causa::desconocida,
+                        sin_entender +
+                            ": tiene un «%» que no va seguido de dos cifras hexadecimales; "
+                            "un «%» se escribe %25 (libpq: " +
+                            mensaje + ")");
+        throw Fallo(Causa::desconocida, sin_entender + " (libpq: " + mensaje + ")");
     }
     for (const PQconninfoOption* opcion = opciones.get(); opcion->keyword; ++opcion)
         if (std::strcmp(opcion->keyword, "password") == 0 && opcion->val && *opcion->val)

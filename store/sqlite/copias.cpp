@@ -234,7 +234,7 @@ fs::path hacer_copia(const fs::path& archivo_datos, const std::vector<fs::path>&
     }
     const fs::path destino = copias::ruta_copia(archivo_datos, archivo_datos, hoy);
     copiar_base(archivo_datos, destino, al_avanzar, parar);
-    copias::rotar_copias(archivo_datos, acompanantes);
+    copias::rotar_copias(archivo_datos, acompanantes, hoy);
     return destino;
 }
 

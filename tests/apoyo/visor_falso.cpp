@@ -18,6 +18,8 @@ VisorFalso::VisorFalso(const std::filesystem::path& carpeta) : carpeta_(carpeta)
                  "/proc/$$/fd/2)\n"
               << "printf '%s\\n' \"$entrada\" \"$salida\" \"$errores\" > '" << provisional << "' && mv '"
               << provisional << "' '" << registro_flujos().string() << "'\n"
+              << "env > '" << provisional << "' && mv '" << provisional << "' '"
+              << registro_entorno().string() << "'\n"
               << "{ pwd; echo \"$#\"; printf '%s\\n' \"$@\"; } > '" << provisional << "' && mv '"
               << provisional << "' '" << registro().string() << "'\n";
     }
@@ -41,4 +43,13 @@ std::optional<std::string> VisorFalso::esperar(std::chrono::milliseconds limite)
     }
     std::ifstream entrada(registro(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> VisorFalso::variable(const std::string& nombre) const
+{
+    std::ifstream entrada(registro_entorno());
+    for (std::string linea; std::getline(entrada, linea);)
+        if (linea.starts_with(nombre + "="))
+            return linea.substr(nombre.size() + 1);
+    return std::nullopt;
 }
