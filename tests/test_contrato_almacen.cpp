@@ -620,6 +620,61 @@ TEST_P(Contrato, AMergedSaveKeepsTheOtherDesksFieldsAndNeverAThirdWrite)
     }
 }
 
+// An order brought back with Ctrl+Z after another desk saved and deleted it is never back at a version a
+// desk still holds: that desk's save is told of the change instead of writing over it.
+TEST_P(Contrato, AnOrderBroughtBackIsNeverAtAVersionADeskReadBefore)
+{
+    using Desenlace = Escritura::Desenlace;
+    const auto guardar = [](Almacen& destino, std::int64_t id, const char* estado) {
+        Registro cambiada = orden("Ana", "150", "TV", estado);
+        cambiada.id = id;
+        destino.actualizar(cambiada);
+    };
+    const auto borrar_y_traer = [](Almacen& destino, std::int64_t id) {
+        destino.eliminar(id);
+        destino.restaurar(id);
+    };
+    struct Caso {
+        const char* descripcion;
+        std::function<void(Almacen&, const Backend&, std::int64_t)> entre;
+    };
+    const Caso casos[] = {
+        {"an order saved, deleted and brought back",
+         [&](Almacen& destino, const Backend&, std::int64_t id) {
+             guardar(destino, id, "REPARADO");
+             borrar_y_traer(destino, id);
+         }},
+        {"an order saved twice, then deleted and brought back twice",
+         [&](Almacen& destino, const Backend&, std::int64_t id) {
+             guardar(destino, id, "EN ESPERA");
+             guardar(destino, id, "REPARADO");
+             borrar_y_traer(destino, id);
+             borrar_y_traer(destino, id);
+         }},
+        {"an order changed by another program, deleted and brought back",
+         [&](Almacen& destino, const Backend& backend, std::int64_t id) {
+             backend.ejecutar_por_fuera("UPDATE registros SET estado = 'REPARADO' WHERE id = " +
+                                        std::to_string(id));
+             borrar_y_traer(destino, id);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+        const Leida leida = leer_listada(*almacen, id);
+        caso.entre(*almacen, GetParam(), id);
+        ASSERT_EQ(almacen->leer(id)->estado, "REPARADO") << caso.descripcion;
+
+        Registro nueva = orden("Ana", "150", "TV", "ENTREGADO");
+        nueva.id = id;
+        const Escritura escritura = almacen->actualizar_si_intacta(nueva, leida);
+        EXPECT_EQ(escritura.desenlace, Desenlace::cambiada) << caso.descripcion;
+        EXPECT_EQ(almacen->leer(id)->estado, "REPARADO") << caso.descripcion;
+        EXPECT_EQ(escritura.guardada.registro.estado, "REPARADO") << caso.descripcion;
+        EXPECT_EQ(almacen->actualizar_si_intacta(nueva, escritura.guardada).desenlace, Desenlace::hecha)
+            << caso.descripcion;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),
                          [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
 

@@ -224,10 +224,13 @@ bool restaurar_orden(Conexion& conexion, std::int64_t id)
 {
     static const std::string ultimo =
         "SELECT " + columnas_cambio() + " FROM historial WHERE orden = $1 ORDER BY numero DESC LIMIT 1";
-    // The identity is not moved: the next insert still gets a number never given.
-    static const std::string insertar = "INSERT INTO registros (id, " + columnas_lado("") +
-                                        ", monto_suma) OVERRIDING SYSTEM VALUE VALUES (" +
-                                        marcadores(1, 2 + valores_por_lado) + ")";
+    // The identity is not moved: the next insert still gets a number never given. The version is
+    // taken past every one the order had: each update moved it and the count of writes by one, so
+    // the count is past them all, and a desk that read the order before its delete is told it changed.
+    static const std::string insertar =
+        "INSERT INTO registros (id, " + columnas_lado("") +
+        ", monto_suma, version) OVERRIDING SYSTEM VALUE VALUES (" + marcadores(1, 2 + valores_por_lado) +
+        ", (SELECT least(cuenta + 1, 2147483647)::integer FROM registros_cambios))";
     const std::vector<Cambio> cambios = leer_cambios(conexion, ultimo, {id});
     if (cambios.empty() || cambios.front().accion != Accion::eliminar || leer_orden(conexion, id))
         return false;
