@@ -842,6 +842,63 @@ TEST_P(Contrato, AStoreWithoutHistoryGetsAnEmptyOneOnOpen)
     EXPECT_EQ(reabierto->eliminadas().size(), 1u);
 }
 
+// The largest number a store gave counts the orders deleted since, those another program wrote and those
+// only the history names; and every change can be read, oldest first, to move them elsewhere.
+TEST_P(Contrato, KnowsTheLargestNumberItGaveAndHandsOverEveryChangeOldestFirst)
+{
+    struct Caso {
+        const char* descripcion;
+        std::function<void(Almacen&, const Backend&)> preparar;
+        std::int64_t mayor;
+    };
+    const Caso casos[] = {
+        {"an empty store has given none", [](Almacen&, const Backend&) {}, 0},
+        {"the last orders deleted still count",
+         [](Almacen& destino, const Backend&) {
+             for (int i = 0; i < 3; ++i)
+                 destino.insertar(orden("Ana"));
+             destino.eliminar(3);
+             destino.eliminar(2);
+         },
+         3},
+        {"an order another program wrote with its own number counts",
+         [](Almacen& destino, const Backend& backend) {
+             destino.insertar(orden("Ana"));
+             backend.ejecutar_por_fuera("DELETE FROM registros; INSERT INTO historial (orden, hora, puesto, "
+                                        "accion) VALUES (70, 0, 'otro', 'eliminar')");
+         },
+         70},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        const auto limpio = GetParam().abrir_vacio();
+        caso.preparar(*limpio, GetParam());
+        EXPECT_EQ(limpio->mayor_id_dado(), caso.mayor) << caso.descripcion;
+    }
+
+    const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+    const std::int64_t otra = almacen->insertar(orden("Beto", "12,50"));
+    almacen->eliminar(id);
+    almacen->restaurar(id);
+    std::vector<Cambio> todos;
+    almacen->recorrer_cambios([&](const Cambio& cambio) { todos.push_back(cambio); });
+    std::vector<Cambio> esperados = almacen->historial(otra);
+    for (const Cambio& cambio : almacen->historial(id))
+        esperados.push_back(cambio);
+    std::sort(esperados.begin(), esperados.end(),
+              [](const Cambio& a, const Cambio& b) { return a.numero < b.numero; });
+    ASSERT_EQ(todos.size(), esperados.size());
+    for (std::size_t i = 0; i < todos.size(); ++i) {
+        EXPECT_EQ(todos[i].numero, esperados[i].numero);
+        EXPECT_EQ(todos[i].accion, esperados[i].accion);
+        EXPECT_EQ(todos[i].hora, esperados[i].hora);
+        EXPECT_EQ(todos[i].antes.has_value(), esperados[i].antes.has_value());
+        if (todos[i].despues && esperados[i].despues) {
+            EXPECT_TRUE(iguales(*todos[i].despues, *esperados[i].despues));
+        }
+    }
+}
+
 // The owner's question: which orders were handed back in a span of time.
 TEST_P(Contrato, TellsWhichOrdersWereSetToDeliveredBetweenTwoInstants)
 {
