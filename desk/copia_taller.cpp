@@ -14,7 +14,7 @@ store::ResumenCopia copiar_taller(const std::filesystem::path& archivo_datos, co
     std::error_code error;
     if (store::es_servidor(archivo_datos.string()) || !std::filesystem::is_regular_file(archivo_datos, error))
         throw Fallo(Causa::falta_base, "no hay " + archivo_datos.string() + " en la carpeta de trabajo");
-    const auto origen = store::abrir_almacen(archivo_datos.string());
+    const auto origen = store::abrir_para_leer(archivo_datos.string());
     origen->comprobar_tabla();
 
     const std::filesystem::path archivo_taller = ruta_datos_taller(archivo_datos);

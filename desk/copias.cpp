@@ -303,12 +303,21 @@ void DialogoCopias::restaurar_elegida()
         store::copias::Hora(std::chrono::hours(hora.hour()) + std::chrono::minutes(hora.minute()) +
                             std::chrono::seconds(hora.second())));
     const QString base = nombre_de(opciones_.archivo_datos);
+    const auto contadas = [](const fs::path& archivo) {
+        const std::optional<std::int64_t> cantidad = store::sqlite::contar_ordenes(archivo);
+        if (!cantidad)
+            return QStringLiteral("un número ilegible de órdenes");
+        return QStringLiteral("%1 %2").arg(
+            QLocale(QLocale::Spanish).toString(static_cast<qlonglong>(*cantidad)),
+            *cantidad == 1 ? QStringLiteral("orden") : QStringLiteral("órdenes"));
+    };
     if (!dialogos::preguntar(
             QStringLiteral("Restaurar copia"),
-            QStringLiteral(
-                "¿Poner las órdenes de la copia %1 en lugar de las de %2?\n\nLas órdenes de ahora se "
-                "guardan antes en la copia %3, por si hicieran falta.")
-                .arg(nombre_de(copia.archivo), base, nombre_de(antes))))
+            QStringLiteral("¿Poner las órdenes de la copia %1 en lugar de las de %2?\n\nLa copia tiene %3; "
+                           "%2 tiene ahora %4.\n\nLas órdenes de ahora se guardan antes en la copia %5, por "
+                           "si hicieran falta.")
+                .arg(nombre_de(copia.archivo), base, contadas(copia.archivo),
+                     contadas(opciones_.archivo_datos), nombre_de(antes))))
         return;
     if (opciones_.antes_de_restaurar)
         opciones_.antes_de_restaurar();

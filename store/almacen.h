@@ -126,6 +126,11 @@ public:
     // Puts a deleted order back with its Id and its last values. False, changing nothing, when an order
     // with that Id exists or its last change was no delete.
     virtual bool restaurar(std::int64_t id) = 0;
+    // Hands every change to `visitar`, oldest first; none from a store that has no history yet.
+    virtual void recorrer_cambios(const std::function<void(const Cambio&)>& visitar) = 0;
+    // The largest Id the store ever gave or its history names, deleted orders' too: a new order must get
+    // a larger one.
+    virtual std::int64_t mayor_id_dado() = 0;
     // The inserts and updates that set an order's status to ENTREGADO from another, from `desde` on
     // and before `hasta`, oldest first.
     virtual std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) = 0;
@@ -148,6 +153,9 @@ inline constexpr const char* base_predeterminada = "midata.db";
 // "postgresql://" or "postgres://", or holding a "=" as in "host=... dbname=..." or "service=..."),
 // otherwise the path of an SQLite file, relative to the working directory of each operation.
 std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste = base_predeterminada);
+// The same for reading only: a file is opened read-only and never written, not even the history's empty
+// table (a file without one reads as having no history); a server opens as above.
+std::unique_ptr<Almacen> abrir_para_leer(const std::string& ajuste);
 // Whether a setting names a server rather than a file.
 bool es_servidor(const std::string& ajuste);
 

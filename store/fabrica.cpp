@@ -15,4 +15,11 @@ std::unique_ptr<Almacen> abrir_almacen(const std::string& ajuste)
     return sqlite::abrir(ajuste);
 }
 
+std::unique_ptr<Almacen> abrir_para_leer(const std::string& ajuste)
+{
+    if (es_servidor(ajuste))
+        return abrir_por_modulo_postgres(ajuste);
+    return sqlite::abrir(ajuste, sqlite::Apertura::solo_lectura);
+}
+
 } // namespace store

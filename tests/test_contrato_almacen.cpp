@@ -620,6 +620,61 @@ TEST_P(Contrato, AMergedSaveKeepsTheOtherDesksFieldsAndNeverAThirdWrite)
     }
 }
 
+// An order brought back with Ctrl+Z after another desk saved and deleted it is never back at a version a
+// desk still holds: that desk's save is told of the change instead of writing over it.
+TEST_P(Contrato, AnOrderBroughtBackIsNeverAtAVersionADeskReadBefore)
+{
+    using Desenlace = Escritura::Desenlace;
+    const auto guardar = [](Almacen& destino, std::int64_t id, const char* estado) {
+        Registro cambiada = orden("Ana", "150", "TV", estado);
+        cambiada.id = id;
+        destino.actualizar(cambiada);
+    };
+    const auto borrar_y_traer = [](Almacen& destino, std::int64_t id) {
+        destino.eliminar(id);
+        destino.restaurar(id);
+    };
+    struct Caso {
+        const char* descripcion;
+        std::function<void(Almacen&, const Backend&, std::int64_t)> entre;
+    };
+    const Caso casos[] = {
+        {"an order saved, deleted and brought back",
+         [&](Almacen& destino, const Backend&, std::int64_t id) {
+             guardar(destino, id, "REPARADO");
+             borrar_y_traer(destino, id);
+         }},
+        {"an order saved twice, then deleted and brought back twice",
+         [&](Almacen& destino, const Backend&, std::int64_t id) {
+             guardar(destino, id, "EN ESPERA");
+             guardar(destino, id, "REPARADO");
+             borrar_y_traer(destino, id);
+             borrar_y_traer(destino, id);
+         }},
+        {"an order changed by another program, deleted and brought back",
+         [&](Almacen& destino, const Backend& backend, std::int64_t id) {
+             backend.ejecutar_por_fuera("UPDATE registros SET estado = 'REPARADO' WHERE id = " +
+                                        std::to_string(id));
+             borrar_y_traer(destino, id);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+        const Leida leida = leer_listada(*almacen, id);
+        caso.entre(*almacen, GetParam(), id);
+        ASSERT_EQ(almacen->leer(id)->estado, "REPARADO") << caso.descripcion;
+
+        Registro nueva = orden("Ana", "150", "TV", "ENTREGADO");
+        nueva.id = id;
+        const Escritura escritura = almacen->actualizar_si_intacta(nueva, leida);
+        EXPECT_EQ(escritura.desenlace, Desenlace::cambiada) << caso.descripcion;
+        EXPECT_EQ(almacen->leer(id)->estado, "REPARADO") << caso.descripcion;
+        EXPECT_EQ(escritura.guardada.registro.estado, "REPARADO") << caso.descripcion;
+        EXPECT_EQ(almacen->actualizar_si_intacta(nueva, escritura.guardada).desenlace, Desenlace::hecha)
+            << caso.descripcion;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),
                          [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
 
@@ -785,6 +840,63 @@ TEST_P(Contrato, AStoreWithoutHistoryGetsAnEmptyOneOnOpen)
     EXPECT_EQ(reabierto->leer(id)->monto, Valor(150.0));
     EXPECT_TRUE(reabierto->eliminar(id));
     EXPECT_EQ(reabierto->eliminadas().size(), 1u);
+}
+
+// The largest number a store gave counts the orders deleted since, those another program wrote and those
+// only the history names; and every change can be read, oldest first, to move them elsewhere.
+TEST_P(Contrato, KnowsTheLargestNumberItGaveAndHandsOverEveryChangeOldestFirst)
+{
+    struct Caso {
+        const char* descripcion;
+        std::function<void(Almacen&, const Backend&)> preparar;
+        std::int64_t mayor;
+    };
+    const Caso casos[] = {
+        {"an empty store has given none", [](Almacen&, const Backend&) {}, 0},
+        {"the last orders deleted still count",
+         [](Almacen& destino, const Backend&) {
+             for (int i = 0; i < 3; ++i)
+                 destino.insertar(orden("Ana"));
+             destino.eliminar(3);
+             destino.eliminar(2);
+         },
+         3},
+        {"an order another program wrote with its own number counts",
+         [](Almacen& destino, const Backend& backend) {
+             destino.insertar(orden("Ana"));
+             backend.ejecutar_por_fuera("DELETE FROM registros; INSERT INTO historial (orden, hora, puesto, "
+                                        "accion) VALUES (70, 0, 'otro', 'eliminar')");
+         },
+         70},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        const auto limpio = GetParam().abrir_vacio();
+        caso.preparar(*limpio, GetParam());
+        EXPECT_EQ(limpio->mayor_id_dado(), caso.mayor) << caso.descripcion;
+    }
+
+    const std::int64_t id = almacen->insertar(orden("Ana", "150"));
+    const std::int64_t otra = almacen->insertar(orden("Beto", "12,50"));
+    almacen->eliminar(id);
+    almacen->restaurar(id);
+    std::vector<Cambio> todos;
+    almacen->recorrer_cambios([&](const Cambio& cambio) { todos.push_back(cambio); });
+    std::vector<Cambio> esperados = almacen->historial(otra);
+    for (const Cambio& cambio : almacen->historial(id))
+        esperados.push_back(cambio);
+    std::sort(esperados.begin(), esperados.end(),
+              [](const Cambio& a, const Cambio& b) { return a.numero < b.numero; });
+    ASSERT_EQ(todos.size(), esperados.size());
+    for (std::size_t i = 0; i < todos.size(); ++i) {
+        EXPECT_EQ(todos[i].numero, esperados[i].numero);
+        EXPECT_EQ(todos[i].accion, esperados[i].accion);
+        EXPECT_EQ(todos[i].hora, esperados[i].hora);
+        EXPECT_EQ(todos[i].antes.has_value(), esperados[i].antes.has_value());
+        if (todos[i].despues && esperados[i].despues) {
+            EXPECT_TRUE(iguales(*todos[i].despues, *esperados[i].despues));
+        }
+    }
 }
 
 // The owner's question: which orders were handed back in a span of time.

@@ -349,6 +349,24 @@ TEST(Restauracion, PutsTheCopysOrdersBackAndKeepsTheCurrentFileAside)
          [](const fs::path&) {},
          {"Ana", "Beto"},
          ""},
+        {"a copy whose orders' table has other columns is refused",
+         [](const fs::path& copia) {
+             fs::remove(copia);
+             SQLite::Database(copia.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                 .exec("CREATE TABLE registros (Id INTEGER PRIMARY KEY, Cliente TEXT); INSERT INTO registros "
+                       "VALUES (1, 'Ana')");
+         },
+         {"Ana", "Beto", "Carla"},
+         "la copia midata-2026-12-15.db no sirve como base de órdenes (la tabla registros no empieza por "
+         "las columnas Id, Nombre, Producto, Fecha, Marca, Falla, Reparacion, Estado, Monto; tiene: Id, "
+         "Cliente)"},
+        {"a copy whose history is another table is refused",
+         [](const fs::path& copia) {
+             SQLite::Database(copia.string(), SQLite::OPEN_READWRITE).exec("CREATE TABLE historial (x)");
+         },
+         {"Ana", "Beto", "Carla"},
+         "la copia midata-2026-12-15.db no sirve como base de órdenes (su tabla historial no es la del "
+         "historial de cambios)"},
         {"a damaged copy changes nothing",
          [](const fs::path& copia) { escribir_archivo(copia, std::string(8192, 'x')); },
          {"Ana", "Beto", "Carla"},
@@ -393,10 +411,16 @@ TEST(Restauracion, PutsTheCopysOrdersBackAndKeepsTheCurrentFileAside)
         if (c.fallo.empty()) {
             EXPECT_EQ(antes.filename(), "midata-antes-de-restaurar-2026-12-15-160500.db");
             EXPECT_EQ(leer_base(antes).nombres, (std::vector<std::string>{"Ana", "Beto", "Carla"}));
-            // Ids go on from the restored orders, as the file would have given them.
+            // Carla's number stays hers: the next order gets one never given, and the copy, made before
+            // the history, comes back with one for the next save to write to.
+            EXPECT_EQ(SQLite::Database("midata.db")
+                          .execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'historial'")
+                          .getInt(),
+                      1);
             Conexion conexion("midata.db");
             insertar(conexion, "Dora");
-            EXPECT_EQ(conexion.ultimo_id(), 3);
+            EXPECT_EQ(conexion.ultimo_id(), 4);
+            EXPECT_FALSE(fs::exists(carpeta_copias("midata.db") / "midata.db.restaurando"));
         } else {
             EXPECT_FALSE(fs::exists(antes));
         }

@@ -258,6 +258,9 @@ TEST_F(Copias, RestoringPutsTheCopysOrdersInTheListAndKeepsTheOthersAside)
 
         ASSERT_EQ(guion.mostrados().size(), 1u);
         EXPECT_EQ(guion.mostrados()[0].titulo, QStringLiteral("Restaurar copia"));
+        EXPECT_TRUE(guion.mostrados()[0].texto.contains(
+            QStringLiteral("La copia tiene 1 orden; midata.db tiene ahora 2 órdenes.")))
+            << guion.mostrados()[0].texto.toStdString();
         EXPECT_EQ(modelo->rowCount(), c.filas_lista);
         std::vector<fs::path> antes;
         for (const auto& copia : store::copias::leer_copias("midata.db"))

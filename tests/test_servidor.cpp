@@ -6,6 +6,7 @@
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
+#include "store/resumen.h"
 #include "store/servidor.h"
 
 #include <SQLiteCpp/Database.h>
@@ -204,6 +205,13 @@ TEST_F(Servidor, ACopyIntoADatabaseThatIsNotEmptyIsRefusedAndChangesNothing)
              servidor_postgres::ejecutar_sql(destino, "INSERT INTO taller (nombre) VALUES ('Otro')");
          },
          "ya tiene los datos del taller"},
+        {"a database that was tried out, its orders deleted but their history kept",
+         [](const std::string& destino) {
+             const auto servidor = abrir_almacen(destino);
+             servidor->crear_si_falta({});
+             servidor->eliminar(servidor->insertar(orden("Prueba", std::string("1"))));
+         },
+         "ya tiene historial de cambios"},
         {"a database with another program's tables",
          [](const std::string& destino) {
              servidor_postgres::ejecutar_sql(destino, "CREATE TABLE clientes (id int)");
@@ -236,5 +244,91 @@ TEST_F(Servidor, ACopyIntoADatabaseThatIsNotEmptyIsRefusedAndChangesNothing)
         }
         EXPECT_EQ(huella(), tablas_antes) << caso.descripcion;
         EXPECT_EQ(leer_bytes("midata.db"), antes) << caso.descripcion;
+    }
+}
+
+namespace {
+
+std::vector<std::int64_t> numeros_de(const std::vector<Cambio>& cambios)
+{
+    std::vector<std::int64_t> ids;
+    for (const Cambio& cambio : cambios)
+        ids.push_back(cambio.id * 10 + static_cast<int>(cambio.accion));
+    return ids;
+}
+
+} // namespace
+
+// A workshop moved to its server keeps its history and never gives a number twice: the month's figures,
+// the deleted orders and each order's changes read the same on both, and the next order gets a number
+// past every one the file gave, whatever the source or the target kept.
+TEST_F(Servidor, MovingAWorkshopKeepsItsHistoryAndGivesNoNumberTwice)
+{
+    struct Caso {
+        const char* descripcion;
+        const char* en_el_archivo;  // another program's statement on the file after the orders are in
+        const char* en_el_servidor; // the same on the empty target before the copy
+        std::int64_t mayor_dado;
+    };
+    const Caso casos[] = {
+        {"the last orders deleted in the file keep their numbers", nullptr, nullptr, 12},
+        {"an order another program wrote past the sequence keeps its number",
+         "INSERT INTO registros (Id, Nombre) VALUES (40, 'otro programa')", nullptr, 40},
+        {"a number the history names and the file no longer holds stays given",
+         "DELETE FROM registros WHERE Id = 10; UPDATE sqlite_sequence SET seq = 9", nullptr, 12},
+        {"numbers the target's own identity gave stay given", nullptr,
+         "INSERT INTO registros (nombre) SELECT 'x' FROM generate_series(1, 30); DELETE FROM registros", 30},
+        {"a file without history copies, never written", "DROP TABLE historial", nullptr, 12},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        {
+            const auto archivo = abrir_almacen("midata.db");
+            archivo->crear_si_falta({});
+            for (int i = 1; i <= 12; ++i) {
+                Registro nueva = orden("cliente " + std::to_string(i), std::string("100"));
+                nueva.fecha = "2020-01-0" + std::to_string(1 + i % 9);
+                archivo->insertar(nueva);
+            }
+            Registro entregada = *archivo->leer(3);
+            entregada.estado = estado_entregado;
+            archivo->actualizar(entregada);
+            archivo->eliminar(5);
+            archivo->eliminar(11);
+            archivo->eliminar(12);
+            if (caso.en_el_archivo)
+                SQLite::Database("midata.db", SQLite::OPEN_READWRITE).exec(caso.en_el_archivo);
+        }
+        const std::string antes = leer_bytes("midata.db");
+        const std::string destino = servidor_postgres::crear_base();
+        if (caso.en_el_servidor) {
+            abrir_almacen(destino)->crear_si_falta({});
+            servidor_postgres::ejecutar_sql(destino, caso.en_el_servidor);
+        }
+
+        const auto origen = abrir_para_leer("midata.db");
+        origen->comprobar_tabla();
+        copiar_a_servidor(*origen, std::nullopt, destino);
+        EXPECT_EQ(leer_bytes("midata.db"), antes) << caso.descripcion;
+
+        const auto servidor = abrir_almacen(destino);
+        const std::chrono::year_month_day hoy(floor<std::chrono::days>(std::chrono::system_clock::now()));
+        const Periodo mes = periodo_mes(hoy.year() / hoy.month());
+        const Resumen en_archivo = resumir(*origen, mes);
+        const Resumen en_servidor = resumir(*servidor, mes);
+        EXPECT_EQ(en_servidor.entregadas, en_archivo.entregadas) << caso.descripcion;
+        EXPECT_EQ(en_servidor.entregadas_sin_historial, en_archivo.entregadas_sin_historial)
+            << caso.descripcion;
+        EXPECT_EQ(en_servidor.monto_entregadas, en_archivo.monto_entregadas) << caso.descripcion;
+        EXPECT_EQ(numeros_de(servidor->eliminadas()), numeros_de(origen->eliminadas())) << caso.descripcion;
+        for (const std::int64_t id : {3, 5, 7})
+            EXPECT_EQ(numeros_de(servidor->historial(id)), numeros_de(origen->historial(id)))
+                << caso.descripcion << ", order " << id;
+        if (!origen->eliminadas().empty()) {
+            EXPECT_TRUE(servidor->restaurar(5)) << caso.descripcion;
+            EXPECT_EQ(servidor->leer(5)->nombre, "cliente 5") << caso.descripcion;
+        }
+        EXPECT_EQ(servidor->insertar(orden("nueva", std::string("10"))), caso.mayor_dado + 1)
+            << caso.descripcion;
     }
 }

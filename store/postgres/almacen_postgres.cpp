@@ -377,6 +377,22 @@ public:
         return hecho;
     }
 
+    void recorrer_cambios(const std::function<void(const Cambio&)>& visitar) override
+    {
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
+        preparar_historial(conexion);
+        postgres::recorrer_cambios(conexion, visitar);
+    }
+
+    std::int64_t mayor_id_dado() override
+    {
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
+        preparar_historial(conexion);
+        return std::stoll(conexion.consultar_texto(sql::mayor_id_dado).value_or("0"));
+    }
+
     std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) override
     {
         const Prestamo prestamo(*this);

@@ -2,6 +2,7 @@
 
 #include "conexion.h"
 #include "esquema.h"
+#include "historial_postgres.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -26,7 +27,13 @@ constexpr const char* hay_taller = "SELECT EXISTS (SELECT 1 FROM taller)::text";
 constexpr const char* copiar_ordenes =
     "COPY registros (id, nombre, producto, fecha, marca, falla, reparacion, "
     "estado, monto, monto_texto, monto_suma) FROM STDIN";
-constexpr const char* poner_identidad = "SELECT setval(pg_get_serial_sequence('registros', 'id'), $1)::text";
+constexpr const char* hay_historial =
+    "SELECT (to_regclass('historial') IS NOT NULL AND EXISTS (SELECT 1 FROM historial))::text";
+// The next Id past every number the source gave and every one the target's own identity gave.
+constexpr const char* poner_identidad =
+    "WITH s AS (SELECT pg_get_serial_sequence('registros', 'id') AS nombre), "
+    "m AS (SELECT nombre, greatest($1::bigint, nextval(nombre) - 1) AS mayor FROM s) "
+    "SELECT setval(nombre, greatest(mayor, 1), mayor > 0)::text FROM m";
 constexpr const char* insertar_taller =
     "INSERT INTO taller (nombre, linea1, linea2, linea3, condiciones) VALUES ($1, $2, $3, $4, $5)";
 // Some 1 MiB a message: few round trips, little memory.
@@ -105,6 +112,66 @@ void agregar_orden(std::string& tanda, const FilaLeida& fila)
     tanda += '\n';
 }
 
+// One side of a change as the history's columns keep it: the texts, the amount as a number or as a
+// text; all null for the side a change has none of.
+void agregar_lado(std::string& tanda, const std::optional<Registro>& registro)
+{
+    for (const int posicion : orden_valores) {
+        if (posicion == Monto)
+            continue;
+        tanda += '\t';
+        if (registro)
+            agregar_texto(tanda, texto_columna(*registro, posicion));
+        else
+            tanda += "\\N";
+    }
+    const Valor monto = registro ? registro->monto : Valor();
+    tanda += '\t';
+    if (const auto* real = std::get_if<double>(&monto))
+        agregar_real(tanda, *real);
+    else if (const auto* entero = std::get_if<std::int64_t>(&monto))
+        agregar_real(tanda, static_cast<double>(*entero));
+    else
+        tanda += "\\N";
+    tanda += '\t';
+    if (const auto* texto = std::get_if<std::string>(&monto))
+        agregar_texto(tanda, *texto);
+    else
+        tanda += "\\N";
+}
+
+void agregar_cambio(std::string& tanda, const Cambio& cambio)
+{
+    tanda += std::to_string(cambio.id) + '\t' + std::to_string(cambio.hora.time_since_epoch().count()) + '\t';
+    agregar_texto(tanda, cambio.puesto);
+    tanda += '\t';
+    tanda += nombre_accion(cambio.accion);
+    agregar_lado(tanda, cambio.antes);
+    agregar_lado(tanda, cambio.despues);
+    tanda += '\n';
+}
+
+// The source's history, oldest first, so that the server numbers its changes in the same order.
+void copiar_historial(Conexion& conexion, Almacen& origen)
+{
+    static const std::string copiar = "COPY historial (orden, hora, puesto, accion, " +
+                                      columnas_con_prefijo("antes_") + ", antes_monto_texto, " +
+                                      columnas_con_prefijo("despues_") + ", despues_monto_texto) FROM STDIN";
+    crear_historial(conexion);
+    std::string tanda;
+    conexion.empezar_copia(copiar.c_str());
+    origen.recorrer_cambios([&](const Cambio& cambio) {
+        agregar_cambio(tanda, cambio);
+        if (tanda.size() >= tamano_tanda) {
+            conexion.enviar_copia(tanda);
+            tanda.clear();
+        }
+    });
+    if (!tanda.empty())
+        conexion.enviar_copia(tanda);
+    conexion.terminar_copia();
+}
+
 void comprobar_vacia(Conexion& conexion, const std::string& destino)
 {
     if (const auto ajenas = conexion.consultar_texto(tablas_ajenas))
@@ -120,6 +187,9 @@ void comprobar_vacia(Conexion& conexion, const std::string& destino)
     if (conexion.consultar_texto(hay_ordenes) == "true")
         throw Fallo(Causa::desconocida,
                     "la base de destino (" + destino + ") no está vacía: ya tiene órdenes");
+    if (conexion.consultar_texto(hay_historial) == "true")
+        throw Fallo(Causa::desconocida,
+                    "la base de destino (" + destino + ") no está vacía: ya tiene historial de cambios");
     if (conexion.consultar_texto(hay_taller) == "true")
         throw Fallo(Causa::desconocida,
                     "la base de destino (" + destino + ") no está vacía: ya tiene los datos del taller");
@@ -179,8 +249,8 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
     if (sin_disparadores)
         conexion.ejecutar("ALTER TABLE registros ENABLE TRIGGER USER");
 
-    if (resumen.mayor_id > 0)
-        conexion.consultar_texto(poner_identidad, {resumen.mayor_id});
+    copiar_historial(conexion, origen);
+    conexion.consultar_texto(poner_identidad, {std::max(resumen.mayor_id, origen.mayor_id_dado())});
     conexion.ejecutar("UPDATE registros_cambios SET cuenta = cuenta + 1");
     resumen.taller = taller != nullptr;
     if (taller)

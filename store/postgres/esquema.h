@@ -117,6 +117,13 @@ inline constexpr const char* marcar = "SAVEPOINT suma";
 inline constexpr const char* soltar_marca = "RELEASE SAVEPOINT suma";
 inline constexpr const char* volver_a_marca = "ROLLBACK TO SAVEPOINT suma";
 
+// The identity's last number given (none before the first), and past it what another program wrote or
+// the history names.
+inline constexpr const char* mayor_id_dado =
+    "SELECT greatest(coalesce(pg_sequence_last_value(pg_get_serial_sequence('registros', 'id')::regclass), "
+    "0), coalesce((SELECT max(id) FROM registros), 0), coalesce((SELECT max(orden) FROM historial), "
+    "0))::text";
+
 inline constexpr const char* marca_cambios =
     "SELECT cuenta::text || '/' || 'registros'::regclass::oid::text FROM registros_cambios";
 // Some 64 bytes a row at least, as for SQLite's file; long texts live apart and count for nothing.

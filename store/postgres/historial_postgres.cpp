@@ -81,15 +81,15 @@ Registro registro_de(const Fila& fila, std::int64_t id, int desde)
     return registro;
 }
 
-std::vector<Cambio> leer_cambios(Conexion& conexion, const std::string& sql, const std::vector<Dato>& datos)
+void visitar_cambios(Conexion& conexion, const std::string& sql, const std::vector<Dato>& datos,
+                     const std::function<void(const Cambio&)>& visitar)
 {
-    std::vector<Cambio> cambios;
     conexion.recorrer(sql.c_str(), datos, [&](const Fila& fila) {
         const std::optional<Accion> accion = accion_de(fila.texto(4));
         // A word another program wrote is no change this one knows how to show.
         if (!accion)
             return;
-        Cambio& cambio = cambios.emplace_back();
+        Cambio cambio;
         cambio.numero = fila.entero(0);
         cambio.id = fila.entero(1);
         cambio.hora = Hora(std::chrono::milliseconds(fila.entero(2)));
@@ -99,7 +99,14 @@ std::vector<Cambio> leer_cambios(Conexion& conexion, const std::string& sql, con
             cambio.antes = registro_de(fila, cambio.id, primer_valor);
         if (tiene_despues(*accion))
             cambio.despues = registro_de(fila, cambio.id, primer_valor + valores_por_lado);
+        visitar(cambio);
     });
+}
+
+std::vector<Cambio> leer_cambios(Conexion& conexion, const std::string& sql, const std::vector<Dato>& datos)
+{
+    std::vector<Cambio> cambios;
+    visitar_cambios(conexion, sql, datos, [&](const Cambio& cambio) { cambios.push_back(cambio); });
     return cambios;
 }
 
@@ -190,6 +197,12 @@ void anotar_cambio(Conexion& conexion, Accion accion, std::int64_t id, const std
     conexion.ejecutar(insertar.c_str(), datos);
 }
 
+void recorrer_cambios(Conexion& conexion, const std::function<void(const Cambio&)>& visitar)
+{
+    static const std::string sql = "SELECT " + columnas_cambio() + " FROM historial ORDER BY numero";
+    visitar_cambios(conexion, sql, {}, visitar);
+}
+
 std::vector<Cambio> leer_historial(Conexion& conexion, std::int64_t id)
 {
     static const std::string sql =
@@ -224,10 +237,13 @@ bool restaurar_orden(Conexion& conexion, std::int64_t id)
 {
     static const std::string ultimo =
         "SELECT " + columnas_cambio() + " FROM historial WHERE orden = $1 ORDER BY numero DESC LIMIT 1";
-    // The identity is not moved: the next insert still gets a number never given.
-    static const std::string insertar = "INSERT INTO registros (id, " + columnas_lado("") +
-                                        ", monto_suma) OVERRIDING SYSTEM VALUE VALUES (" +
-                                        marcadores(1, 2 + valores_por_lado) + ")";
+    // The identity is not moved: the next insert still gets a number never given. The version is
+    // taken past every one the order had: each update moved it and the count of writes by one, so
+    // the count is past them all, and a desk that read the order before its delete is told it changed.
+    static const std::string insertar =
+        "INSERT INTO registros (id, " + columnas_lado("") +
+        ", monto_suma, version) OVERRIDING SYSTEM VALUE VALUES (" + marcadores(1, 2 + valores_por_lado) +
+        ", (SELECT least(cuenta + 1, 2147483647)::integer FROM registros_cambios))";
     const std::vector<Cambio> cambios = leer_cambios(conexion, ultimo, {id});
     if (cambios.empty() || cambios.front().accion != Accion::eliminar || leer_orden(conexion, id))
         return false;

@@ -6,6 +6,7 @@
 #include "store/registro.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::optional<Registro> leer_orden(Conexion& conexion, std::int64_t id);
 // before it, and the values after it as stored now.
 void anotar_cambio(Conexion& conexion, Accion accion, std::int64_t id, const std::optional<Registro>& antes);
 
+// Every change, oldest first.
+void recorrer_cambios(Conexion& conexion, const std::function<void(const Cambio&)>& visitar);
 std::vector<Cambio> leer_historial(Conexion& conexion, std::int64_t id);
 std::vector<Cambio> leer_eliminadas(Conexion& conexion);
 std::vector<Cambio> leer_entregas(Conexion& conexion, Hora desde, Hora hasta);

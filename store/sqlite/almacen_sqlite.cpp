@@ -85,15 +85,15 @@ void comprobar_largo(const Filtro& filtro)
 
 class AlmacenSqlite final : public Almacen {
 public:
-    explicit AlmacenSqlite(std::filesystem::path archivo)
-        : archivo_(std::move(archivo)), ajuste_(archivo_.string())
+    AlmacenSqlite(std::filesystem::path archivo, Apertura apertura)
+        : archivo_(std::move(archivo)), ajuste_(archivo_.string()), apertura_(apertura)
     {}
 
     const std::string& ajuste() const override { return ajuste_; }
 
     std::unique_ptr<Almacen> abrir_para_hilo() const override
     {
-        return std::make_unique<AlmacenSqlite>(std::filesystem::absolute(archivo_));
+        return std::make_unique<AlmacenSqlite>(std::filesystem::absolute(archivo_), apertura_);
     }
 
     bool existe() const override { return std::filesystem::exists(archivo_); }
@@ -102,7 +102,7 @@ public:
     {
         const bool creada = crear_base_datos(archivo_, dar_bienvenida);
         if (creada) {
-            Conexion conexion(archivo_);
+            Conexion conexion = conectar();
             preparar_historial(conexion);
         }
         return creada;
@@ -110,7 +110,7 @@ public:
 
     void comprobar_tabla() override
     {
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         conexion.recorrer_registros("SELECT * FROM registros LIMIT 0", {}, [](const Fila&) {});
         preparar_historial(conexion);
     }
@@ -121,7 +121,7 @@ public:
         comprobar_largo(filtro);
         const sql::Consulta consulta = sql::consulta_de(filtro);
         const Parametros parametros = sql::parametros_de(filtro);
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         conexion.interrumpir_con(parar);
         // The listing and its total see the same orders, whatever another program commits meanwhile.
         conexion.empezar_lectura();
@@ -150,7 +150,7 @@ public:
     {
         comprobar_largo(filtro);
         const sql::Consulta consulta = sql::consulta_de(filtro);
-        return Conexion(archivo_).consultar_valor(consulta.suma, sql::parametros_de(filtro));
+        return conectar().consultar_valor(consulta.suma, sql::parametros_de(filtro));
     }
 
     FormaSuma forma_suma() const override { return sqlite::forma_suma(); }
@@ -165,7 +165,7 @@ public:
 
     std::optional<Registro> leer(std::int64_t id) override
     {
-        auto registros = Conexion(archivo_).consultar(sql::buscar_por_id, {id});
+        auto registros = conectar().consultar(sql::buscar_por_id, {id});
         if (registros.empty())
             return std::nullopt;
         return std::move(registros.front());
@@ -173,7 +173,7 @@ public:
 
     std::int64_t insertar(const Registro& registro) override
     {
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         preparar_historial(conexion);
         std::int64_t id = 0;
         conexion.escribir_junto([&] {
@@ -188,7 +188,7 @@ public:
     {
         Parametros parametros = parametros_valores(registro);
         parametros.emplace_back(registro.id);
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] {
@@ -202,7 +202,7 @@ public:
 
     bool eliminar(std::int64_t id) override
     {
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] {
@@ -216,21 +216,23 @@ public:
 
     std::vector<Cambio> historial(std::int64_t id) override
     {
-        Conexion conexion(archivo_);
-        preparar_historial(conexion);
+        Conexion conexion = conectar();
+        if (!preparar_historial(conexion))
+            return {};
         return leer_historial(conexion, id);
     }
 
     std::vector<Cambio> eliminadas() override
     {
-        Conexion conexion(archivo_);
-        preparar_historial(conexion);
+        Conexion conexion = conectar();
+        if (!preparar_historial(conexion))
+            return {};
         return leer_eliminadas(conexion);
     }
 
     bool restaurar(std::int64_t id) override
     {
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] { hecho = restaurar_orden(conexion, id); });
@@ -239,16 +241,40 @@ public:
 
     std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) override
     {
-        Conexion conexion(archivo_);
-        preparar_historial(conexion);
+        Conexion conexion = conectar();
+        if (!preparar_historial(conexion))
+            return {};
         return leer_entregas(conexion, desde, hasta);
+    }
+
+    void recorrer_cambios(const std::function<void(const Cambio&)>& visitar) override
+    {
+        Conexion conexion = conectar();
+        if (preparar_historial(conexion))
+            sqlite::recorrer_cambios(conexion, visitar);
+    }
+
+    std::int64_t mayor_id_dado() override
+    {
+        Conexion conexion = conectar();
+        const bool con_historial = preparar_historial(conexion);
+        // AUTOINCREMENT keeps the largest Id ever given in sqlite_sequence; another program may have
+        // written past it, and the history names orders deleted since.
+        std::string sql = "SELECT max(coalesce((SELECT max(Id) FROM registros), 0)";
+        if (conexion.consultar_valor("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'") !=
+            Valor(std::int64_t{0}))
+            sql += ", coalesce((SELECT max(seq) FROM sqlite_sequence WHERE name = 'registros'), 0)";
+        if (con_historial)
+            sql += ", coalesce((SELECT max(orden) FROM historial), 0)";
+        const Valor mayor = conexion.consultar_valor(sql + ", 0)");
+        return std::holds_alternative<std::int64_t>(mayor) ? std::get<std::int64_t>(mayor) : 0;
     }
 
     Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) override
     {
         // The table keeps no version: the values read are compared with the stored ones under the lock.
         Escritura escritura;
-        Conexion conexion(archivo_);
+        Conexion conexion = conectar();
         preparar_historial(conexion);
         conexion.escribir_si([&] {
             auto guardadas = conexion.consultar(sql::buscar_por_id, {registro.id});
@@ -294,25 +320,36 @@ public:
     bool guardar_taller(const TallerServidor&) override { return false; }
 
 private:
-    // Once for this store: a file made before the history gets its table on first use.
-    void preparar_historial(Conexion& conexion)
+    Conexion conectar() const
     {
+        return Conexion(archivo_,
+                        apertura_ == Apertura::solo_lectura ? Conexion::Modo::leer : Conexion::Modo::abrir);
+    }
+
+    // Once for this store: a file made before the history gets its table on first use; one only read
+    // is asked whether it has one. Returns whether the history is there.
+    bool preparar_historial(Conexion& conexion)
+    {
+        if (apertura_ == Apertura::solo_lectura)
+            return tiene_historial(conexion);
         if (historial_listo_)
-            return;
+            return true;
         asegurar_historial(conexion);
         historial_listo_ = true;
+        return true;
     }
 
     std::filesystem::path archivo_;
     std::string ajuste_;
+    Apertura apertura_;
     bool historial_listo_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<Almacen> abrir(const std::filesystem::path& archivo)
+std::unique_ptr<Almacen> abrir(const std::filesystem::path& archivo, Apertura apertura)
 {
-    return std::make_unique<AlmacenSqlite>(archivo);
+    return std::make_unique<AlmacenSqlite>(archivo, apertura);
 }
 
 } // namespace store::sqlite

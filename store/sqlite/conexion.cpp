@@ -185,7 +185,8 @@ namespace {
 
 SQLite::Database abrir(const std::filesystem::path& archivo, Conexion::Modo modo)
 {
-    int opciones = SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX;
+    int opciones = (modo == Conexion::Modo::leer ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) |
+                   SQLite::OPEN_NOMUTEX;
     if (modo == Conexion::Modo::crear)
         opciones |= SQLite::OPEN_CREATE;
     try {

@@ -38,7 +38,7 @@ private:
 // use it: SQLite does not lock it.
 class Conexion {
 public:
-    enum class Modo { abrir, crear };
+    enum class Modo { abrir, crear, leer };
     explicit Conexion(const std::filesystem::path& archivo, Modo modo = Modo::abrir);
 
     // Steps every row of a query, handing each to `visitar`.

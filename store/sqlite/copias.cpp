@@ -1,5 +1,7 @@
 #include "copias.h"
 
+#include "almacen_sqlite.h"
+
 #include "store/almacen.h"
 
 #include <sqlite3.h>
@@ -261,32 +263,92 @@ std::optional<std::int64_t> contar_ordenes(const fs::path& copia)
     }
 }
 
+namespace {
+
+// The copy made whole as opening the program would (its table checked, the history's made when missing and
+// read through) before anything of the database is touched.
+void comprobar_restaurable(const fs::path& preparada, const fs::path& copia)
+{
+    const std::string no_sirve = "la copia " + copia.filename().string() + " no sirve como base de órdenes";
+    const auto leida = sqlite::abrir(preparada, Apertura::solo_lectura);
+    try {
+        leida->comprobar_tabla();
+    } catch (const Fallo& fallo) {
+        throw FalloCopia(Causa::tabla_distinta, no_sirve + " (" + fallo.what() + ")",
+                         copia.string() + ": " + fallo.what());
+    }
+    try {
+        leida->recorrer_cambios([](const Cambio&) {});
+    } catch (const Fallo& fallo) {
+        throw FalloCopia(Causa::tabla_distinta,
+                         no_sirve + " (su tabla historial no es la del historial de cambios)",
+                         copia.string() + ": " + fallo.what());
+    }
+    // A copy from before the history gets its table, as opening it would make it.
+    sqlite::abrir(preparada)->comprobar_tabla();
+}
+
+// Every number the database ever gave stays given: the restored file's sequence goes past them.
+void llevar_numeros(const fs::path& preparada, std::int64_t mayor)
+{
+    Base base = abrir(preparada, SQLITE_OPEN_READWRITE);
+    // A table made without AUTOINCREMENT by another program keeps no sequence: its largest Id is the next.
+    if (consultar_texto(base.get(), "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'") ==
+        "0")
+        return;
+    const std::string numero = std::to_string(mayor);
+    const std::string sql = "UPDATE sqlite_sequence SET seq = max(seq, " + numero +
+                            ") WHERE name = 'registros'; INSERT INTO sqlite_sequence (name, seq) SELECT "
+                            "'registros', " +
+                            numero +
+                            " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'registros')";
+    if (const int rc = sqlite3_exec(base.get(), sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fallar(rc, base.get(), preparada);
+}
+
+} // namespace
+
 void restaurar_copia(const fs::path& archivo_datos, const fs::path& copia, const fs::path& antes)
 {
-    Base origen = abrir(copia, SQLITE_OPEN_READONLY);
-    std::stop_token sin_parada;
-    if (!es_integra(origen.get(), sin_parada) || !contar_ordenes(copia))
-        throw FalloCopia(Causa::no_es_base,
-                         "la copia " + copia.filename().string() + " está dañada o no es una base de órdenes",
-                         copia.string() + ": no pasó la comprobación");
-    std::error_code error;
-    if (fs::exists(archivo_datos, error)) {
-        copias::preparar_carpeta(archivo_datos);
-        copiar_base(archivo_datos, antes);
+    {
+        Base origen = abrir(copia, SQLITE_OPEN_READONLY);
+        std::stop_token sin_parada;
+        if (!es_integra(origen.get(), sin_parada) || !contar_ordenes(copia))
+            throw FalloCopia(Causa::no_es_base,
+                             "la copia " + copia.filename().string() +
+                                 " está dañada o no es una base de órdenes",
+                             copia.string() + ": no pasó la comprobación");
     }
-    Base destino = abrir(archivo_datos, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_backup* paso = sqlite3_backup_init(destino.get(), "main", origen.get(), "main");
-    if (!paso)
-        fallar(sqlite3_errcode(destino.get()), destino.get(), archivo_datos);
+    const fs::path preparada =
+        copias::preparar_carpeta(archivo_datos) / (archivo_datos.filename().string() + ".restaurando");
+    quitar(preparada);
     try {
-        // All at once: the database holds the old orders or the copy's, never half of each.
-        copiar_pasos(paso, destino.get(), archivo_datos, -1, {}, {});
+        copiar_base(copia, preparada);
+        comprobar_restaurable(preparada, copia);
+        std::error_code error;
+        if (fs::exists(archivo_datos, error)) {
+            copiar_base(archivo_datos, antes);
+            llevar_numeros(preparada, sqlite::abrir(archivo_datos, Apertura::solo_lectura)->mayor_id_dado());
+        }
+        Base origen = abrir(preparada, SQLITE_OPEN_READONLY);
+        Base destino = abrir(archivo_datos, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_backup* paso = sqlite3_backup_init(destino.get(), "main", origen.get(), "main");
+        if (!paso)
+            fallar(sqlite3_errcode(destino.get()), destino.get(), archivo_datos);
+        try {
+            // All at once: the database holds the old orders or the copy's, never half of each.
+            copiar_pasos(paso, destino.get(), archivo_datos, -1, {}, {});
+        } catch (...) {
+            sqlite3_backup_finish(paso);
+            throw;
+        }
+        if (const int rc = sqlite3_backup_finish(paso); rc != SQLITE_OK)
+            fallar(rc, destino.get(), archivo_datos);
     } catch (...) {
-        sqlite3_backup_finish(paso);
+        quitar(preparada);
         throw;
     }
-    if (const int rc = sqlite3_backup_finish(paso); rc != SQLITE_OK)
-        fallar(rc, destino.get(), archivo_datos);
+    quitar(preparada);
 }
 
 } // namespace store::sqlite

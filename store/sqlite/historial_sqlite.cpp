@@ -65,15 +65,15 @@ Registro registro_de(const Fila& fila, std::int64_t id, int desde)
     return registro;
 }
 
-std::vector<Cambio> leer_cambios(Conexion& conexion, const std::string& sql, const Parametros& parametros)
+void visitar_cambios(Conexion& conexion, const std::string& sql, const Parametros& parametros,
+                     const std::function<void(const Cambio&)>& visitar)
 {
-    std::vector<Cambio> cambios;
     conexion.recorrer(sql, parametros, [&](const Fila& fila) {
         const std::optional<Accion> accion = accion_de(fila.texto(4));
         // A word another program wrote is no change this one knows how to show.
         if (!accion)
             return;
-        Cambio& cambio = cambios.emplace_back();
+        Cambio cambio;
         cambio.numero = fila.entero(0);
         cambio.id = fila.entero(1);
         cambio.hora = Hora(std::chrono::milliseconds(fila.entero(2)));
@@ -83,7 +83,14 @@ std::vector<Cambio> leer_cambios(Conexion& conexion, const std::string& sql, con
             cambio.antes = registro_de(fila, cambio.id, primer_valor);
         if (tiene_despues(*accion))
             cambio.despues = registro_de(fila, cambio.id, primer_valor + columnas_valores);
+        visitar(cambio);
     });
+}
+
+std::vector<Cambio> leer_cambios(Conexion& conexion, const std::string& sql, const Parametros& parametros)
+{
+    std::vector<Cambio> cambios;
+    visitar_cambios(conexion, sql, parametros, [&](const Cambio& cambio) { cambios.push_back(cambio); });
     return cambios;
 }
 
@@ -116,6 +123,18 @@ void asegurar_historial(Conexion& conexion)
     conexion.escribir(crear);
     for (const char* indice : crear_indices)
         conexion.escribir(indice);
+}
+
+bool tiene_historial(Conexion& conexion)
+{
+    return conexion.consultar_valor("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                    "'historial'") != Valor(std::int64_t{0});
+}
+
+void recorrer_cambios(Conexion& conexion, const std::function<void(const Cambio&)>& visitar)
+{
+    static const std::string sql = "SELECT " + columnas_cambio() + " FROM historial ORDER BY numero";
+    visitar_cambios(conexion, sql, {}, visitar);
 }
 
 std::optional<Registro> leer_orden(Conexion& conexion, std::int64_t id)

@@ -6,6 +6,7 @@
 #include "store/registro.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace store::sqlite {
 // Makes the history's table and indexes unless they are there: a file made before the history gets
 // them, empty, on its first use.
 void asegurar_historial(Conexion& conexion);
+
+// Whether the file has the history's table.
+bool tiene_historial(Conexion& conexion);
+// Every change, oldest first.
+void recorrer_cambios(Conexion& conexion, const std::function<void(const Cambio&)>& visitar);
 
 // One order as stored; none when there is no such order.
 std::optional<Registro> leer_orden(Conexion& conexion, std::int64_t id);
