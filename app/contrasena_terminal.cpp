@@ -26,7 +26,8 @@ public:
         if (activo_) {
             termios sin_eco = modo_;
             sin_eco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            activo_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &sin_eco) == 0;
+            // Typing that came before the question is kept: a fast typist or a script may answer at once.
+            activo_ = tcsetattr(STDIN_FILENO, TCSANOW, &sin_eco) == 0;
         }
 #endif
     }
@@ -37,7 +38,7 @@ public:
 #ifdef _WIN32
         SetConsoleMode(entrada_, modo_);
 #else
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &modo_);
+        tcsetattr(STDIN_FILENO, TCSANOW, &modo_);
 #endif
     }
     SinEco(const SinEco&) = delete;
@@ -68,11 +69,12 @@ std::optional<std::string> leer_contrasena_terminal(const std::string& pregunta,
 {
     if (!es_terminal())
         return std::nullopt;
-    salida << pregunta << std::flush;
     std::string linea;
     bool leida = false;
     {
+        // Off before the question shows, so that nothing typed after it is ever echoed.
         const SinEco sin_eco;
+        salida << pregunta << std::flush;
         leida = static_cast<bool>(std::getline(std::cin, linea));
     }
     // The Enter typed was not shown either.

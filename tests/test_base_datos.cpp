@@ -24,10 +24,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -518,8 +521,15 @@ TEST(CopiarA, AskedForAPasswordTheCommandAsksAtTheTerminalWithoutShowingIt)
     const std::string linea = clave + "\n";
     ASSERT_EQ(write(terminal, linea.data(), linea.size()), static_cast<ssize_t>(linea.size()));
     leer_hasta("órdenes");
+    // A program still waiting for input after a minute is a failure, not a hang.
     int estado = 0;
-    waitpid(hijo, &estado, 0);
+    for (int vuelta = 0; vuelta < 600 && waitpid(hijo, &estado, WNOHANG) == 0; ++vuelta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (waitpid(hijo, &estado, WNOHANG) == 0) {
+        kill(hijo, SIGKILL);
+        waitpid(hijo, &estado, 0);
+        ADD_FAILURE() << "the program never ended: " << visto;
+    }
     close(terminal);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << visto;
     EXPECT_EQ(visto.find(clave), std::string::npos) << "the password was shown: " << visto;
