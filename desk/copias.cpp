@@ -248,8 +248,11 @@ void DialogoCopias::hacer_copia_ahora()
     progreso_->setValue(0);
     progreso_->setVisible(true);
     aviso_->setText(QStringLiteral("Copiando la base de datos…"));
+    const QTime ahora = QTime::currentTime();
+    const store::copias::Hora hora(std::chrono::hours(ahora.hour()) + std::chrono::minutes(ahora.minute()) +
+                                   std::chrono::seconds(ahora.second()));
     copiador_ = std::jthread([this, archivo = opciones_.archivo_datos, acompanantes = opciones_.acompanantes,
-                              hoy = fecha_de(QDate::currentDate())](std::stop_token parar) {
+                              hoy = fecha_de(QDate::currentDate()), hora](std::stop_token parar) {
         QString dicho;
         bool hecha = false;
         try {
@@ -260,7 +263,7 @@ void DialogoCopias::hacer_copia_ahora()
                         progreso_, [this, parte] { progreso_->setValue(static_cast<int>(parte * 100)); },
                         Qt::QueuedConnection);
                 },
-                parar);
+                parar, hora);
             dicho = QStringLiteral("Copia de seguridad hecha: %1.").arg(ruta_de(copia));
             hecha = true;
         } catch (const store::LecturaInterrumpida&) {

@@ -115,6 +115,14 @@ fs::path ruta_copia(const fs::path& archivo_datos, const fs::path& archivo, Fech
            (archivo.stem().string() + "-" + escribir_fecha(fecha) + archivo.extension().string());
 }
 
+fs::path ruta_copia(const fs::path& archivo_datos, const fs::path& archivo, Fecha fecha, Hora hora)
+{
+    return carpeta_copias(archivo_datos) / fmt::format("{}-{}-{:02}{:02}{:02}{}", archivo.stem().string(),
+                                                       escribir_fecha(fecha), hora.hours().count(),
+                                                       hora.minutes().count(), hora.seconds().count(),
+                                                       archivo.extension().string());
+}
+
 fs::path ruta_antes_de_restaurar(const fs::path& archivo_datos, Fecha fecha, Hora hora)
 {
     return carpeta_copias(archivo_datos) /
@@ -138,6 +146,12 @@ std::optional<Copia> reconocer_copia(std::string_view nombre, const fs::path& ar
     Copia copia;
     if (const auto fecha = leer_fecha(std::string(medio))) {
         copia.fecha = *fecha;
+        return copia;
+    }
+    // One made by hand once the day's was there: a copy of that day as well, rotated with it.
+    if (const auto fecha_hora = leer_fecha_hora(medio)) {
+        copia.fecha = fecha_hora->first;
+        copia.hora = fecha_hora->second;
         return copia;
     }
     if (!medio.starts_with(marca_antes.substr(1)))
@@ -189,8 +203,13 @@ void rotar_copias(const fs::path& archivo_datos, const std::vector<fs::path>& ac
             continue;
         std::error_code error;
         fs::remove(copia.archivo, error);
+        // The companions carry the copy's own date and time after their names.
+        const std::string stem = copia.archivo.stem().string();
+        const std::string sufijo = stem.substr(std::min(stem.size(), archivo_datos.stem().string().size()));
         for (const fs::path& acompanante : acompanantes)
-            fs::remove(ruta_copia(archivo_datos, acompanante, copia.fecha), error);
+            fs::remove(carpeta_copias(archivo_datos) /
+                           (acompanante.stem().string() + sufijo + acompanante.extension().string()),
+                       error);
     }
 }
 

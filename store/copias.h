@@ -12,7 +12,8 @@
 #include <vector>
 
 // Backups of a database file, kept in the folder "copias" beside it: one a day named after the file
-// and the day ("midata-2026-12-15.db", with "taller-2026-12-15.ini" beside it), and the copies kept
+// and the day ("midata-2026-12-15.db", with "taller-2026-12-15.ini" beside it), one made by hand once
+// the day's is there named with its time too ("midata-2026-12-15-153012.db"), and the copies kept
 // aside before a restore ("midata-antes-de-restaurar-2026-12-15-153012.db"). What is here knows
 // names, dates and folders only; the copying itself is the backend's.
 namespace store::copias {
@@ -46,7 +47,7 @@ struct Copia {
     std::filesystem::path archivo;
     Tipo tipo = Tipo::diaria;
     Fecha fecha;
-    std::string hora; // "15:30:12" for a copy kept before a restore, empty for a daily one
+    std::string hora; // "15:30:12" for a copy made at a time (by hand, or before a restore), else empty
     std::uintmax_t bytes = 0;
 };
 
@@ -58,6 +59,9 @@ std::filesystem::path carpeta_copias(const std::filesystem::path& archivo_datos)
 // "midata.db", "taller-2026-12-15.ini" for the workshop's "taller.ini".
 std::filesystem::path ruta_copia(const std::filesystem::path& archivo_datos,
                                  const std::filesystem::path& archivo, Fecha fecha);
+// The same for a copy made by hand at a time of the day: "midata-2026-12-15-153012.db".
+std::filesystem::path ruta_copia(const std::filesystem::path& archivo_datos,
+                                 const std::filesystem::path& archivo, Fecha fecha, Hora hora);
 // "midata-antes-de-restaurar-2026-12-15-153012.db", the local date and time given.
 std::filesystem::path ruta_antes_de_restaurar(const std::filesystem::path& archivo_datos, Fecha fecha,
                                               Hora hora);

@@ -291,6 +291,46 @@ TEST(Copia, IsMadeOnceADay)
     }
 }
 
+// "Hacer una copia ahora" once the day's copy is there keeps it, and names its own with the time; it is
+// listed as that day's and goes with that day in the rotation, its workshop file with it.
+TEST(Copia, ACopyByHandNeverOverwritesTheDaysCopy)
+{
+    DirectorioTemporal directorio;
+    store::sqlite::crear_base_datos("midata.db", {});
+    escribir_archivo("taller.ini", "[taller]\nnombre=Taller Ana\n");
+    fs::create_directory("copias");
+    const Hora a_las(std::chrono::hours(15) + std::chrono::minutes(30) + std::chrono::seconds(12));
+
+    const fs::path primera =
+        store::sqlite::hacer_copia("midata.db", {"taller.ini"}, dia(2026, 12, 15), {}, {}, a_las);
+    EXPECT_EQ(primera.filename(), "midata-2026-12-15.db") << "the day's first copy is the day's copy";
+    escribir_archivo("copias/midata-2026-12-15.db", "la del día");
+
+    const fs::path segunda =
+        store::sqlite::hacer_copia("midata.db", {"taller.ini"}, dia(2026, 12, 15), {}, {}, a_las);
+    EXPECT_EQ(segunda.filename(), "midata-2026-12-15-153012.db");
+    EXPECT_EQ(leer_archivo("copias/midata-2026-12-15.db"), "la del día");
+    EXPECT_EQ(leer_base(segunda).integridad, "ok");
+    EXPECT_EQ(leer_archivo("copias/taller-2026-12-15-153012.ini"), "[taller]\nnombre=Taller Ana\n");
+
+    std::vector<std::string> leidas;
+    for (const Copia& copia : leer_copias("midata.db"))
+        leidas.push_back(copia.archivo.filename().string() + " " + copia.hora);
+    EXPECT_EQ(leidas,
+              (std::vector<std::string>{"midata-2026-12-15-153012.db 15:30:12", "midata-2026-12-15.db "}));
+
+    // Thirty later days, and a newer copy in its month, push that day out: both its copies go, with
+    // their workshop files.
+    for (const Fecha& fecha : dias_seguidos(dia(2027, 1, 30), 30))
+        escribir_archivo(ruta_copia("midata.db", "midata.db", fecha), "x");
+    escribir_archivo(ruta_copia("midata.db", "midata.db", dia(2026, 12, 20)), "x");
+    rotar_copias("midata.db", {"taller.ini"}, dia(2027, 1, 30));
+    const auto nombres = nombres_en("copias");
+    for (const char* ido : {"midata-2026-12-15.db", "midata-2026-12-15-153012.db", "taller-2026-12-15.ini",
+                            "taller-2026-12-15-153012.ini"})
+        EXPECT_EQ(std::count(nombres.begin(), nombres.end(), ido), 0) << ido;
+}
+
 TEST(Copia, AFailedCopySaysWhyAndLeavesTheDatabaseAsItWas)
 {
     struct Caso {

@@ -212,15 +212,23 @@ void copiar_base(const fs::path& archivo_datos, const fs::path& destino, const A
 }
 
 fs::path hacer_copia(const fs::path& archivo_datos, const std::vector<fs::path>& acompanantes,
-                     copias::Fecha hoy, const AlAvanzar& al_avanzar, std::stop_token parar)
+                     copias::Fecha hoy, const AlAvanzar& al_avanzar, std::stop_token parar,
+                     std::optional<copias::Hora> hora)
 {
     copias::preparar_carpeta(archivo_datos);
+    std::error_code ya;
+    if (hora && !fs::exists(copias::ruta_copia(archivo_datos, archivo_datos, hoy), ya))
+        hora.reset();
+    const auto ruta = [&](const fs::path& archivo) {
+        return hora ? copias::ruta_copia(archivo_datos, archivo, hoy, *hora)
+                    : copias::ruta_copia(archivo_datos, archivo, hoy);
+    };
     // The companions go first: the day's database copy, put in place last, says the day's copy is whole.
     for (const fs::path& acompanante : acompanantes) {
         std::error_code error;
         if (!fs::is_regular_file(acompanante, error))
             continue;
-        const fs::path suyo = copias::ruta_copia(archivo_datos, acompanante, hoy);
+        const fs::path suyo = ruta(acompanante);
         const fs::path temporal = suyo.string() + ".parcial";
         fs::copy_file(acompanante, temporal, fs::copy_options::overwrite_existing, error);
         if (!error)
@@ -234,7 +242,7 @@ fs::path hacer_copia(const fs::path& archivo_datos, const std::vector<fs::path>&
                              suyo.string() + ": " + error.message());
         }
     }
-    const fs::path destino = copias::ruta_copia(archivo_datos, archivo_datos, hoy);
+    const fs::path destino = ruta(archivo_datos);
     copiar_base(archivo_datos, destino, al_avanzar, parar);
     copias::rotar_copias(archivo_datos, acompanantes, hoy);
     return destino;

@@ -24,9 +24,12 @@ void copiar_base(const std::filesystem::path& archivo_datos, const std::filesyst
 
 // The day's copy of the database and of its companions (the workshop's file, when there is one), then
 // the rotation. Returns the copy made.
+// Given `hora`, a copy made by hand: when the day's copy is there already, it is kept and this one
+// is named with the time too, so that nothing of the day's is overwritten.
 std::filesystem::path hacer_copia(const std::filesystem::path& archivo_datos,
                                   const std::vector<std::filesystem::path>& acompanantes, copias::Fecha hoy,
-                                  const AlAvanzar& al_avanzar = {}, std::stop_token parar = {});
+                                  const AlAvanzar& al_avanzar = {}, std::stop_token parar = {},
+                                  std::optional<copias::Hora> hora = {});
 // The same unless the day's copy is already there: none then.
 std::optional<std::filesystem::path>
 hacer_copia_diaria(const std::filesystem::path& archivo_datos,
