@@ -56,6 +56,19 @@ protected:
         guion.olvidar();
     }
 
+    // A desk of its own, in a folder of its own, on orders #1 Ana and #2 Beto, with Ana chosen.
+    void empezar_con_ana_elegida()
+    {
+        cerrar();
+        propio_.reset();
+        propio_.emplace();
+        copiar_imagenes();
+        guardar_orden("Ana");
+        guardar_orden("Beto");
+        iniciar();
+        elegir_fila(0);
+    }
+
     void llenar(const QString& nombre, const QString& producto, const QString& marca,
                 const QString& monto = "150")
     {
@@ -68,6 +81,8 @@ protected:
         monto_entry->setText(monto);
         fecha_entry->setText(QStringLiteral("2026-12-01"));
     }
+
+    std::optional<DirectorioTemporal> propio_;
 };
 
 } // namespace
@@ -311,13 +326,7 @@ TEST_F(Acciones, TheOrderInTheFormIsTheOneSavedDeletedOrPrintedWhateverTheListSh
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
-        cerrar();
-        DirectorioTemporal propio;
-        copiar_imagenes();
-        guardar_orden("Ana");
-        guardar_orden("Beto");
-        iniciar();
-        elegir_fila(0);
+        empezar_con_ana_elegida();
         if (caso.buscado) {
             guion.responder(std::optional<QString>(caso.buscado));
             escritorio->buscar_cliente();
@@ -376,13 +385,7 @@ TEST_F(Acciones, AnOrderDeletedElsewhereIsSaidGoneAndTheTypingSavedAnewOnlyAfter
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
-        cerrar();
-        DirectorioTemporal propio;
-        copiar_imagenes();
-        guardar_orden("Ana");
-        guardar_orden("Beto");
-        iniciar();
-        elegir_fila(0);
+        empezar_con_ana_elegida();
         store::sqlite::Conexion("midata.db").escribir("DELETE FROM registros WHERE id = 1");
         if (caso.listar_de_nuevo)
             escritorio->buscar_todos();

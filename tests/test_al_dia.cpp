@@ -18,6 +18,17 @@
 
 namespace {
 
+// A libpq service file holding one service, its keywords one a line, as the setting gives them.
+void escribir_servicio(const std::filesystem::path& archivo, const std::string& nombre,
+                       const std::string& ajuste)
+{
+    std::ofstream escrito(archivo);
+    escrito << "[" << nombre << "]\n";
+    std::istringstream claves(ajuste);
+    for (std::string par; claves >> par;)
+        escrito << par << "\n";
+}
+
 class AlDia : public EscritorioPrueba {
 protected:
     // Lets the window's loop run until the condition holds, for a while at most.
@@ -169,16 +180,7 @@ TEST_F(AlDia, ADeskStartedWithTheServerDownOpensSaysWhyAndListsOnceItIsBack)
     EXIGIR_SERVIDOR_POSTGRES();
     const std::string base = servidor_postgres::crear_base();
     const auto servicio = std::filesystem::absolute("servicios.conf");
-    const auto apuntar = [&](const std::string& ajuste) {
-        std::ofstream(servicio) << "[taller]\n"
-                                << [&] {
-                                       std::string lineas;
-                                       std::istringstream claves(ajuste);
-                                       for (std::string clave; claves >> clave;)
-                                           lineas += clave + "\n";
-                                       return lineas;
-                                   }();
-    };
+    const auto apuntar = [&](const std::string& ajuste) { escribir_servicio(servicio, "taller", ajuste); };
     apuntar("host=/nonexistent dbname=taller");
     setenv("PGSERVICEFILE", servicio.c_str(), 1);
     escritorio = std::make_unique<Escritorio>("service=taller");
@@ -213,11 +215,7 @@ TEST_F(AlDia, ADeskThatReconnectsToAServerAskingForAPasswordAsksOnceAndConnects)
                                               rol_con_clave::nombre);
     const auto servicio = std::filesystem::absolute("servicios.conf");
     const auto apuntar = [&](const std::string& ajuste) {
-        std::ofstream archivo(servicio);
-        archivo << "[taller_con_clave]\n";
-        std::istringstream claves(ajuste);
-        for (std::string par; claves >> par;)
-            archivo << par << "\n";
+        escribir_servicio(servicio, "taller_con_clave", ajuste);
     };
     apuntar("host=/nonexistent dbname=taller");
     setenv("PGSERVICEFILE", servicio.c_str(), 1);

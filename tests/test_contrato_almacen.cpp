@@ -118,6 +118,15 @@ protected:
         almacen = GetParam().abrir_vacio();
     }
 
+    // Another program's statement about one order; "#" stands for its Id, and an empty one is none.
+    static void por_fuera(std::string sql, std::int64_t id)
+    {
+        if (sql.empty())
+            return;
+        sql.replace(sql.find('#'), 1, std::to_string(id));
+        GetParam().ejecutar_por_fuera(sql);
+    }
+
     DirectorioTemporal directorio;
     std::unique_ptr<Almacen> almacen;
 };
@@ -494,12 +503,6 @@ TEST_P(Contrato, ASaveOverAnOrderAsReadNeverLosesAnotherWrite)
          "ENTREGADO",
          {}},
     };
-    const auto por_fuera = [&](std::string sql, std::int64_t id) {
-        if (sql.empty())
-            return;
-        sql.replace(sql.find('#'), 1, std::to_string(id));
-        GetParam().ejecutar_por_fuera(sql);
-    };
     for (const Caso& caso : casos) {
         const std::int64_t id = almacen->insertar(orden("Ana", caso.monto));
         por_fuera(caso.antes, id);
@@ -589,12 +592,6 @@ TEST_P(Contrato, AMergedSaveKeepsTheOtherDesksFieldsAndNeverAThirdWrite)
          {},
          Desenlace::cambiada,
          "ENTREGADO /  / 38000"},
-    };
-    const auto por_fuera = [&](std::string sql, std::int64_t id) {
-        if (sql.empty())
-            return;
-        sql.replace(sql.find('#'), 1, std::to_string(id));
-        GetParam().ejecutar_por_fuera(sql);
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descripcion);
