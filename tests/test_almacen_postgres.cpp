@@ -226,7 +226,7 @@ std::string sesiones_del_programa(const std::string& base)
 // Stands between the desk and the server on a socket of its own in `carpeta`: bytes pass both ways at
 // once, but a session's close by the server is passed on a second late. A server busy finishing a
 // session's exit, or a slow network, leaves the same gap between its last words and the close; held, the
-// gap is certain.
+// gap is certain. Told to, it holds back everything the server says, as a server that hung would.
 class EnlaceCierreTardio {
 public:
     explicit EnlaceCierreTardio(const std::filesystem::path& carpeta) : carpeta_(carpeta)
@@ -272,6 +272,8 @@ public:
     std::string ajuste(const std::string& ajuste) const { return ajuste + " host=" + carpeta_.string(); }
     // How many sessions the server closed, all it sent before passed on.
     int cierres_retenidos() const { return cierres_; }
+    // Whether what the server says is held back from now on.
+    void callar(bool callado) { callado_ = callado; }
 
 private:
     static std::filesystem::path socket_del_servidor()
@@ -297,7 +299,8 @@ private:
         std::chrono::steady_clock::time_point cierre;
         while (!fin.stop_requested() &&
                (servidor_abierto || std::chrono::steady_clock::now() - cierre < std::chrono::seconds(1))) {
-            pollfd esperas[] = {{escritorio, POLLIN, 0}, {servidor_abierto ? servidor : -1, POLLIN, 0}};
+            pollfd esperas[] = {{escritorio, POLLIN, 0},
+                                {servidor_abierto && !callado_ ? servidor : -1, POLLIN, 0}};
             if (poll(esperas, 2, 50) <= 0)
                 continue;
             if (esperas[0].revents) {
@@ -325,6 +328,7 @@ private:
     std::filesystem::path carpeta_;
     int escucha_ = -1;
     std::atomic<int> cierres_ = 0;
+    std::atomic<bool> callado_ = false;
     std::vector<std::jthread> pasos_;
     std::jthread aceptador_;
 };
@@ -436,6 +440,31 @@ TEST_F(StorePostgres, AnOrderLockedElsewhereFailsTheSaveAfterAFewSeconds)
     }
     otra_caja.join();
     EXPECT_TRUE(almacen->actualizar(registro)) << "the store's connection is usable afterwards";
+}
+
+// A server that hangs in the middle of a statement keeps the connection open and says nothing: the
+// action fails once it has been silent for a while, and the next one works on a new connection.
+TEST_F(StorePostgres, AServerThatStopsAnsweringFailsTheActionAfterAWhile)
+{
+    const std::string base = servidor_postgres::crear_base();
+    abrir_almacen(base)->crear_si_falta({});
+    EnlaceCierreTardio enlace(directorio.ruta());
+    const auto almacen = abrir_almacen(enlace.ajuste(base));
+    Registro registro = orden("Ana");
+    registro.id = almacen->insertar(registro);
+
+    enlace.callar(true);
+    // A store that waited for ever would hear the server again after 45 s: the test fails, never hangs.
+    std::jthread hablar([&](std::stop_token fin) {
+        for (int paso = 0; paso < 450 && !fin.stop_requested(); ++paso)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        enlace.callar(false);
+    });
+    registro.estado = "REPARADO";
+    EXPECT_EQ(causa_de([&] { almacen->actualizar(registro); }), Causa::sin_servidor);
+    hablar.request_stop();
+    hablar.join();
+    EXPECT_EQ(almacen->leer(registro.id)->estado, "POR REVISAR") << "nothing of the failed action is stored";
 }
 
 // The setting is stored in the clear; a password there would be too. One libpq cannot read is refused

@@ -9,10 +9,13 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include <poll.h>
 
 namespace store::postgres {
 
@@ -40,6 +43,9 @@ constexpr const char* espera_envio_ms = "30000";
 // An order another counter is saving is waited for a few seconds, then the save fails with its cause
 // instead of holding the window; a counter that vanished inside a transaction (a machine off, a cable
 // pulled) loses its locks within seconds, not when the server notices hours later.
+// A server that stops answering in the middle of a statement (its machine hung, its processes stopped)
+// keeps the connection open and says nothing; the statement fails after this long without a byte.
+constexpr int espera_respuesta_ms = 30000;
 constexpr const char* limites_sesion = "-c lock_timeout=5s -c idle_in_transaction_session_timeout=15s";
 
 // Binary values are big-endian on the wire.
@@ -245,8 +251,9 @@ void Conexion::oir_aviso(void* conexion, const PGresult* aviso)
 Conexion::~Conexion()
 {
     vigia_.reset();
-    // A listing left midway: the server stops sending at once instead of noticing the closed socket.
-    if (PQtransactionStatus(conexion_) == PQTRANS_ACTIVE) {
+    // A listing left midway: the server stops sending at once instead of noticing the closed socket. One
+    // that stopped answering would not answer a cancel either.
+    if (PQtransactionStatus(conexion_) == PQTRANS_ACTIVE && !sin_respuesta_) {
         if (!cancelar_)
             cancelar_ = PQgetCancel(conexion_);
         if (cancelar_)
@@ -278,8 +285,29 @@ bool Conexion::dejar_de_interrumpir()
     return pedido;
 }
 
+PGresult* Conexion::siguiente()
+{
+    while (PQisBusy(conexion_)) {
+        pollfd espera{PQsocket(conexion_), POLLIN, 0};
+        const int listo = poll(&espera, 1, espera_respuesta_ms);
+        if (listo < 0 && errno == EINTR)
+            continue;
+        if (listo == 0) {
+            // Whatever it answers later belongs to this statement: the connection is good for nothing more.
+            sin_respuesta_ = true;
+            throw Fallo(Causa::sin_servidor, "PostgreSQL: el servidor no respondió en " +
+                                                 std::to_string(espera_respuesta_ms / 1000) + " s");
+        }
+        if (!PQconsumeInput(conexion_))
+            break; // the failure is PQgetResult's to report
+    }
+    return PQgetResult(conexion_);
+}
+
 void Conexion::deshacer_transaccion() noexcept
 {
+    if (sin_respuesta_)
+        return;
     const PGTransactionStatusType estado = PQtransactionStatus(conexion_);
     if (PQstatus(conexion_) != CONNECTION_OK || (estado != PQTRANS_INTRANS && estado != PQTRANS_INERROR))
         return;
@@ -288,7 +316,8 @@ void Conexion::deshacer_transaccion() noexcept
 
 bool Conexion::en_reposo()
 {
-    if (PQstatus(conexion_) != CONNECTION_OK || PQtransactionStatus(conexion_) != PQTRANS_IDLE)
+    if (sin_respuesta_ || PQstatus(conexion_) != CONNECTION_OK ||
+        PQtransactionStatus(conexion_) != PQTRANS_IDLE)
         return false;
     // A server that ended the session while it sat idle (a restart, an idle timeout) has sent its last
     // words and then closes the socket. One read takes the words, the next finds the socket closed, which
@@ -342,7 +371,7 @@ void Conexion::fallar(const PGresult* resultado)
     const char* estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
     const std::string mensaje = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexion_);
     // Leave the connection ready for the next statement: a failed one may still have results queued.
-    while (Resultado resto{PQgetResult(conexion_)}) {
+    while (Resultado resto{siguiente()}) {
     }
     if (estado && std::string_view(estado) == "57014" && parar_.stop_requested())
         throw LecturaInterrumpida();
@@ -358,7 +387,7 @@ void Conexion::recorrer(const char* sql, const std::vector<Dato>& datos,
     enviar(sql, datos);
     PQsetSingleRowMode(conexion_);
     bool comprobado = tipos.empty();
-    while (Resultado resultado{PQgetResult(conexion_)}) {
+    while (Resultado resultado{siguiente()}) {
         const ExecStatusType estado = PQresultStatus(resultado.get());
         if (estado != PGRES_SINGLE_TUPLE && estado != PGRES_TUPLES_OK)
             fallar(resultado.get());
@@ -375,7 +404,7 @@ void Conexion::recorrer(const char* sql, const std::vector<Dato>& datos,
                     iguales = false;
             }
             if (!iguales) {
-                while (Resultado resto{PQgetResult(conexion_)}) {
+                while (Resultado resto{siguiente()}) {
                 }
                 throw Fallo(Causa::tabla_distinta,
                             "la tabla registros no tiene las columnas que el programa lee; tiene: " +
@@ -395,7 +424,7 @@ std::int64_t Conexion::ejecutar(const char* sql, const std::vector<Dato>& datos)
 {
     std::int64_t cambios = 0;
     enviar(sql, datos);
-    while (Resultado resultado{PQgetResult(conexion_)}) {
+    while (Resultado resultado{siguiente()}) {
         const ExecStatusType estado = PQresultStatus(resultado.get());
         if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK)
             fallar(resultado.get());
@@ -411,7 +440,7 @@ void Conexion::ejecutar_guion(const char* sql)
     if (!PQsendQuery(conexion_, sql))
         throw Fallo(Causa::desconocida,
                     std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
-    while (Resultado resultado{PQgetResult(conexion_)})
+    while (Resultado resultado{siguiente()})
         if (PQresultStatus(resultado.get()) != PGRES_COMMAND_OK &&
             PQresultStatus(resultado.get()) != PGRES_TUPLES_OK)
             fallar(resultado.get());
@@ -422,7 +451,7 @@ void Conexion::empezar_copia(const char* sql)
     if (!PQsendQuery(conexion_, sql))
         throw Fallo(Causa::desconocida,
                     std::string("no se pudo enviar la consulta a PostgreSQL: ") + PQerrorMessage(conexion_));
-    const Resultado resultado{PQgetResult(conexion_)};
+    const Resultado resultado{siguiente()};
     if (PQresultStatus(resultado.get()) != PGRES_COPY_IN)
         fallar(resultado.get());
 }
@@ -439,7 +468,7 @@ void Conexion::terminar_copia()
     if (PQputCopyEnd(conexion_, nullptr) != 1)
         throw Fallo(Causa::desconocida,
                     std::string("no se pudo terminar la copia en PostgreSQL: ") + PQerrorMessage(conexion_));
-    while (Resultado resultado{PQgetResult(conexion_)})
+    while (Resultado resultado{siguiente()})
         if (PQresultStatus(resultado.get()) != PGRES_COMMAND_OK)
             fallar(resultado.get());
 }

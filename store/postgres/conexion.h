@@ -115,11 +115,14 @@ private:
 
     void enviar(const char* sql, const std::vector<Dato>& datos);
     [[noreturn]] void fallar(const PGresult* resultado);
+    // The next result of the statement sent, waited for at most a while of the server's silence.
+    PGresult* siguiente();
     static void oir_aviso(void* conexion, const PGresult* aviso);
 
     PGconn* conexion_ = nullptr;
     // The server said, between statements, that it ends the session.
     bool despedida_ = false;
+    bool sin_respuesta_ = false; // a statement gave up waiting for the server
     PGcancel* cancelar_ = nullptr;
     std::stop_token parar_;
     std::optional<std::stop_callback<Cancelar>> vigia_;
