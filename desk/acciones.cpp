@@ -1,5 +1,6 @@
 #include "dialogos.h"
 #include "escritorio.h"
+#include "espera.h"
 #include "formulario.h"
 #include "guardia.h"
 #include "imagenes_ventana.h"
@@ -64,7 +65,8 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
         mensaje = QStringLiteral("Registro actualizado correctamente");
         hecho = QStringLiteral("Orden #%1 actualizada").arg(id);
     } else {
-        id = almacen_->insertar(registro);
+        espera::esperar(QStringLiteral("Guardando la orden…"),
+                        [&](std::stop_token) { id = almacen_->insertar(registro); });
         mensaje = QStringLiteral("Registro insertado correctamente");
         hecho = QStringLiteral("Orden #%1 guardada").arg(id);
         if (desaparecida_ && *desaparecida_ != id) {
@@ -174,7 +176,10 @@ void Escritorio::eliminar_registro()
     if (!dialogos::preguntar(QStringLiteral("Confirmación"),
                              QStringLiteral("¿Estás seguro de que deseas eliminar este registro?"), cual))
         return;
-    if (!almacen_->eliminar(id)) {
+    bool eliminada = false;
+    espera::esperar(QStringLiteral("Eliminando la orden #%1…").arg(id),
+                    [&](std::stop_token) { eliminada = almacen_->eliminar(id); });
+    if (!eliminada) {
         // Nothing was deleted here, so nothing is reported done.
         decir_desaparecida(id);
         return;
@@ -276,7 +281,9 @@ void Escritorio::imprimir_orden(std::int64_t id, const std::optional<Guardada>& 
         linea_->limpiar();
     const auto imprimir = [&] {
         // Printed as stored now, not as the form or the list show it.
-        const std::optional<store::Registro> guardado = almacen_->leer(id);
+        std::optional<store::Registro> guardado;
+        espera::esperar(QStringLiteral("Leyendo la orden #%1…").arg(id),
+                        [&](std::stop_token) { guardado = almacen_->leer(id); });
         if (!guardado) {
             if (guardada)
                 mostrar_mensaje(guardada->dicho, guardada->aviso);

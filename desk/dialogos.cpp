@@ -245,7 +245,7 @@ std::optional<ArchivoElegido> elegir_archivo_guardar(const QString& titulo, cons
     return ArchivoElegido{dialogo.selectedFiles().front(), dialogo.selectedNameFilter()};
 }
 
-Progreso::Progreso(const QString& titulo, const QString& texto, int pasos)
+Progreso::Progreso(const QString& titulo, const QString& texto, int pasos, bool cancelable)
 {
     if (guion_activo) {
         cancelado_ = std::exchange(guion_activo->cancelar_progreso_, false);
@@ -259,7 +259,15 @@ Progreso::Progreso(const QString& titulo, const QString& texto, int pasos)
     dialogo_->setMinimumDuration(1000);
     dialogo_->setAutoClose(false);
     dialogo_->setAutoReset(false);
+    if (!cancelable)
+        dialogo_->setCancelButton(nullptr);
     dialogo_->setValue(0);
+}
+
+void Progreso::mostrar()
+{
+    if (dialogo_)
+        dialogo_->show();
 }
 
 Progreso::~Progreso() = default;

@@ -54,7 +54,8 @@ std::optional<ArchivoElegido> elegir_archivo_guardar(const QString& titulo, cons
 // A long task's progress with a Cancel button, shown only once the task has taken about a second.
 class Progreso {
 public:
-    Progreso(const QString& titulo, const QString& texto, int pasos);
+    // Without `cancelable`, the box has no "Cancelar": the task ends by itself.
+    Progreso(const QString& titulo, const QString& texto, int pasos, bool cancelable = true);
     ~Progreso();
     Progreso(const Progreso&) = delete;
     Progreso& operator=(const Progreso&) = delete;
@@ -62,6 +63,8 @@ public:
     // Whether to go on: false once the user has cancelled.
     bool avanzar(int hechos);
     void decir(const QString& texto);
+    // Shows the box now rather than once the task has taken a second.
+    void mostrar();
 
 private:
     std::unique_ptr<QProgressDialog> dialogo_;

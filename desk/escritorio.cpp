@@ -1,4 +1,5 @@
 #include "escritorio.h"
+#include "espera.h"
 
 #include "dialogos.h"
 #include "formulario.h"
@@ -116,6 +117,10 @@ void Escritorio::proteger_accion(const char* nombre, const QString& que_no_se_hi
     } catch (const FalloTras& tras) {
         no_hecho = tras.que_no_se_hizo();
         fallo = tras.causa();
+    } catch (const store::LecturaInterrumpida&) {
+        // The clerk cancelled a wait: nothing failed.
+        mostrar_mensaje(no_hecho + QStringLiteral(": se canceló la espera."), Aviso::nota);
+        return;
     } catch (...) {
     }
     const QString base = QString::fromStdString(archivo_datos_.filename().string());
@@ -295,11 +300,13 @@ void Escritorio::mostrar_al_dia(const std::function<void()>& mostrar)
                 Aviso::nota);
     } else {
         elegida_.reset();
+        bool existe = false;
+        espera::esperar(QStringLiteral("Leyendo la orden #%1…").arg(*elegida),
+                        [&](std::stop_token) { existe = almacen_->leer(*elegida).has_value(); });
         mostrar_mensaje(
-            almacen_->leer(*elegida)
-                ? QStringLiteral("La orden #%1 se modificó en otro equipo y ya no está en esta lista.")
-                      .arg(*elegida)
-                : QStringLiteral("La orden #%1 se eliminó en otro equipo.").arg(*elegida),
+            existe ? QStringLiteral("La orden #%1 se modificó en otro equipo y ya no está en esta lista.")
+                         .arg(*elegida)
+                   : QStringLiteral("La orden #%1 se eliminó en otro equipo.").arg(*elegida),
             Aviso::nota);
     }
     actualizar_estado();

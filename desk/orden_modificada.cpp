@@ -1,5 +1,6 @@
 #include "dialogos.h"
 #include "escritorio.h"
+#include "espera.h"
 #include "formulario.h"
 #include "panel_lista.h"
 #include "vigia_cambios.h"
@@ -66,14 +67,19 @@ Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& 
     const auto& cargado = formulario_->cargado();
     const store::Leida leida =
         cargado && cargado->id == cambiado.id ? cargado->leida : lista_->leida(*lista_->fila_elegida());
-    store::Escritura escritura = almacen_->actualizar_si_intacta(cambiado, leida);
+    const QString guardando = QStringLiteral("Guardando la orden #%1…").arg(cambiado.id);
+    store::Escritura escritura;
+    espera::esperar(guardando,
+                    [&](std::stop_token) { escritura = almacen_->actualizar_si_intacta(cambiado, leida); });
     // Each write checks again: a change made while a box was open is asked about, never overwritten.
     while (escritura.desenlace == store::Escritura::Desenlace::cambiada) {
         std::optional<store::Registro> fusionado =
             decidir_fusion(leida.registro, cambiado, escritura.guardada);
         if (!fusionado)
             return Sobrescritura::dejada;
-        escritura = almacen_->actualizar_si_intacta(*fusionado, escritura.guardada);
+        espera::esperar(guardando, [&](std::stop_token) {
+            escritura = almacen_->actualizar_si_intacta(*fusionado, escritura.guardada);
+        });
     }
     return escritura.desenlace == store::Escritura::Desenlace::hecha ? Sobrescritura::hecha
                                                                      : Sobrescritura::no_existe;

@@ -3,6 +3,7 @@
 #include "ajuste_lista.h"
 #include "apariencia.h"
 #include "carga_inicial.h"
+#include "espera.h"
 #include "modelo_registros.h"
 
 #include "store/columnas.h"
@@ -295,9 +296,21 @@ void PanelLista::cargar(const store::Filtro& filtro)
         tree_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     filtro_ = filtro;
-    total_sql_ = modelo_->cargar(almacen_, filtro);
+    total_sql_ = leer(filtro);
     mostrar_cantidad();
     escribir_total(total_sql_);
+}
+
+store::Valor PanelLista::leer(const store::Filtro& filtro)
+{
+    // Read aside while the list still shows what it showed: the window goes on while the store answers.
+    Listado leido;
+    store::Valor total;
+    espera::esperar(
+        QStringLiteral("Leyendo las órdenes…"),
+        [&](std::stop_token parar) { total = leido.leer(almacen_, filtro, {}, parar); }, true);
+    modelo_->adoptar(std::move(leido));
+    return total;
 }
 
 void PanelLista::refrescar()
@@ -305,7 +318,7 @@ void PanelLista::refrescar()
     // The first listing, still being read, is redone from the start: it may have begun before the change.
     abandonar_carga();
     abandonar_refresco();
-    rehacer([this] { return modelo_->cargar(almacen_, filtro_); });
+    rehacer([this] { return leer(filtro_); });
 }
 
 void PanelLista::refrescar_aparte(AlLeer al_leer)
@@ -336,7 +349,7 @@ void PanelLista::entregar_refresco()
     if (!refresco_)
         return;
     // A box waiting for an answer, or a menu open: the list must not change under it.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || espera::en_curso()) {
         QTimer::singleShot(espera_ocupada_ms, tree_, [this, vuelta = vuelta_refresco_] {
             if (vuelta == vuelta_refresco_)
                 entregar_refresco();

@@ -1,4 +1,5 @@
 #include "escritorio.h"
+#include "espera.h"
 #include "formulario.h"
 #include "guardia.h"
 #include "historial.h"
@@ -111,7 +112,10 @@ bool Escritorio::recuperar_orden(std::int64_t id)
 {
     if (eliminada_ == id)
         eliminada_.reset();
-    if (!almacen_->restaurar(id)) {
+    bool restaurada = false;
+    espera::esperar(QStringLiteral("Recuperando la orden #%1…").arg(id),
+                    [&](std::stop_token) { restaurada = almacen_->restaurar(id); });
+    if (!restaurada) {
         mostrar_mensaje(
             QStringLiteral("No se recuperó la orden #%1: ya está en la lista o no se eliminó aquí.").arg(id),
             Aviso::error);

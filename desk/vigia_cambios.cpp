@@ -1,5 +1,7 @@
 #include "vigia_cambios.h"
 
+#include "espera.h"
+
 #include "comun/fallo.h"
 
 #include <QApplication>
@@ -15,7 +17,7 @@ namespace {
 // A box waiting for an answer, or a menu open: the list must not change under it.
 bool ocupada()
 {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || espera::en_curso();
 }
 
 } // namespace
@@ -143,10 +145,22 @@ void VigiaCambios::reintentar()
             qApp,
             [contexto, vigia, prueba, this] {
                 if (contexto)
-                    recibir_intento(std::move(*vigia), *prueba);
+                    entregar_intento(vigia, prueba);
             },
             Qt::QueuedConnection);
     }).detach();
+}
+
+void VigiaCambios::entregar_intento(const std::shared_ptr<std::unique_ptr<store::Vigia>>& vigia,
+                                    const std::shared_ptr<store::PruebaConexion>& prueba)
+{
+    // What it leads to uses the store, which some work is waiting on: after it.
+    if (espera::en_curso()) {
+        QTimer::singleShot(intervalo_consulta_ms, contexto_.get(),
+                           [this, vigia, prueba] { entregar_intento(vigia, prueba); });
+        return;
+    }
+    recibir_intento(std::move(*vigia), *prueba);
 }
 
 void VigiaCambios::recibir_intento(std::unique_ptr<store::Vigia> vigia, const store::PruebaConexion& prueba)

@@ -46,6 +46,8 @@ private:
     void entregar();
     void perder(const std::exception_ptr& fallo);
     void reintentar();
+    void entregar_intento(const std::shared_ptr<std::unique_ptr<store::Vigia>>& vigia,
+                          const std::shared_ptr<store::PruebaConexion>& prueba);
     void recibir_intento(std::unique_ptr<store::Vigia> vigia, const store::PruebaConexion& prueba);
 
     store::Almacen& almacen_;

@@ -127,7 +127,10 @@ inline constexpr const char* mayor_id_dado =
 inline constexpr const char* marca_cambios =
     "SELECT cuenta::text || '/' || 'registros'::regclass::oid::text FROM registros_cambios";
 // Some 64 bytes a row at least, as for SQLite's file; long texts live apart and count for nothing.
-inline constexpr const char* filas_estimadas = "SELECT (pg_relation_size('registros') / 64 + 16)::text";
+// From the catalogue, which takes no lock on the table: a table another session locked must not hold a
+// guess up.
+inline constexpr const char* filas_estimadas = "SELECT (GREATEST(relpages, 0)::bigint * 8192 / 64 + "
+                                               "16)::text FROM pg_class WHERE oid = 'registros'::regclass";
 
 // The workshop's details: one row at most; the conditions one a line.
 inline constexpr const char* leer_taller = "SELECT nombre, linea1, linea2, linea3, condiciones FROM taller";

@@ -1,0 +1,88 @@
+// Work on the store that has to wait runs aside: the window goes on meanwhile, and a wait that can stop
+// is cancelled from its box.
+#include "escritorio_prueba.h"
+#include "servidor_postgres.h"
+
+#include "store/almacen.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+class Espera : public EscritorioPrueba {
+protected:
+    void SetUp() override
+    {
+        EscritorioPrueba::SetUp();
+        EXIGIR_SERVIDOR_POSTGRES();
+        base = servidor_postgres::crear_base();
+        const auto almacen = store::abrir_almacen(base);
+        almacen->crear_si_falta({});
+        store::Registro registro;
+        registro.nombre = "Ana";
+        registro.producto = "Radio";
+        registro.marca = "Sony";
+        registro.estado = "REVISADO";
+        almacen->insertar(registro);
+        iniciar(base);
+        escritorio->terminar_carga();
+    }
+
+    // Another session holds `sql`'s lock for `segundos`, from before this returns.
+    std::jthread retener(const std::string& sql, double segundos)
+    {
+        std::jthread otra_caja([this, sql, segundos] {
+            servidor_postgres::ejecutar_sql(base, "BEGIN; " + sql + "; SELECT pg_sleep(" +
+                                                      std::to_string(segundos) + "); COMMIT");
+        });
+        while (servidor_postgres::consultar(base, "SELECT count(*) FROM pg_stat_activity WHERE query LIKE "
+                                                  "'%pg_sleep%' AND pid <> pg_backend_pid()") == "0")
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return otra_caja;
+    }
+
+    QString mensaje() const { return widget<QLabel>("mensaje_label")->text(); }
+
+    std::string base;
+};
+
+} // namespace
+
+// An order another counter holds for a couple of seconds: the save waits for it, and the window's own
+// clock goes on ticking meanwhile, as its drawing and its keys do.
+TEST_F(Espera, ASaveThatWaitsForAnotherCounterLeavesTheWindowGoingOn)
+{
+    elegir_fila(0);
+    reparacion_entry->setText(QStringLiteral("Fuente nueva"));
+    auto otra_caja = retener("SELECT * FROM registros FOR UPDATE", 2.5);
+    std::atomic<int> latidos = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+    reloj.start(50);
+    boton_guardar->click();
+    reloj.stop();
+    otra_caja.join();
+    EXPECT_GE(latidos, 20) << "the window's loop stood still while the save waited";
+    EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 actualizada"));
+    EXPECT_EQ(servidor_postgres::consultar(base, "SELECT reparacion FROM registros WHERE id = 1"),
+              "Fuente nueva");
+}
+
+// A listing a locked table holds shows its box after a second; "Cancelar" there stops it at once and
+// says so, instead of the window waiting for the lock.
+TEST_F(Espera, CancellingAListingThatWaitsStopsItAndSaysSo)
+{
+    auto otra_caja = retener("LOCK TABLE registros IN ACCESS EXCLUSIVE MODE", 4);
+    guion.cancelar_progreso();
+    const auto antes = std::chrono::steady_clock::now();
+    widget<QPushButton>("ver_todos_button")->click();
+    const auto esperado = std::chrono::steady_clock::now() - antes;
+    EXPECT_TRUE(mensaje().endsWith(QStringLiteral(": se canceló la espera."))) << mensaje().toStdString();
+    EXPECT_LT(esperado, std::chrono::seconds(3)) << "cancelled, it did not wait for the lock";
+    otra_caja.join();
+}
