@@ -264,10 +264,13 @@ Progreso::Progreso(const QString& titulo, const QString& texto, int pasos, bool 
     dialogo_->setValue(0);
 }
 
-void Progreso::mostrar()
+void Progreso::mostrar(bool sobre_todo)
 {
-    if (dialogo_)
-        dialogo_->show();
+    if (!dialogo_)
+        return;
+    if (sobre_todo)
+        dialogo_->setWindowModality(Qt::ApplicationModal);
+    dialogo_->show();
 }
 
 Progreso::~Progreso() = default;

@@ -63,8 +63,9 @@ public:
     // Whether to go on: false once the user has cancelled.
     bool avanzar(int hechos);
     void decir(const QString& texto);
-    // Shows the box now rather than once the task has taken a second.
-    void mostrar();
+    // Shows the box now rather than once the task has taken a second; `sobre_todo` makes it modal to every
+    // window of the program, not only to the main one.
+    void mostrar(bool sobre_todo = false);
 
 private:
     std::unique_ptr<QProgressDialog> dialogo_;

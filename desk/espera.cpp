@@ -58,7 +58,8 @@ void esperar(const QString& que, const std::function<void(std::stop_token)>& pas
         if (!caja && reloj.elapsed() >= espera_callada_ms) {
             QApplication::setOverrideCursor(Qt::BusyCursor);
             caja.emplace(QStringLiteral("Esperando"), que, 0, cancelable);
-            caja->mostrar();
+            // The history's and the summary's windows use the store too: they wait as well.
+            caja->mostrar(true);
         }
         if (caja && !caja->avanzar(0) && cancelable && !parada.stop_requested()) {
             parada.request_stop();
