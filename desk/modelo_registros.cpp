@@ -324,6 +324,16 @@ QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
     return aviso;
 }
 
+Listado ModeloRegistros::tomar_listado()
+{
+    beginResetModel();
+    limpiar();
+    Listado tomado = std::move(datos_);
+    datos_ = Listado{};
+    endResetModel();
+    return tomado;
+}
+
 void ModeloRegistros::vaciar()
 {
     beginResetModel();

@@ -84,6 +84,9 @@ public:
     store::Valor cargar(store::Almacen& almacen, const store::Filtro& filtro);
     // Replaces the rows with a listing read elsewhere, on another thread perhaps.
     void adoptar(Listado&& listado);
+    // Removes every row and hands over their storage, emptied but with its room, for the next listing to
+    // be read into on another thread.
+    Listado tomar_listado();
     // Replaces the rows shown, a listing's first ones neither sorted nor narrowed, with the whole
     // listing: the rest are added after them, and whatever was chosen stays chosen.
     void completar(Listado&& listado);

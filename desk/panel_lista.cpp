@@ -296,15 +296,16 @@ void PanelLista::cargar(const store::Filtro& filtro)
         tree_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     filtro_ = filtro;
-    total_sql_ = leer(filtro);
+    total_sql_ = leer(filtro, true);
     mostrar_cantidad();
     escribir_total(total_sql_);
 }
 
-store::Valor PanelLista::leer(const store::Filtro& filtro)
+store::Valor PanelLista::leer(const store::Filtro& filtro, bool vaciada)
 {
-    // Read aside while the list still shows what it showed: the window goes on while the store answers.
-    Listado leido;
+    // Read aside while the window goes on; into the room of the rows shown when the list was emptied
+    // anyway, so that a reload of a large list allocates nothing.
+    Listado leido = vaciada ? modelo_->tomar_listado() : Listado{};
     store::Valor total;
     espera::esperar(
         QStringLiteral("Leyendo las órdenes…"),
@@ -318,7 +319,7 @@ void PanelLista::refrescar()
     // The first listing, still being read, is redone from the start: it may have begun before the change.
     abandonar_carga();
     abandonar_refresco();
-    rehacer([this] { return leer(filtro_); });
+    rehacer([this] { return leer(filtro_, false); });
 }
 
 void PanelLista::refrescar_aparte(AlLeer al_leer)

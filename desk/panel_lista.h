@@ -116,9 +116,9 @@ private:
     void vaciar();
     // Lists again with `listar`, then puts back what this desk showed.
     void rehacer(const std::function<store::Valor()>& listar);
-    // The orders the filter lists, read on a thread while the window waits, in place of the rows shown;
-    // their total.
-    store::Valor leer(const store::Filtro& filtro);
+    // The orders the filter lists, read on a thread while the window waits, in place of the rows shown
+    // (`vaciada`: the list was emptied for them); their total.
+    store::Valor leer(const store::Filtro& filtro, bool vaciada);
     void entregar_refresco();
     void abandonar_refresco();
     // Scrolls to the last row, and keeps it in view as the rest of the first listing arrives, until
