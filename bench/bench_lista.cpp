@@ -285,8 +285,10 @@ void registrar()
         benchmark::RegisterBenchmark(("piso" + sufijo).c_str(), medir_piso, t.cantidad)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(t.vueltas);
+        // The listing is read on a thread of its own: its CPU time is the process's, every thread's.
         benchmark::RegisterBenchmark(("recarga" + sufijo).c_str(), medir_recarga, t.cantidad, store::Filtro{})
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->Iterations(t.vueltas);
     }
     benchmark::RegisterBenchmark("sqlite_solo/1M", medir_sqlite_solo, un_millon)
@@ -294,10 +296,12 @@ void registrar()
         ->Iterations(3);
     benchmark::RegisterBenchmark("recarga_y_pintado/1M", medir_recarga_y_pintado, un_millon)
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->Iterations(3);
     benchmark::RegisterBenchmark("busqueda_cliente_ana/1M", medir_recarga, un_millon,
                                  store::Filtro{store::Nombre, "ana"})
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->Iterations(3);
     for (const Orden& o : ordenes)
         benchmark::RegisterBenchmark(o.nombre, medir_orden, un_millon, o.columna, o.sentido)

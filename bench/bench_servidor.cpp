@@ -359,7 +359,9 @@ void registrar()
     for (const Tamano& t : tamanos) {
         const std::string sufijo = std::string("/") + t.etiqueta;
         registrar_caso("piso_servidor" + sufijo, medir_piso, t.cantidad)->Iterations(t.vueltas);
-        registrar_caso("recarga_servidor" + sufijo, medir_recarga, t.cantidad)->Iterations(t.vueltas);
+        registrar_caso("recarga_servidor" + sufijo, medir_recarga, t.cantidad)
+            ->MeasureProcessCPUTime()
+            ->Iterations(t.vueltas);
     }
     for (const CasoArranque& caso : casos_arranque)
         registrar_caso(caso.nombre, medir_arranque, caso)->UseManualTime()->Iterations(pares_arranque);
