@@ -18,6 +18,7 @@ enum class Causa {
     sin_servidor,          // the database server cannot be reached, or the connection to it was lost
     conexion_rechazada,    // the server answered but refused the session (password, role, database)
     sin_permiso,           // the server's role may read the orders but not write them
+    orden_ocupada,         // another session held what the action needed (an order being saved) past the wait
 };
 
 class Fallo : public std::runtime_error {

@@ -37,6 +37,9 @@ QString explicar(Causa causa, const QString& base_datos)
         return QStringLiteral("no hay conexión con el servidor del taller");
     case Causa::conexion_rechazada:
         return QStringLiteral("el servidor del taller no admitió la conexión");
+    case Causa::orden_ocupada:
+        return QStringLiteral("otro puesto la está guardando en este momento; vuelva a intentarlo en unos "
+                              "segundos (lo escrito sigue en el formulario)");
     case Causa::sin_permiso:
         return QStringLiteral(
             "sin permiso: el usuario de este puesto en el servidor solo puede consultar las "

@@ -436,7 +436,7 @@ TEST_F(StorePostgres, AnOrderLockedElsewhereFailsTheSaveAfterAFewSeconds)
         almacen->actualizar(registro);
         ADD_FAILURE() << "saved over a lock held elsewhere";
     } catch (const Fallo& fallo) {
-        EXPECT_EQ(fallo.causa(), Causa::base_ocupada) << fallo.what();
+        EXPECT_EQ(fallo.causa(), Causa::orden_ocupada) << fallo.what();
     }
     otra_caja.join();
     EXPECT_TRUE(almacen->actualizar(registro)) << "the store's connection is usable afterwards";

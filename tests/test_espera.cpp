@@ -73,6 +73,22 @@ TEST_F(Espera, ASaveThatWaitsForAnotherCounterLeavesTheWindowGoingOn)
               "Fuente nueva");
 }
 
+// An order another counter holds for longer than the wait: the save gives up after a few seconds, says
+// why in the clerk's words, and the typing stays for the next try.
+TEST_F(Espera, ASaveOnAnOrderHeldPastTheWaitSaysWhyAndKeepsTheTyping)
+{
+    elegir_fila(0);
+    reparacion_entry->setText(QStringLiteral("Fuente nueva"));
+    auto otra_caja = retener("SELECT * FROM registros FOR UPDATE", 7);
+    boton_guardar->click();
+    EXPECT_EQ(mensaje(),
+              QStringLiteral("No se guardó la orden: otro puesto la está guardando en este momento; "
+                             "vuelva a intentarlo en unos segundos (lo escrito sigue en el "
+                             "formulario)."));
+    EXPECT_EQ(reparacion_entry->text(), QStringLiteral("Fuente nueva"));
+    otra_caja.join();
+}
+
 // A listing a locked table holds shows its box after a second; "Cancelar" there stops it at once and
 // says so, instead of the window waiting for the lock.
 TEST_F(Espera, CancellingAListingThatWaitsStopsItAndSaysSo)

@@ -81,7 +81,9 @@ Causa causa_de(std::string_view estado)
         return Causa::tabla_distinta;
     if (estado == "3D000")
         return Causa::falta_base;
-    if (estado == "40001" || estado == "40P01" || estado == "55P03")
+    if (estado == "55P03")
+        return Causa::orden_ocupada;
+    if (estado == "40001" || estado == "40P01")
         return Causa::base_ocupada;
     return Causa::desconocida;
 }
