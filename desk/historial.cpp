@@ -1,5 +1,7 @@
 #include "historial.h"
 
+#include "espera.h"
+
 #include "store/columnas.h"
 #include "store/numeros.h"
 
@@ -115,7 +117,9 @@ void DialogoHistorial::mostrar_orden(std::optional<std::int64_t> id)
         titulo_->setText(QStringLiteral("Elija una orden de la lista para ver sus cambios."));
     } else {
         titulo_->setText(QStringLiteral("Cambios de la orden #%1, los más recientes primero:").arg(*id));
-        const std::vector<store::Cambio> cambios = almacen_.historial(*id);
+        std::vector<store::Cambio> cambios;
+        espera::esperar(QStringLiteral("Leyendo el historial de la orden #%1…").arg(*id),
+                        [&](std::stop_token) { cambios = almacen_.historial(*id); });
         for (const store::Cambio& cambio : cambios)
             cambios_->addItems(describir_cambio(cambio, hoy_));
         if (cambios.empty())
@@ -127,7 +131,10 @@ void DialogoHistorial::mostrar_orden(std::optional<std::int64_t> id)
 void DialogoHistorial::leer_eliminadas()
 {
     eliminadas_->clear();
-    for (const store::Cambio& cambio : almacen_.eliminadas()) {
+    std::vector<store::Cambio> eliminadas;
+    espera::esperar(QStringLiteral("Leyendo las órdenes eliminadas…"),
+                    [&](std::stop_token) { eliminadas = almacen_.eliminadas(); });
+    for (const store::Cambio& cambio : eliminadas) {
         auto* fila =
             new QListWidgetItem(QStringLiteral("#%1 · ").arg(cambio.id) + cliente_y_producto(*cambio.antes) +
                                     QStringLiteral(" · eliminada ") + cuando(cambio.hora, hoy_) +

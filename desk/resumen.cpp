@@ -1,5 +1,6 @@
 #include "resumen.h"
 
+#include "espera.h"
 #include "miles.h"
 
 #include <QBarSeries>
@@ -296,7 +297,9 @@ void DialogoResumen::calcular()
     resumen_.reset();
     boton_imprimir_->setEnabled(false);
     proteger_([&] {
-        const store::Resumen resumen = store::resumir(almacen_, periodo);
+        store::Resumen resumen;
+        espera::esperar(QStringLiteral("Leyendo las órdenes del período…"),
+                        [&](std::stop_token) { resumen = store::resumir(almacen_, periodo); });
         mostrar(resumen);
         resumen_ = resumen;
         boton_imprimir_->setEnabled(true);
