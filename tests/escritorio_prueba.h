@@ -7,6 +7,7 @@
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
 #include "desk/modelo_registros.h"
+#include "store/almacen.h"
 #include "store/columnas.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -71,6 +73,20 @@ protected:
             .escribir(store::sql::insertar,
                       {std::string("2026-11-30"), nombre, producto, std::string("Oster"),
                        std::string("No enciende"), std::string(""), estado, monto});
+    }
+
+    // Makes the store a setting names and stores order #1 in it, Ana's Sony radio, REVISADO, 99.5.
+    static std::int64_t guardar_radio_de_ana(const std::string& ajuste)
+    {
+        const auto almacen = store::abrir_almacen(ajuste);
+        almacen->crear_si_falta({});
+        store::Registro registro;
+        registro.nombre = "Ana";
+        registro.producto = "Radio";
+        registro.marca = "Sony";
+        registro.estado = "REVISADO";
+        registro.monto = std::string("99.5");
+        return almacen->insertar(registro);
     }
 
     // Adds a row to the list's selection, as a click (or a ctrl-click) does.

@@ -21,14 +21,7 @@ protected:
         EscritorioPrueba::SetUp();
         EXIGIR_SERVIDOR_POSTGRES();
         base = servidor_postgres::crear_base();
-        const auto almacen = store::abrir_almacen(base);
-        almacen->crear_si_falta({});
-        store::Registro registro;
-        registro.nombre = "Ana";
-        registro.producto = "Radio";
-        registro.marca = "Sony";
-        registro.estado = "REVISADO";
-        almacen->insertar(registro);
+        guardar_radio_de_ana(base);
         iniciar(base);
         escritorio->terminar_carga();
     }

@@ -49,15 +49,7 @@ protected:
     void iniciar_con_orden_elegida()
     {
         ajuste = GetParam().crear();
-        const auto almacen = store::abrir_almacen(ajuste);
-        almacen->crear_si_falta({});
-        store::Registro registro;
-        registro.nombre = "Ana";
-        registro.producto = "Radio";
-        registro.marca = "Sony";
-        registro.estado = "REVISADO";
-        registro.monto = std::string("99.5");
-        ASSERT_EQ(almacen->insertar(registro), 1);
+        ASSERT_EQ(guardar_radio_de_ana(ajuste), 1);
         iniciar(ajuste);
         // Ctrl+Z is a shortcut of the window: only an active one hears it.
         ventana->activateWindow();

@@ -40,12 +40,12 @@ constexpr const char* keepalive_inactivo_s = "30";
 constexpr const char* keepalive_intervalo_s = "10";
 constexpr const char* keepalive_intentos = "3";
 constexpr const char* espera_envio_ms = "30000";
-// An order another counter is saving is waited for a few seconds, then the save fails with its cause
-// instead of holding the window; a counter that vanished inside a transaction (a machine off, a cable
-// pulled) loses its locks within seconds, not when the server notices hours later.
 // A server that stops answering in the middle of a statement (its machine hung, its processes stopped)
 // keeps the connection open and says nothing; the statement fails after this long without a byte.
 constexpr int espera_respuesta_ms = 30000;
+// An order another counter is saving is waited for a few seconds, then the save fails with its cause
+// instead of holding the window; a counter that vanished inside a transaction (a machine off, a cable
+// pulled) loses its locks within seconds, not when the server notices hours later.
 constexpr const char* limites_sesion = "-c lock_timeout=5s -c idle_in_transaction_session_timeout=15s";
 
 // Binary values are big-endian on the wire.

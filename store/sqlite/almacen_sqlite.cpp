@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace store::sql {
@@ -46,30 +47,36 @@ namespace {
 // time of change misses).
 class VigiaSqlite final : public Vigia {
 public:
-    explicit VigiaSqlite(const std::filesystem::path& archivo) : conexion_(archivo), version_(leer_version())
+    explicit VigiaSqlite(const std::filesystem::path& archivo) : conexion_(archivo)
     {
         // Asked from the window's idle time: a file another program holds is asked again next time,
-        // never waited for.
+        // never waited for. Not known yet, the first question hears a change: one listing too many.
         conexion_.no_esperar_ocupada();
+        version_ = leer_version().value_or(Valor{});
     }
     int socket() const override { return -1; }
     bool hubo_cambios() override
     {
-        Valor version;
-        try {
-            version = leer_version();
-        } catch (const Fallo& fallo) {
-            if (fallo.causa() != Causa::base_ocupada)
-                throw;
+        const std::optional<Valor> version = leer_version();
+        if (!version)
             return false;
-        }
-        const bool hubo = version != version_;
-        version_ = version;
+        const bool hubo = *version != version_;
+        version_ = *version;
         return hubo;
     }
 
 private:
-    Valor leer_version() { return conexion_.consultar_valor("PRAGMA data_version"); }
+    // None while another program holds the file.
+    std::optional<Valor> leer_version()
+    {
+        try {
+            return conexion_.consultar_valor("PRAGMA data_version");
+        } catch (const Fallo& fallo) {
+            if (fallo.causa() != Causa::base_ocupada)
+                throw;
+            return std::nullopt;
+        }
+    }
 
     Conexion conexion_;
     Valor version_;
