@@ -65,8 +65,9 @@ std::optional<Escritorio::Guardada> Escritorio::guardar()
         mensaje = QStringLiteral("Registro actualizado correctamente");
         hecho = QStringLiteral("Orden #%1 actualizada").arg(id);
     } else {
-        espera::esperar(QStringLiteral("Guardando la orden…"),
-                        [&](std::stop_token) { id = almacen_->insertar(registro); });
+        espera::esperar(
+            QStringLiteral("Guardando la orden…"),
+            [&](std::stop_token parar) { id = almacen_->insertar(registro, std::move(parar)); }, true);
         mensaje = QStringLiteral("Registro insertado correctamente");
         hecho = QStringLiteral("Orden #%1 guardada").arg(id);
         if (desaparecida_ && *desaparecida_ != id) {
@@ -177,8 +178,9 @@ void Escritorio::eliminar_registro()
                              QStringLiteral("¿Estás seguro de que deseas eliminar este registro?"), cual))
         return;
     bool eliminada = false;
-    espera::esperar(QStringLiteral("Eliminando la orden #%1…").arg(id),
-                    [&](std::stop_token) { eliminada = almacen_->eliminar(id); });
+    espera::esperar(
+        QStringLiteral("Eliminando la orden #%1…").arg(id),
+        [&](std::stop_token parar) { eliminada = almacen_->eliminar(id, std::move(parar)); }, true);
     if (!eliminada) {
         // Nothing was deleted here, so nothing is reported done.
         decir_desaparecida(id);

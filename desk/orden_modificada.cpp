@@ -69,17 +69,24 @@ Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& 
         cargado && cargado->id == cambiado.id ? cargado->leida : lista_->leida(*lista_->fila_elegida());
     const QString guardando = QStringLiteral("Guardando la orden #%1…").arg(cambiado.id);
     store::Escritura escritura;
-    espera::esperar(guardando,
-                    [&](std::stop_token) { escritura = almacen_->actualizar_si_intacta(cambiado, leida); });
+    espera::esperar(
+        guardando,
+        [&](std::stop_token parar) {
+            escritura = almacen_->actualizar_si_intacta(cambiado, leida, std::move(parar));
+        },
+        true);
     // Each write checks again: a change made while a box was open is asked about, never overwritten.
     while (escritura.desenlace == store::Escritura::Desenlace::cambiada) {
         std::optional<store::Registro> fusionado =
             decidir_fusion(leida.registro, cambiado, escritura.guardada);
         if (!fusionado)
             return Sobrescritura::dejada;
-        espera::esperar(guardando, [&](std::stop_token) {
-            escritura = almacen_->actualizar_si_intacta(*fusionado, escritura.guardada);
-        });
+        espera::esperar(
+            guardando,
+            [&](std::stop_token parar) {
+                escritura = almacen_->actualizar_si_intacta(*fusionado, escritura.guardada, std::move(parar));
+            },
+            true);
     }
     return escritura.desenlace == store::Escritura::Desenlace::hecha ? Sobrescritura::hecha
                                                                      : Sobrescritura::no_existe;

@@ -110,11 +110,13 @@ void Escritorio::recuperar_eliminada()
 
 bool Escritorio::recuperar_orden(std::int64_t id)
 {
+    bool restaurada = false;
+    espera::esperar(
+        QStringLiteral("Recuperando la orden #%1…").arg(id),
+        [&](std::stop_token parar) { restaurada = almacen_->restaurar(id, std::move(parar)); }, true);
+    // A restore cancelled or failed is still there for Ctrl+Z to try again.
     if (eliminada_ == id)
         eliminada_.reset();
-    bool restaurada = false;
-    espera::esperar(QStringLiteral("Recuperando la orden #%1…").arg(id),
-                    [&](std::stop_token) { restaurada = almacen_->restaurar(id); });
     if (!restaurada) {
         mostrar_mensaje(
             QStringLiteral("No se recuperó la orden #%1: ya está en la lista o no se eliminó aquí.").arg(id),

@@ -110,14 +110,18 @@ public:
 
     // One order as stored; none when it no longer exists.
     virtual std::optional<Registro> leer(std::int64_t id) = 0;
+    // Every write takes a stop token: a stop request while it waits (for a lock, a busy file, a slow
+    // server) ends it with `LecturaInterrumpida`, having changed nothing. Once it commits, it is done.
+
     // Stores the form's values (the record's texts and its amount as typed); returns the new Id.
-    virtual std::int64_t insertar(const Registro& registro) = 0;
+    virtual std::int64_t insertar(const Registro& registro, std::stop_token parar = {}) = 0;
     // Each returns false when the order no longer exists, and then changes nothing.
-    virtual bool actualizar(const Registro& registro) = 0;
-    virtual bool eliminar(std::int64_t id) = 0;
+    virtual bool actualizar(const Registro& registro, std::stop_token parar = {}) = 0;
+    virtual bool eliminar(std::int64_t id, std::stop_token parar = {}) = 0;
     // Saves over the order only while it is still stored as `leida` holds it, checked and written in one
     // transaction; otherwise changes nothing and says why, with the order as stored now.
-    virtual Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) = 0;
+    virtual Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida,
+                                            std::stop_token parar = {}) = 0;
 
     // The order's changes, newest first; none for an order the history never saw.
     virtual std::vector<Cambio> historial(std::int64_t id) = 0;
@@ -125,7 +129,7 @@ public:
     virtual std::vector<Cambio> eliminadas() = 0;
     // Puts a deleted order back with its Id and its last values. False, changing nothing, when an order
     // with that Id exists or its last change was no delete.
-    virtual bool restaurar(std::int64_t id) = 0;
+    virtual bool restaurar(std::int64_t id, std::stop_token parar = {}) = 0;
     // Hands every change to `visitar`, oldest first; none from a store that has no history yet.
     virtual void recorrer_cambios(const std::function<void(const Cambio&)>& visitar) = 0;
     // The largest Id the store ever gave or its history names, deleted orders' too: a new order must get

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ struct Backend {
     const char* nombre;
     std::function<std::unique_ptr<Almacen>()> abrir_vacio;
     std::function<void(const std::string& sql)> ejecutar_por_fuera;
+    // Another program holds the store's write lock for a while, from before this returns.
+    std::function<std::jthread(std::chrono::milliseconds)> retener;
     std::function<std::optional<std::string>()> explicar_ausencia = [] { return std::nullopt; };
 };
 
@@ -58,6 +61,19 @@ const Backend backends[] = {
          SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
          base.setBusyTimeout(5000);
          base.exec(sql);
+     },
+     [](std::chrono::milliseconds tiempo) {
+         std::promise<void> tomado;
+         std::future<void> listo = tomado.get_future();
+         std::jthread otro([tiempo, tomado = std::move(tomado)]() mutable {
+             SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
+             base.exec("BEGIN IMMEDIATE");
+             tomado.set_value();
+             std::this_thread::sleep_for(tiempo);
+             base.exec("COMMIT");
+         });
+         listo.wait();
+         return otro;
      }},
     {"PostgreSQL",
      [] {
@@ -67,6 +83,19 @@ const Backend backends[] = {
          return almacen;
      },
      [](const std::string& sql) { servidor_postgres::ejecutar_sql(base_postgres, sql); },
+     [](std::chrono::milliseconds tiempo) {
+         std::jthread otro([tiempo, base = base_postgres] {
+             servidor_postgres::ejecutar_sql(
+                 base, "BEGIN; LOCK TABLE registros IN EXCLUSIVE MODE; SELECT pg_sleep(" +
+                           std::to_string(tiempo.count() / 1000.0) + "); COMMIT");
+         });
+         while (servidor_postgres::consultar(
+                    base_postgres,
+                    "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                    "WHERE c.relname = 'registros' AND l.mode = 'ExclusiveLock' AND l.granted") == "0")
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         return otro;
+     },
      servidor_postgres::explicar_ausencia},
 };
 
@@ -944,4 +973,48 @@ TEST_P(Contrato, TellsWhichOrdersWereSetToDeliveredBetweenTwoInstants)
         }
         EXPECT_EQ(ids, caso.ids) << caso.descripcion;
     }
+}
+
+// A write waiting for another program's lock ends when asked to stop, having changed nothing; the lock
+// is held for less than the longest wait, so a write that did not heed the stop would go through.
+TEST_P(Contrato, AWriteWaitingForALockEndsWhenAskedToStopHavingChangedNothing)
+{
+    Registro guardada = orden("Ana");
+    guardada.id = almacen->insertar(guardada);
+    const std::int64_t borrada = almacen->insertar(orden("Beto"));
+    almacen->eliminar(borrada);
+    Registro cambiada = guardada;
+    cambiada.estado = "REPARADO";
+    const Leida leida = leer_listada(*almacen, guardada.id);
+    struct Caso {
+        const char* descripcion;
+        std::function<void(std::stop_token)> escribir;
+    };
+    const Caso casos[] = {
+        {"a new order", [&](std::stop_token parar) { almacen->insertar(orden("Carla"), parar); }},
+        {"an update", [&](std::stop_token parar) { almacen->actualizar(cambiada, parar); }},
+        {"a save over the order as read",
+         [&](std::stop_token parar) { almacen->actualizar_si_intacta(cambiada, leida, parar); }},
+        {"a delete", [&](std::stop_token parar) { almacen->eliminar(guardada.id, parar); }},
+        {"a restore", [&](std::stop_token parar) { almacen->restaurar(borrada, parar); }},
+    };
+    const auto contenido = [&] {
+        int cambios = 0;
+        almacen->recorrer_cambios([&](const Cambio&) { ++cambios; });
+        return std::tuple(listar(*almacen).ids, almacen->leer(guardada.id)->estado, cambios);
+    };
+    const auto antes = contenido();
+    {
+        const std::jthread otro = GetParam().retener(std::chrono::seconds(4));
+        for (const Caso& caso : casos) {
+            std::stop_source parar;
+            const std::jthread pedir([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                parar.request_stop();
+            });
+            EXPECT_THROW(caso.escribir(parar.get_token()), LecturaInterrumpida) << caso.descripcion;
+        }
+    }
+    EXPECT_EQ(contenido(), antes);
+    EXPECT_TRUE(almacen->actualizar(cambiada)) << "the store writes as before once the lock is gone";
 }

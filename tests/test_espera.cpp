@@ -82,6 +82,21 @@ TEST_F(Espera, ASaveOnAnOrderHeldPastTheWaitSaysWhyAndKeepsTheTyping)
     otra_caja.join();
 }
 
+// "Cancelar" on a save that waits for another counter stores nothing, says so, and keeps the typing.
+TEST_F(Espera, CancellingASaveThatWaitsStoresNothingAndKeepsTheTyping)
+{
+    elegir_fila(0);
+    reparacion_entry->setText(QStringLiteral("Fuente nueva"));
+    auto otra_caja = retener("SELECT * FROM registros FOR UPDATE", 4);
+    guion.cancelar_progreso();
+    boton_guardar->click();
+    EXPECT_EQ(mensaje(), QStringLiteral("No se guardó la orden: se canceló la espera."));
+    EXPECT_EQ(reparacion_entry->text(), QStringLiteral("Fuente nueva"));
+    otra_caja.join();
+    EXPECT_NE(servidor_postgres::consultar(base, "SELECT reparacion FROM registros WHERE id = 1"),
+              "Fuente nueva");
+}
+
 // A listing a locked table holds shows its box after a second; "Cancelar" there stops it at once and
 // says so, instead of the window waiting for the lock.
 TEST_F(Espera, CancellingAListingThatWaitsStopsItAndSaysSo)

@@ -303,48 +303,51 @@ public:
         return leida ? std::optional(std::move(leida->registro)) : std::nullopt;
     }
 
-    std::int64_t insertar(const Registro& registro) override
+    std::int64_t insertar(const Registro& registro, std::stop_token parar) override
     {
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         std::int64_t id = 0;
         // A failure before the commit closes the connection, and the server rolls it all back.
+        conexion.interrumpir_con(std::move(parar));
         conexion.ejecutar("BEGIN");
         conexion.recorrer(sql::insertar, datos_valores(registro),
                           [&](const Fila& fila) { id = fila.entero(0); });
         anotar_cambio(conexion, Accion::insertar, id, std::nullopt);
-        conexion.ejecutar("COMMIT");
+        confirmar(conexion);
         return id;
     }
 
-    bool actualizar(const Registro& registro) override
+    bool actualizar(const Registro& registro, std::stop_token parar) override
     {
         std::vector<Dato> datos = datos_valores(registro);
         datos.emplace_back(registro.id);
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
+        conexion.interrumpir_con(std::move(parar));
         conexion.ejecutar("BEGIN");
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
         const bool hecho = antes && conexion.ejecutar(sql::actualizar, datos) > 0;
         if (hecho)
             anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
-        conexion.ejecutar("COMMIT");
+        confirmar(conexion);
         return hecho;
     }
 
-    bool eliminar(std::int64_t id) override
+    bool eliminar(std::int64_t id, std::stop_token parar) override
     {
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
+        conexion.interrumpir_con(std::move(parar));
         conexion.ejecutar("BEGIN");
         const std::optional<Registro> antes = leer_para_cambiar(conexion, id);
         const bool hecho = antes && conexion.ejecutar(sql::eliminar, {id}) > 0;
         if (hecho)
             anotar_cambio(conexion, Accion::eliminar, id, antes);
-        conexion.ejecutar("COMMIT");
+        confirmar(conexion);
         return hecho;
     }
 
@@ -364,16 +367,17 @@ public:
         return leer_eliminadas(conexion);
     }
 
-    bool restaurar(std::int64_t id) override
+    bool restaurar(std::int64_t id, std::stop_token parar) override
     {
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
+        conexion.interrumpir_con(std::move(parar));
         conexion.ejecutar("BEGIN");
         // Two desks bringing back the same order: the second waits, then finds it back.
         conexion.ejecutar(sql::esperar_restauracion, {id});
         const bool hecho = restaurar_orden(conexion, id);
-        conexion.ejecutar("COMMIT");
+        confirmar(conexion);
         return hecho;
     }
 
@@ -401,7 +405,8 @@ public:
         return leer_entregas(conexion, desde, hasta);
     }
 
-    Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) override
+    Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida,
+                                    std::stop_token parar) override
     {
         std::vector<Dato> datos = datos_valores(registro);
         datos.emplace_back(registro.id);
@@ -411,12 +416,13 @@ public:
         preparar_historial(conexion);
         // The order locked, its version checked and the history written in one transaction: a save
         // committed meanwhile is waited for, then seen to have moved the version.
+        conexion.interrumpir_con(std::move(parar));
         conexion.ejecutar("BEGIN");
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
         const bool hecho = antes && conexion.ejecutar(sql::actualizar_si_version, datos) > 0;
         if (hecho)
             anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
-        conexion.ejecutar("COMMIT");
+        confirmar(conexion);
         if (hecho)
             return {};
         std::optional<Leida> guardada = leer_con_version(conexion, registro.id);
@@ -518,6 +524,15 @@ private:
         const AlmacenPostgres& almacen_;
         std::unique_ptr<Conexion> propia_;
     };
+
+    // A stop asked for until the commit undoes the write; none can reach the commit itself, so that what
+    // the desk is told is what was stored.
+    static void confirmar(Conexion& conexion)
+    {
+        if (conexion.dejar_de_interrumpir())
+            throw LecturaInterrumpida();
+        conexion.ejecutar("COMMIT");
+    }
 
     // Once for this store: a database made before the history gets its table on first use.
     void preparar_historial(Conexion& conexion)

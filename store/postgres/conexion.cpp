@@ -269,6 +269,7 @@ Conexion::~Conexion()
 void Conexion::interrumpir_con(std::stop_token parar)
 {
     vigia_.reset();
+    interrumpida_ = false;
     parar_ = std::move(parar);
     if (!parar_.stop_possible())
         return;
@@ -282,9 +283,9 @@ bool Conexion::dejar_de_interrumpir()
 {
     // Waits for a cancel being sent right now to finish.
     vigia_.reset();
-    const bool pedido = parar_.stop_requested();
+    interrumpida_ = interrumpida_ || parar_.stop_requested();
     parar_ = {};
-    return pedido;
+    return interrumpida_;
 }
 
 PGresult* Conexion::siguiente()

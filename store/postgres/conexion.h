@@ -89,8 +89,9 @@ public:
 
     // Until `dejar_de_interrumpir`, a stop request cancels whatever statement runs (LecturaInterrumpida).
     void interrumpir_con(std::stop_token parar);
-    // Returns whether a stop was asked for meanwhile: a cancel may then still be on its way to the
-    // server, and the connection is no longer safe to run another statement on.
+    // Returns whether a stop was asked for meanwhile, now or at an earlier call since `interrumpir_con`: a
+    // cancel may then still be on its way to the server, and the connection is no longer safe to run
+    // another statement on.
     bool dejar_de_interrumpir();
 
     // Connected, between transactions, and not ended by the server since the last statement: another
@@ -125,6 +126,7 @@ private:
     bool sin_respuesta_ = false; // a statement gave up waiting for the server
     PGcancel* cancelar_ = nullptr;
     std::stop_token parar_;
+    bool interrumpida_ = false;
     std::optional<std::stop_callback<Cancelar>> vigia_;
 };
 

@@ -178,9 +178,10 @@ public:
         return std::move(registros.front());
     }
 
-    std::int64_t insertar(const Registro& registro) override
+    std::int64_t insertar(const Registro& registro, std::stop_token parar) override
     {
         Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
         preparar_historial(conexion);
         std::int64_t id = 0;
         conexion.escribir_junto([&] {
@@ -191,11 +192,12 @@ public:
         return id;
     }
 
-    bool actualizar(const Registro& registro) override
+    bool actualizar(const Registro& registro, std::stop_token parar) override
     {
         Parametros parametros = parametros_valores(registro);
         parametros.emplace_back(registro.id);
         Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
         preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] {
@@ -207,9 +209,10 @@ public:
         return hecho;
     }
 
-    bool eliminar(std::int64_t id) override
+    bool eliminar(std::int64_t id, std::stop_token parar) override
     {
         Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
         preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] {
@@ -237,9 +240,10 @@ public:
         return leer_eliminadas(conexion);
     }
 
-    bool restaurar(std::int64_t id) override
+    bool restaurar(std::int64_t id, std::stop_token parar) override
     {
         Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
         preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] { hecho = restaurar_orden(conexion, id); });
@@ -277,11 +281,13 @@ public:
         return std::holds_alternative<std::int64_t>(mayor) ? std::get<std::int64_t>(mayor) : 0;
     }
 
-    Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida) override
+    Escritura actualizar_si_intacta(const Registro& registro, const Leida& leida,
+                                    std::stop_token parar) override
     {
         // The table keeps no version: the values read are compared with the stored ones under the lock.
         Escritura escritura;
         Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
         preparar_historial(conexion);
         conexion.escribir_si([&] {
             auto guardadas = conexion.consultar(sql::buscar_por_id, {registro.id});

@@ -13,16 +13,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace store::sqlite {
 
 namespace {
 
 constexpr int espera_ocupada_ms = 5000;
+constexpr int paso_ocupada_ms = 10;
 
 struct FinalizarSentencia {
     void operator()(sqlite3_stmt* sentencia) const { sqlite3_finalize(sentencia); }
@@ -203,7 +206,9 @@ template <typename Accion> auto Conexion::traducir_fallos(Accion&& accion)
     try {
         return accion();
     } catch (const SQLite::Exception& error) {
-        if ((error.getErrorCode() & 0xff) == SQLITE_INTERRUPT && parar_.stop_requested())
+        // A busy file the clerk stopped waiting for is no failure of the file's.
+        const int codigo = error.getErrorCode() & 0xff;
+        if ((codigo == SQLITE_INTERRUPT || codigo == SQLITE_BUSY) && parar_.stop_requested())
             throw LecturaInterrumpida();
         throw Fallo(causa_de(error.getExtendedErrorCode(), error.what(), archivo_), error.what());
     }
@@ -300,10 +305,15 @@ void Conexion::escribir_junto(const std::function<void()>& pasos)
     try {
         pasos();
     } catch (...) {
-        // SQLite may have rolled back already, on a full disk say.
+        // SQLite may have rolled back already, on a full disk say. A stop must not reach the rollback.
+        dejar_de_interrumpir();
         if (!sqlite3_get_autocommit(base_.getHandle()))
             sqlite3_exec(base_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
+    }
+    if (dejar_de_interrumpir()) {
+        sqlite3_exec(base_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw LecturaInterrumpida();
     }
     traducir_fallos([&] { base_.exec("COMMIT"); });
 }
@@ -313,6 +323,9 @@ bool Conexion::escribir_si(const std::function<bool()>& accion)
     return traducir_fallos([&] {
         SQLite::Transaction transaccion(base_, SQLite::TransactionBehavior::IMMEDIATE);
         const bool escrita = accion();
+        // Dropped, the transaction rolls back.
+        if (dejar_de_interrumpir())
+            throw LecturaInterrumpida();
         if (escrita)
             transaccion.commit();
         return escrita;
@@ -333,6 +346,28 @@ void Conexion::interrumpir_con(std::stop_token parar)
     sqlite3_progress_handler(
         base_.getHandle(), 1000,
         [](void* datos) { return static_cast<std::stop_token*>(datos)->stop_requested() ? 1 : 0; }, &parar_);
+    // Another program's lock is waited for as long as ever, but in short steps that a stop ends.
+    sqlite3_busy_handler(
+        base_.getHandle(),
+        [](void* datos, int veces) {
+            if (static_cast<std::stop_token*>(datos)->stop_requested() ||
+                veces * paso_ocupada_ms >= espera_ocupada_ms)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(paso_ocupada_ms));
+            return 1;
+        },
+        &parar_);
+}
+
+bool Conexion::dejar_de_interrumpir()
+{
+    const bool pedido = parar_.stop_requested();
+    if (parar_.stop_possible()) {
+        sqlite3_progress_handler(base_.getHandle(), 0, nullptr, nullptr);
+        base_.setBusyTimeout(espera_ocupada_ms);
+        parar_ = {};
+    }
+    return pedido;
 }
 
 void Conexion::empezar_lectura()

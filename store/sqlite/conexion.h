@@ -69,7 +69,9 @@ public:
     std::int64_t ultimo_id() const;
     // A connection that must never wait for another program's lock fails at once instead (base_ocupada).
     void no_esperar_ocupada();
-    // Until the object goes, a stop request interrupts whatever statement runs (LecturaInterrumpida).
+    // Until the object goes, a stop request interrupts whatever statement runs or waits for the file
+    // (LecturaInterrumpida). A write transaction stops heeding it at its commit: asked for before, it
+    // rolls back instead, so that what the caller is told is what was stored.
     void interrumpir_con(std::stop_token parar);
     // A read transaction: what is read until `terminar_lectura` comes from one snapshot of the file.
     void empezar_lectura();
@@ -78,6 +80,8 @@ public:
 
 private:
     template <typename Accion> auto traducir_fallos(Accion&& accion);
+    // Returns whether a stop was asked for; none is heeded after.
+    bool dejar_de_interrumpir();
     template <typename Lista> int escribir_lista(std::string_view sql, const Lista& lista);
     void recorrer_sentencia(std::string_view sql, const Parametros& parametros,
                             const std::function<void(const Fila&)>& visitar, bool son_registros);
