@@ -6,7 +6,10 @@
 #include "desk/dialogos.h"
 #include "desk/escritorio.h"
 
+#include "store/servidor.h"
+
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QWidget>
 
@@ -21,6 +24,11 @@ int main(int argc, char* argv[])
     // Output to a pipe whose reader has gone must fail that write, not end the program and the typing.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Before any thread runs. Without the server's module there is no server to use it on.
+    try {
+        store::tomar_contrasena_del_entorno();
+    } catch (const std::exception&) {
+    }
     QApplication aplicacion(argc, argv);
     std::unique_ptr<Escritorio> escritorio;
     Opciones opciones;
@@ -40,8 +48,8 @@ int main(int argc, char* argv[])
             return copiar_desde_linea(opciones, std::cout, std::cerr);
         preparar_aplicacion();
         const std::string base = elegir_base(opciones.base, QDir::currentPath());
-        preparar_acceso(base);
-        escritorio = std::make_unique<Escritorio>(base);
+        const bool esperar_servidor = preparar_acceso(base);
+        escritorio = std::make_unique<Escritorio>(base, QDate::currentDate(), esperar_servidor);
     } catch (const std::exception& error) {
         std::cerr << "bruvela: no se pudo iniciar: " << error.what() << std::endl;
         // From the menu there is no terminal to read that line in.

@@ -2,22 +2,64 @@
 
 #include "base_recordada.h"
 #include "dialogos.h"
+#include "espera.h"
 #include "llavero.h"
 
+#include "store/almacen.h"
 #include "store/servidor.h"
 
+#include <chrono>
+#include <future>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 using Resultado = store::PruebaConexion::Resultado;
+
+namespace {
+
+constexpr const char* no_esperada = "se dejó de esperar al servidor";
+
+// A server that takes the connection and never answers keeps a try for its whole connect timeout: the
+// try runs aside, in sight, and the clerk may stop waiting for it. One left behind ends on its own and is
+// dropped.
+store::PruebaConexion probar_aparte(const std::string& ajuste, const std::optional<std::string>& contrasena)
+{
+    using namespace std::chrono_literals;
+    auto prometida = std::make_shared<std::promise<store::PruebaConexion>>();
+    std::future<store::PruebaConexion> prueba = prometida->get_future();
+    std::thread([prometida, ajuste, contrasena] {
+        try {
+            prometida->set_value(store::probar_conexion(ajuste, contrasena));
+        } catch (...) {
+            prometida->set_exception(std::current_exception());
+        }
+    }).detach();
+    try {
+        espera::esperar(
+            QStringLiteral("Conectando con el %1…").arg(describir_base(ajuste)),
+            [&](std::stop_token parar) {
+                while (prueba.wait_for(50ms) != std::future_status::ready)
+                    if (parar.stop_requested())
+                        throw store::LecturaInterrumpida();
+            },
+            true);
+    } catch (const store::LecturaInterrumpida&) {
+        return {Resultado::otra, {}, no_esperada};
+    }
+    return prueba.get();
+}
+
+} // namespace
 
 store::PruebaConexion probar_con_acceso(const std::string& ajuste,
                                         std::optional<store::PruebaConexion> primera)
 {
-    store::PruebaConexion prueba = primera ? std::move(*primera) : store::probar_conexion(ajuste);
+    store::PruebaConexion prueba = primera ? std::move(*primera) : probar_aparte(ajuste, std::nullopt);
     if (prueba.resultado != Resultado::falta_contrasena)
         return prueba;
     if (const auto guardada = llavero::leer(ajuste)) {
-        store::PruebaConexion con_guardada = store::probar_conexion(ajuste, guardada->toStdString());
+        store::PruebaConexion con_guardada = probar_aparte(ajuste, guardada->toStdString());
         if (con_guardada.resultado == Resultado::conectada) {
             store::recordar_contrasena(ajuste, guardada->toStdString());
             return con_guardada;
@@ -27,7 +69,7 @@ store::PruebaConexion probar_con_acceso(const std::string& ajuste,
     QString texto = QStringLiteral("El %1 pide una contraseña para conectarse.").arg(servidor);
     while (const auto contrasena =
                dialogos::pedir_contrasena(QStringLiteral("Contraseña del servidor"), texto)) {
-        prueba = store::probar_conexion(ajuste, contrasena->texto.toStdString());
+        prueba = probar_aparte(ajuste, contrasena->texto.toStdString());
         if (prueba.resultado == Resultado::contrasena_erronea ||
             prueba.resultado == Resultado::falta_contrasena) {
             texto = QStringLiteral("La contraseña no es correcta. El %1 pide una contraseña para conectarse.")
@@ -51,10 +93,9 @@ store::PruebaConexion probar_con_acceso(const std::string& ajuste,
     return prueba;
 }
 
-void preparar_acceso(const std::string& ajuste)
+bool preparar_acceso(const std::string& ajuste)
 {
-    if (store::es_servidor(ajuste))
-        probar_con_acceso(ajuste);
+    return !store::es_servidor(ajuste) || probar_con_acceso(ajuste).resultado == Resultado::conectada;
 }
 
 QString explicar_prueba(const store::PruebaConexion& prueba, const std::string& ajuste)

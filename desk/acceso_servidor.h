@@ -15,8 +15,9 @@ store::PruebaConexion probar_con_acceso(const std::string& ajuste,
                                         std::optional<store::PruebaConexion> primera = std::nullopt);
 
 // The same before the desk opens its store; a file needs nothing. Any other failure (a server down,
-// no such database) is left for the store to say when it is opened.
-void preparar_acceso(const std::string& ajuste);
+// no such database) is left for the store to say when it is opened. Returns whether the desk connected:
+// otherwise a server that did not answer (or the clerk stopped waiting for) is not waited for again.
+bool preparar_acceso(const std::string& ajuste);
 
 // What a try says to the user, in a sentence.
 QString explicar_prueba(const store::PruebaConexion& prueba, const std::string& ajuste);

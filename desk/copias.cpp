@@ -2,6 +2,7 @@
 
 #include "dialogos.h"
 #include "escritorio.h"
+#include "espera.h"
 
 #include "document/archivo_seguro.h"
 #include "document/taller.h"
@@ -306,8 +307,14 @@ void DialogoCopias::restaurar_elegida()
         store::copias::Hora(std::chrono::hours(hora.hour()) + std::chrono::minutes(hora.minute()) +
                             std::chrono::seconds(hora.second())));
     const QString base = nombre_de(opciones_.archivo_datos);
-    const auto contadas = [](const fs::path& archivo) {
-        const std::optional<std::int64_t> cantidad = store::sqlite::contar_ordenes(archivo);
+    // Counted aside: a large file, or one another program is writing, takes a while.
+    std::optional<std::int64_t> en_copia;
+    std::optional<std::int64_t> en_uso;
+    espera::esperar(QStringLiteral("Contando las órdenes…"), [&](std::stop_token) {
+        en_copia = store::sqlite::contar_ordenes(copia.archivo);
+        en_uso = store::sqlite::contar_ordenes(opciones_.archivo_datos);
+    });
+    const auto contadas = [](const std::optional<std::int64_t>& cantidad) {
         if (!cantidad)
             return QStringLiteral("un número ilegible de órdenes");
         return QStringLiteral("%1 %2").arg(
@@ -319,13 +326,15 @@ void DialogoCopias::restaurar_elegida()
             QStringLiteral("¿Poner las órdenes de la copia %1 en lugar de las de %2?\n\nLa copia tiene %3; "
                            "%2 tiene ahora %4.\n\nLas órdenes de ahora se guardan antes en la copia %5, por "
                            "si hicieran falta.")
-                .arg(nombre_de(copia.archivo), base, contadas(copia.archivo),
-                     contadas(opciones_.archivo_datos), nombre_de(antes))))
+                .arg(nombre_de(copia.archivo), base, contadas(en_copia), contadas(en_uso), nombre_de(antes))))
         return;
     if (opciones_.antes_de_restaurar)
         opciones_.antes_de_restaurar();
     try {
-        store::sqlite::restaurar_copia(opciones_.archivo_datos, copia.archivo, antes);
+        espera::esperar(QStringLiteral("Restaurando la copia %1…").arg(nombre_de(copia.archivo)),
+                        [&](std::stop_token) {
+                            store::sqlite::restaurar_copia(opciones_.archivo_datos, copia.archivo, antes);
+                        });
     } catch (const store::copias::FalloCopia& fallo) {
         std::cerr << "bruvela: restaurar copia: " << fallo.what() << std::endl;
         decir(QStringLiteral("No se restauró la copia: %1.").arg(QString::fromStdString(fallo.explicacion())),

@@ -43,8 +43,10 @@ void preparar_aplicacion();
 // standard error and says on the message line what did not happen and why.
 class Escritorio {
 public:
+    // Without `esperar_servidor` (the clerk stopped waiting for it already), a server that does not
+    // answer at once is not waited for: the window opens without it and tries again.
     explicit Escritorio(std::filesystem::path archivo_datos = store::base_predeterminada,
-                        QDate fecha_actual = QDate::currentDate());
+                        QDate fecha_actual = QDate::currentDate(), bool esperar_servidor = true);
     ~Escritorio();
     Escritorio(const Escritorio&) = delete;
     Escritorio& operator=(const Escritorio&) = delete;
@@ -113,6 +115,8 @@ private:
     void comenzar_copia_diaria();
     // The details to print: from a damaged or unreadable file the sample ones, said on the message line.
     DatosTaller datos_taller_para_imprimir();
+    // The workshop's details a server keeps for every counter; none from a file.
+    std::optional<store::TallerServidor> leer_taller_guardado();
 
     // Runs one user action at the window's edge; `es_eleccion` keeps typing dropped by a choice of row
     // recoverable, which any other action ends. A step past the action's point of no return fails with
@@ -196,8 +200,14 @@ private:
     struct AlmacenesIniciales {
         std::unique_ptr<store::Almacen> ventana;
         std::unique_ptr<store::Almacen> carga;
+        bool existe = false;
+        std::exception_ptr sin_conexion; // why the store could not be asked whether it exists
     };
     std::future<AlmacenesIniciales> almacenes_iniciales_;
+    bool esperar_servidor_;
+    // The stores once reached; a server that does not answer at once is waited for in sight, and the
+    // clerk may open the window without it.
+    AlmacenesIniciales tomar_almacenes_iniciales();
     std::unique_ptr<store::Almacen> almacen_;
     std::optional<std::int64_t> elegida_; // the order chosen in the list, as of the last change of choice
     // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.

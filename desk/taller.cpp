@@ -2,6 +2,7 @@
 
 #include "dialogos.h"
 #include "escritorio.h"
+#include "espera.h"
 #include "guardia.h"
 #include "linea_mensaje.h"
 
@@ -368,7 +369,7 @@ void Escritorio::abrir_datos_taller()
     LecturaTaller lectura = leer_datos_taller(archivo);
     // On a server its details are the workshop's: this desk's file takes them first, so that the dialog
     // edits what every counter prints.
-    const std::optional<store::TallerServidor> del_servidor = almacen_->leer_taller();
+    const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado();
     if (del_servidor && datos_de(*del_servidor) != lectura.datos) {
         seguir_tras(QStringLiteral("No se guardaron aquí los datos del taller que tiene el servidor"),
                     [&] { guardar_datos_taller(archivo, datos_de(*del_servidor)); });
@@ -383,18 +384,29 @@ void Escritorio::abrir_datos_taller()
     if (store::es_servidor(almacen_->ajuste()))
         QObject::connect(dialogo, &QDialog::accepted, ventana_.get(), [this, dialogo] {
             const store::TallerServidor guardado = guardado_de(dialogo->datos());
-            proteger_accion("Datos del taller",
-                            QStringLiteral("Los datos se guardaron en este equipo, pero no en el servidor"),
-                            [&] { almacen_->guardar_taller(guardado); });
+            proteger_accion(
+                "Datos del taller",
+                QStringLiteral("Los datos se guardaron en este equipo, pero no en el servidor"), [&] {
+                    espera::esperar(QStringLiteral("Guardando los datos del taller en el servidor…"),
+                                    [&](std::stop_token) { almacen_->guardar_taller(guardado); });
+                });
         });
     agregar_base_datos(*dialogo);
     dialogo->open();
 }
 
+std::optional<store::TallerServidor> Escritorio::leer_taller_guardado()
+{
+    std::optional<store::TallerServidor> taller;
+    espera::esperar(QStringLiteral("Leyendo los datos del taller…"),
+                    [&](std::stop_token) { taller = almacen_->leer_taller(); });
+    return taller;
+}
+
 DatosTaller Escritorio::datos_taller_para_imprimir()
 {
     // Every counter on a server prints the details it keeps; a file's are in taller.ini.
-    if (const std::optional<store::TallerServidor> del_servidor = almacen_->leer_taller())
+    if (const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado())
         return datos_de(*del_servidor);
     const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
     LecturaTaller lectura = leer_datos_taller(archivo);

@@ -7,11 +7,13 @@
 #include "base_recordada.h"
 #include "botones.h"
 #include "dialogos.h"
+#include "espera.h"
 #include "formulario.h"
 #include "imagenes_ventana.h"
 #include "panel_lista.h"
 #include "vigia_cambios.h"
 
+#include "comun/fallo.h"
 #include "comun/recursos.h"
 
 #include <QApplication>
@@ -25,7 +27,10 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <clocale>
+#include <exception>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,20 +70,29 @@ void preparar_aplicacion()
     recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
 }
 
-Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual)
+Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual, bool esperar_servidor)
     : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual),
       // Decoding the pictures takes about as long as making every widget, and the two share nothing.
       imagenes_iniciales_(std::async(std::launch::async, leer_imagenes_iniciales)),
       // Loading a server's library and reaching the server take longer than making the widgets and
       // need none of them: the window's, the watcher's and the first listing's connections are begun
       // meanwhile.
-      almacenes_iniciales_(std::async(std::launch::async, [archivo = archivo_datos_.string()] {
-          AlmacenesIniciales almacenes{store::abrir_almacen(archivo), nullptr};
-          almacenes.ventana->anticipar(store::Almacen::Anticipo::acciones_y_vigia);
-          almacenes.carga = almacenes.ventana->abrir_para_hilo();
-          almacenes.carga->anticipar(store::Almacen::Anticipo::acciones);
-          return almacenes;
-      }))
+      almacenes_iniciales_(std::async(std::launch::async,
+                                      [archivo = archivo_datos_.string()] {
+                                          AlmacenesIniciales almacenes;
+                                          almacenes.ventana = store::abrir_almacen(archivo);
+                                          almacenes.ventana->anticipar(
+                                              store::Almacen::Anticipo::acciones_y_vigia);
+                                          almacenes.carga = almacenes.ventana->abrir_para_hilo();
+                                          almacenes.carga->anticipar(store::Almacen::Anticipo::acciones);
+                                          try {
+                                              almacenes.existe = almacenes.ventana->existe();
+                                          } catch (...) {
+                                              almacenes.sin_conexion = std::current_exception();
+                                          }
+                                          return almacenes;
+                                      })),
+      esperar_servidor_(esperar_servidor)
 {
     try {
         armar();
@@ -97,7 +111,7 @@ void Escritorio::armar()
     imagenes_ = std::make_unique<ImagenesVentana>(ventana_.get(), tree_frames1_);
     formulario_ =
         std::make_unique<FormularioIngreso>(frame_campos_izquierda_, frame_campos_derecha_, fecha_actual_);
-    AlmacenesIniciales almacenes = almacenes_iniciales_.get();
+    AlmacenesIniciales almacenes = tomar_almacenes_iniciales();
     almacen_ = std::move(almacenes.ventana);
     lista_ = std::make_unique<PanelLista>(
         PanelLista::Marcos{frame_principal_, tree_frames2_, tree_frames3_}, *almacen_,
@@ -121,15 +135,10 @@ void Escritorio::armar()
                                            [&] { probar_con_acceso(almacen_->ajuste(), prueba); });
                        }});
     // A server that cannot be reached still lets the window open, empty, and is tried again.
-    std::exception_ptr sin_conexion;
-    bool existe = false;
-    try {
-        existe = almacen_->existe();
-    } catch (...) {
-        sin_conexion = std::current_exception();
-        if (!es_fallo_de_conexion(sin_conexion))
-            throw;
-    }
+    const std::exception_ptr sin_conexion = almacenes.sin_conexion;
+    const bool existe = almacenes.existe;
+    if (sin_conexion && !es_fallo_de_conexion(sin_conexion))
+        std::rethrow_exception(sin_conexion);
     // The first listing is read while the rest of the window is made; writes from then on are heard. A
     // missing store is created, with its welcome, once the window is built.
     if (existe) {
@@ -165,7 +174,7 @@ void Escritorio::armar()
     imagenes_->mostrar(imagenes_iniciales_.get());
     if (sin_conexion) {
         lista_->decir_sin_conexion();
-        vigia_->empezar();
+        vigia_->empezar_sin_conexion(sin_conexion);
     } else {
         // Asked once already: a store that is there is not asked again (a round trip on a server).
         if (!existe)
@@ -180,6 +189,40 @@ void Escritorio::armar()
     }
     actualizar_estado();
     comenzar_copia_diaria();
+}
+
+Escritorio::AlmacenesIniciales Escritorio::tomar_almacenes_iniciales()
+{
+    using namespace std::chrono_literals;
+    // A server that refuses, or answers, does so within milliseconds.
+    if (almacenes_iniciales_.wait_for(esperar_servidor_ ? 0s : 1s) == std::future_status::ready)
+        return almacenes_iniciales_.get();
+    const std::string ajuste = archivo_datos_.string();
+    try {
+        if (!esperar_servidor_)
+            throw store::LecturaInterrumpida();
+        espera::esperar(
+            QStringLiteral(
+                "Conectando con el %1…\n\nCancelar abre la ventana sin conexión; el programa vuelve a "
+                "intentarlo solo.")
+                .arg(describir_base(ajuste)),
+            [this](std::stop_token parar) {
+                while (almacenes_iniciales_.wait_for(50ms) != std::future_status::ready)
+                    if (parar.stop_requested())
+                        throw store::LecturaInterrumpida();
+            },
+            true);
+        return almacenes_iniciales_.get();
+    } catch (const store::LecturaInterrumpida&) {
+    }
+    // The connection under way ends on its own, within its timeout, and is dropped; the window gets a store
+    // not yet reached, which the watcher tries again as after any lost connection.
+    std::thread([abandonadas = std::move(almacenes_iniciales_)]() mutable { abandonadas.wait(); }).detach();
+    AlmacenesIniciales almacenes;
+    almacenes.ventana = store::abrir_almacen(ajuste);
+    almacenes.sin_conexion = std::make_exception_ptr(
+        Fallo(Causa::sin_servidor, "el servidor no respondía y se abrió la ventana sin esperarlo"));
+    return almacenes;
 }
 
 Escritorio::~Escritorio()

@@ -63,6 +63,11 @@ void VigiaCambios::empezar()
     escuchar();
 }
 
+void VigiaCambios::empezar_sin_conexion(const std::exception_ptr& fallo)
+{
+    perder(fallo);
+}
+
 void VigiaCambios::escuchar()
 {
     if (vigia_->socket() >= 0) {

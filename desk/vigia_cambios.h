@@ -36,6 +36,8 @@ public:
     // Starts hearing. A store that cannot be reached is said (`perdida`) and tried again; any other
     // failure is thrown.
     void empezar();
+    // Starts with a store already found unreachable: it is said and tried again, never here and now.
+    void empezar_sin_conexion(const std::exception_ptr& fallo);
     // Everything written so far is known: the window is about to list it itself.
     void dar_por_oido();
     bool oyendo() const { return vigia_ != nullptr; }

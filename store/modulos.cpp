@@ -5,6 +5,7 @@
 #include "comun/fallo.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -129,6 +130,19 @@ PruebaConexion probar_conexion(const std::string& conexion, const std::optional<
 void recordar_contrasena(const std::string& conexion, const std::string& contrasena)
 {
     buscar<Recordar>("bruvela_recordar_contrasena_postgres")(conexion.c_str(), contrasena.c_str());
+}
+
+void tomar_contrasena_del_entorno()
+{
+    const char* contrasena = std::getenv("PGPASSWORD");
+    if (!contrasena)
+        return;
+    recordar_contrasena("", contrasena);
+#ifdef _WIN32
+    _putenv_s("PGPASSWORD", "");
+#else
+    unsetenv("PGPASSWORD");
+#endif
 }
 
 ResumenCopia copiar_a_servidor(Almacen& origen, const std::optional<TallerServidor>& taller,

@@ -35,8 +35,15 @@ struct PruebaConexion {
 PruebaConexion probar_conexion(const std::string& conexion,
                                const std::optional<std::string>& contrasena = {});
 
-// Keeps a password in this process's memory for every later connection made with this setting.
+// Keeps a password in this process's memory for every later connection made with this setting; an empty
+// setting's serves every setting that has none of its own.
 void recordar_contrasena(const std::string& conexion, const std::string& contrasena);
+
+// Moves PGPASSWORD from the environment into this process's memory, where it serves every connection as
+// libpq would have used it, so that no program this one starts inherits it (on Windows the shell starts
+// the PDF viewer with this process's environment, whatever is asked). Called first thing, before any
+// other thread runs: the environment is not safe to change while another reads it.
+void tomar_contrasena_del_entorno();
 
 // How far a copy went: orders copied so far, of those the source was estimated to hold.
 using AvanceCopia = std::function<void(std::int64_t copiadas, std::int64_t estimadas)>;

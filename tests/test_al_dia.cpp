@@ -1,5 +1,6 @@
 // Two desks on one set of orders: what one stores shows at the other without a reload, and a server
 // that cannot be reached leaves the desk open and waiting for it.
+#include "desk/acceso_servidor.h"
 #include "escritorio_prueba.h"
 #include "rol_con_clave.h"
 #include "servidor_postgres.h"
@@ -9,7 +10,12 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -196,6 +202,54 @@ TEST_F(AlDia, ADeskStartedWithTheServerDownOpensSaysWhyAndListsOnceItIsBack)
     apuntar(base);
     EXPECT_TRUE(esperar([&] { return modelo->rowCount() == 1; }, 5000));
     EXPECT_EQ(mensaje(), QStringLiteral("Conectado con el servidor del taller."));
+    EXPECT_EQ(cantidad(), QStringLiteral("1 orden"));
+    unsetenv("PGSERVICEFILE");
+}
+
+// A server that takes the connection and never answers (stopped, or a machine gone half-way): past a
+// second the start says what it waits for, and "Cancelar" opens the window without it, long before the
+// connection would give up; once the server answers, the list comes.
+TEST_F(AlDia, AStartWaitingForASilentServerCanOpenTheWindowWithoutIt)
+{
+    EXIGIR_SERVIDOR_POSTGRES();
+    const std::string base = servidor_postgres::crear_base();
+    store::abrir_almacen(base)->crear_si_falta({});
+    store::abrir_almacen(base)->insertar(orden("Ana"));
+    const int callado = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in direccion{};
+    direccion.sin_family = AF_INET;
+    direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(callado, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion), 0);
+    ASSERT_EQ(listen(callado, 8), 0);
+    socklen_t largo = sizeof direccion;
+    getsockname(callado, reinterpret_cast<sockaddr*>(&direccion), &largo);
+    const auto servicio = std::filesystem::absolute("servicios.conf");
+    const auto apuntar = [&](const std::string& ajuste) { escribir_servicio(servicio, "taller", ajuste); };
+    apuntar("host=127.0.0.1 port=" + std::to_string(ntohs(direccion.sin_port)) + " dbname=taller");
+    setenv("PGSERVICEFILE", servicio.c_str(), 1);
+
+    // The program first tries the server for its password, then opens the window: each wait can be left.
+    for (const bool probada : {false, true}) {
+        SCOPED_TRACE(probada ? "tried first" : "opened at once");
+        escritorio.reset();
+        guion.cancelar_progreso();
+        const auto antes = std::chrono::steady_clock::now();
+        const bool esperar = !probada || preparar_acceso("service=taller");
+        EXPECT_FALSE(esperar && probada);
+        escritorio = std::make_unique<Escritorio>("service=taller", QDate::currentDate(), esperar);
+        const auto esperado = std::chrono::steady_clock::now() - antes;
+        ventana = escritorio->ventana();
+        ventana->show();
+        modelo = modelo_de(*escritorio);
+        EXPECT_LT(esperado, std::chrono::seconds(5)) << "the start waited for the connection to give up";
+        EXPECT_EQ(cantidad(), QStringLiteral("Sin conexión"));
+        EXPECT_TRUE(mensaje().startsWith(QStringLiteral("No hay conexión con el servidor del taller: ")))
+            << mensaje().toStdString();
+    }
+
+    close(callado);
+    apuntar(base);
+    EXPECT_TRUE(esperar([&] { return modelo->rowCount() == 1; }, 20000)) << mensaje().toStdString();
     EXPECT_EQ(cantidad(), QStringLiteral("1 orden"));
     unsetenv("PGSERVICEFILE");
 }

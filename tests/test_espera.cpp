@@ -33,8 +33,9 @@ protected:
             servidor_postgres::ejecutar_sql(base, "BEGIN; " + sql + "; SELECT pg_sleep(" +
                                                       std::to_string(segundos) + "); COMMIT");
         });
-        while (servidor_postgres::consultar(base, "SELECT count(*) FROM pg_stat_activity WHERE query LIKE "
-                                                  "'%pg_sleep%' AND pid <> pg_backend_pid()") == "0")
+        // Asleep, it holds the lock: the statements before the sleep have run.
+        while (servidor_postgres::consultar(base, "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
+                                                  "'PgSleep' AND pid <> pg_backend_pid()") == "0")
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return otra_caja;
     }

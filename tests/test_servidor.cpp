@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -108,6 +109,21 @@ TEST_F(Servidor, APasswordKeptForTheSessionOpensTheStore)
     EXPECT_TRUE(almacen->crear_si_falta({}));
     const std::int64_t id = almacen->abrir_para_hilo()->insertar(orden("Ana", std::string("150")));
     EXPECT_EQ(almacen->leer(id)->nombre, "Ana");
+}
+
+// PGPASSWORD leaves the environment at start, so that nothing the program starts inherits it, and still
+// serves every connection as libpq would have used it.
+TEST_F(Servidor, TheEnvironmentsPasswordLeavesTheEnvironmentAndStillConnects)
+{
+    const std::string base = servidor_postgres::crear_base();
+    const std::string clave = rol_con_clave::crear(base);
+    const std::string con_rol = rol_con_clave::con_usuario(base, rol_con_clave::nombre);
+    setenv("PGPASSWORD", clave.c_str(), 1);
+    tomar_contrasena_del_entorno();
+    EXPECT_EQ(std::getenv("PGPASSWORD"), nullptr);
+    EXPECT_EQ(probar_conexion(con_rol).resultado, Resultado::conectada);
+    recordar_contrasena("", "");
+    EXPECT_EQ(probar_conexion(con_rol).resultado, Resultado::falta_contrasena);
 }
 
 TEST_F(Servidor, CopyingAWorkshopKeepsEveryOrderAsStored)

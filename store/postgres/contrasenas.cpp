@@ -27,8 +27,11 @@ void recordar_contrasena(const std::string& ajuste, const std::string& contrasen
 std::optional<std::string> contrasena_de(const std::string& ajuste)
 {
     const std::scoped_lock bloqueo(cerrojo);
-    const auto guardada = guardadas().find(ajuste);
+    auto guardada = guardadas().find(ajuste);
+    // The environment's, taken out of it at start, as libpq would have used it.
     if (guardada == guardadas().end())
+        guardada = guardadas().find("");
+    if (guardada == guardadas().end() || (guardada->first.empty() && guardada->second.empty()))
         return std::nullopt;
     return guardada->second;
 }
