@@ -63,6 +63,11 @@ std::unique_ptr<Listado> CargaInicial::primeras()
     return primeras_.get();
 }
 
+bool CargaInicial::hay_primeras() const
+{
+    return primeras_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 void CargaInicial::continuar()
 {
     compartido_->seguir.store(true);

@@ -41,6 +41,7 @@ public:
 
     // The first rows, once read; none when the whole listing was no longer. Throws what the read threw.
     std::unique_ptr<Listado> primeras();
+    bool hay_primeras() const;
     // Lets the thread read on past the first rows.
     void continuar();
     bool terminada() const;

@@ -425,7 +425,7 @@ void PanelLista::mostrar_primeras()
     }
     std::unique_ptr<Listado> primeras;
     try {
-        primeras = carga_->primeras();
+        tomar_carga([&] { primeras = carga_->primeras(); }, carga_->hay_primeras());
     } catch (const std::exception&) {
         // Read again here, to fail as any reload fails.
         cargar();
@@ -454,13 +454,27 @@ void PanelLista::seguir_final()
     tree_->scrollToBottom();
 }
 
+void PanelLista::tomar_carga(const std::function<void()>& tomar, bool lista)
+{
+    // A server that stops answering midway holds the read for a while: that is waited for in sight.
+    tomando_carga_ = true;
+    const struct Fin {
+        bool& tomando;
+        ~Fin() { tomando = false; }
+    } fin{tomando_carga_};
+    if (lista)
+        tomar();
+    else
+        espera::esperar(QStringLiteral("Leyendo las órdenes…"), [&](std::stop_token) { tomar(); });
+}
+
 bool PanelLista::terminar_carga()
 {
-    if (!carga_)
+    if (!carga_ || tomando_carga_)
         return false;
     std::optional<CargaInicial::Resultado> resultado;
     try {
-        resultado.emplace(carga_->esperar());
+        tomar_carga([&] { resultado.emplace(carga_->esperar()); }, carga_->terminada());
     } catch (const std::exception&) {
         carga_.reset();
         cargar();

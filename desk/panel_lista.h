@@ -106,6 +106,8 @@ public:
     QTableView* lista() const { return tree_; }
 
 private:
+    // Runs `tomar`, which takes from the first listing's thread, aside unless the listing has it `lista`.
+    void tomar_carga(const std::function<void()>& tomar, bool lista);
     void crear_total(QFrame* marco);
     void crear_botones_busqueda(QFrame* marco);
     void crear_lista(QFrame* principal);
@@ -148,6 +150,8 @@ private:
     std::unique_ptr<store::Almacen> almacen_aparte_;
     // While the first listing is still being read. Its thread posts to the list, so it goes first.
     std::unique_ptr<CargaInicial> carga_;
+    // The first listing is being waited for here: its end, announced meanwhile, is taken by that wait.
+    bool tomando_carga_ = false;
     // While a listing afresh is being read aside; a number tells its end from an abandoned one's.
     std::unique_ptr<CargaInicial> refresco_;
     unsigned vuelta_refresco_ = 0;

@@ -67,6 +67,23 @@ TEST_F(Espera, ASaveThatWaitsForAnotherCounterLeavesTheWindowGoingOn)
               "Fuente nueva");
 }
 
+// A start whose first listing waits for a locked table: the window's loop goes on meanwhile, and the
+// list comes once the lock is gone.
+TEST_F(Espera, AStartWhoseFirstListingWaitsLeavesTheLoopGoing)
+{
+    auto otra_caja = retener("LOCK TABLE registros IN ACCESS EXCLUSIVE MODE", 2.5);
+    std::atomic<int> latidos = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+    reloj.start(50);
+    Escritorio otro(base);
+    otro.terminar_carga();
+    reloj.stop();
+    otra_caja.join();
+    EXPECT_GE(latidos, 20) << "the loop stood still while the first listing waited";
+    EXPECT_EQ(modelo_de(otro)->rowCount(), 1);
+}
+
 // An order another counter holds for longer than the wait: the save gives up after a few seconds, says
 // why in the clerk's words, and the typing stays for the next try.
 TEST_F(Espera, ASaveOnAnOrderHeldPastTheWaitSaysWhyAndKeepsTheTyping)
