@@ -3,6 +3,7 @@
 #include "conexion.h"
 #include "esquema.h"
 #include "historial_postgres.h"
+#include "transaccion.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -220,15 +221,13 @@ public:
             dar_bienvenida();
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
-        conexion.ejecutar("BEGIN");
+        Transaccion transaccion(conexion);
         conexion.ejecutar(sql::esperar_creacion);
-        if (conexion.consultar_texto(sql::existe_tabla) == "true") {
-            conexion.ejecutar("ROLLBACK");
+        if (conexion.consultar_texto(sql::existe_tabla) == "true")
             return false;
-        }
         conexion.ejecutar_guion(sql::crear_tablas);
         crear_historial(conexion);
-        conexion.ejecutar("COMMIT");
+        transaccion.confirmar();
         return true;
     }
 
@@ -249,7 +248,7 @@ public:
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
         conexion.interrumpir_con(parar);
-        conexion.ejecutar(sql::empezar_lectura);
+        Transaccion lectura(conexion, sql::empezar_lectura);
         FilaLeida leida;
         conexion.recorrer(
             consulta.listado.c_str(), datos,
@@ -266,7 +265,7 @@ public:
             },
             tipos_leidos);
         const Valor total = sumar_en(conexion, consulta, datos);
-        conexion.ejecutar(sql::terminar_lectura);
+        lectura.confirmar();
         return total;
     }
 
@@ -275,9 +274,9 @@ public:
         const Consulta consulta = consulta_de(filtro);
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
-        conexion.ejecutar(sql::empezar_lectura);
+        Transaccion lectura(conexion, sql::empezar_lectura);
         const Valor total = sumar_en(conexion, consulta, datos_de(filtro));
-        conexion.ejecutar(sql::terminar_lectura);
+        lectura.confirmar();
         return total;
     }
 
@@ -311,11 +310,11 @@ public:
         std::int64_t id = 0;
         // A failure before the commit closes the connection, and the server rolls it all back.
         conexion.interrumpir_con(std::move(parar));
-        conexion.ejecutar("BEGIN");
+        Transaccion transaccion(conexion);
         conexion.recorrer(sql::insertar, datos_valores(registro),
                           [&](const Fila& fila) { id = fila.entero(0); });
         anotar_cambio(conexion, Accion::insertar, id, std::nullopt);
-        confirmar(conexion);
+        transaccion.confirmar();
         return id;
     }
 
@@ -327,12 +326,12 @@ public:
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.interrumpir_con(std::move(parar));
-        conexion.ejecutar("BEGIN");
+        Transaccion transaccion(conexion);
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
         const bool hecho = antes && conexion.ejecutar(sql::actualizar, datos) > 0;
         if (hecho)
             anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
-        confirmar(conexion);
+        transaccion.confirmar();
         return hecho;
     }
 
@@ -342,12 +341,12 @@ public:
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.interrumpir_con(std::move(parar));
-        conexion.ejecutar("BEGIN");
+        Transaccion transaccion(conexion);
         const std::optional<Registro> antes = leer_para_cambiar(conexion, id);
         const bool hecho = antes && conexion.ejecutar(sql::eliminar, {id}) > 0;
         if (hecho)
             anotar_cambio(conexion, Accion::eliminar, id, antes);
-        confirmar(conexion);
+        transaccion.confirmar();
         return hecho;
     }
 
@@ -373,11 +372,11 @@ public:
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.interrumpir_con(std::move(parar));
-        conexion.ejecutar("BEGIN");
+        Transaccion transaccion(conexion);
         // Two desks bringing back the same order: the second waits, then finds it back.
         conexion.ejecutar(sql::esperar_restauracion, {id});
         const bool hecho = restaurar_orden(conexion, id);
-        confirmar(conexion);
+        transaccion.confirmar();
         return hecho;
     }
 
@@ -417,12 +416,12 @@ public:
         // The order locked, its version checked and the history written in one transaction: a save
         // committed meanwhile is waited for, then seen to have moved the version.
         conexion.interrumpir_con(std::move(parar));
-        conexion.ejecutar("BEGIN");
+        Transaccion transaccion(conexion);
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
         const bool hecho = antes && conexion.ejecutar(sql::actualizar_si_version, datos) > 0;
         if (hecho)
             anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
-        confirmar(conexion);
+        transaccion.confirmar();
         if (hecho)
             return {};
         std::optional<Leida> guardada = leer_con_version(conexion, registro.id);
@@ -524,15 +523,6 @@ private:
         const AlmacenPostgres& almacen_;
         std::unique_ptr<Conexion> propia_;
     };
-
-    // A stop asked for until the commit undoes the write; none can reach the commit itself, so that what
-    // the desk is told is what was stored.
-    static void confirmar(Conexion& conexion)
-    {
-        if (conexion.dejar_de_interrumpir())
-            throw LecturaInterrumpida();
-        conexion.ejecutar("COMMIT");
-    }
 
     // Once for this store: a database made before the history gets its table on first use.
     void preparar_historial(Conexion& conexion)

@@ -3,6 +3,7 @@
 #include "conexion.h"
 #include "esquema.h"
 #include "historial_postgres.h"
+#include "transaccion.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -209,9 +210,9 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
                     const AvanceCopia* avance)
 {
     // Nothing is committed until every order and the details are in: any failure before leaves the
-    // target as it was, since closing the connection rolls the transaction back.
+    // target as it was.
     Conexion conexion(destino);
-    conexion.ejecutar("BEGIN");
+    Transaccion transaccion(conexion);
     conexion.ejecutar(sql::esperar_creacion);
     comprobar_vacia(conexion, destino);
 
@@ -256,7 +257,7 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
     if (taller)
         conexion.ejecutar(insertar_taller, {taller->nombre, taller->lineas[0], taller->lineas[1],
                                             taller->lineas[2], unir(taller->condiciones)});
-    conexion.ejecutar("COMMIT");
+    transaccion.confirmar();
     if (avance && *avance)
         (*avance)(resumen.ordenes, resumen.ordenes);
     return resumen;

@@ -112,7 +112,6 @@ inline constexpr const char* esperar_restauracion =
 
 // A listing and its total see one snapshot: the first statement takes it, the second reuses it.
 inline constexpr const char* empezar_lectura = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
-inline constexpr const char* terminar_lectura = "COMMIT";
 inline constexpr const char* marcar = "SAVEPOINT suma";
 inline constexpr const char* soltar_marca = "RELEASE SAVEPOINT suma";
 inline constexpr const char* volver_a_marca = "ROLLBACK TO SAVEPOINT suma";

@@ -1,6 +1,7 @@
 #include "historial_postgres.h"
 
 #include "esquema.h"
+#include "transaccion.h"
 
 #include "store/columnas.h"
 #include "store/suma.h"
@@ -153,10 +154,10 @@ void asegurar_historial(Conexion& conexion)
 {
     if (conexion.consultar_texto("SELECT (to_regclass('historial') IS NOT NULL)::text") == "true")
         return;
-    conexion.ejecutar("BEGIN");
+    Transaccion transaccion(conexion);
     conexion.ejecutar("SELECT pg_advisory_xact_lock(hashtext('bruvela historial'))");
     crear_historial(conexion);
-    conexion.ejecutar("COMMIT");
+    transaccion.confirmar();
 }
 
 std::optional<Registro> leer_orden(Conexion& conexion, std::int64_t id)

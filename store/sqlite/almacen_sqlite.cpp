@@ -131,25 +131,26 @@ public:
         Conexion conexion = conectar();
         conexion.interrumpir_con(parar);
         // The listing and its total see the same orders, whatever another program commits meanwhile.
-        conexion.empezar_lectura();
-        FilaLeida leida;
-        conexion.recorrer_registros(consulta.listado, parametros, [&](const Fila& fila) {
-            leida.id = fila.entero(Id);
-            for (int posicion = 0; posicion < columnas_registro; ++posicion)
-                if (lugar_texto[static_cast<std::size_t>(posicion)] >= 0)
-                    leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
-            if (fila.es_numero(Monto))
-                leida.monto = {MontoLeido::Tipo::numero, fila.real(Monto), {}};
-            else if (fila.es_nulo(Monto))
-                leida.monto = {};
-            else
-                leida.monto = {MontoLeido::Tipo::texto, 0.0, fila.texto(Monto)};
-            visitar(leida);
-            if (parar.stop_requested())
-                throw LecturaInterrumpida();
+        Valor total;
+        conexion.leer_junto([&] {
+            FilaLeida leida;
+            conexion.recorrer_registros(consulta.listado, parametros, [&](const Fila& fila) {
+                leida.id = fila.entero(Id);
+                for (int posicion = 0; posicion < columnas_registro; ++posicion)
+                    if (lugar_texto[static_cast<std::size_t>(posicion)] >= 0)
+                        leida.textos[static_cast<std::size_t>(posicion)] = fila.texto(posicion);
+                if (fila.es_numero(Monto))
+                    leida.monto = {MontoLeido::Tipo::numero, fila.real(Monto), {}};
+                else if (fila.es_nulo(Monto))
+                    leida.monto = {};
+                else
+                    leida.monto = {MontoLeido::Tipo::texto, 0.0, fila.texto(Monto)};
+                visitar(leida);
+                if (parar.stop_requested())
+                    throw LecturaInterrumpida();
+            });
+            total = conexion.consultar_valor(consulta.suma, parametros);
         });
-        Valor total = conexion.consultar_valor(consulta.suma, parametros);
-        conexion.terminar_lectura();
         return total;
     }
 

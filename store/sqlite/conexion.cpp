@@ -8,7 +8,6 @@
 #include "comun/fallo.h"
 
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -282,53 +281,85 @@ int Conexion::escribir_valores(std::string_view sql, const std::vector<Valor>& v
     return escribir_lista(sql, valores);
 }
 
+// One transaction on the connection, rolled back when it goes without `confirmar`: a failure midway
+// leaves the file as it was. SQLite may have rolled back already (on a full disk, say).
+class Conexion::Transaccion {
+public:
+    Transaccion(SQLite::Database& base, const char* inicio) : base_(base) { base_.exec(inicio); }
+    ~Transaccion()
+    {
+        if (!confirmada_ && !sqlite3_get_autocommit(base_.getHandle()))
+            sqlite3_exec(base_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaccion(const Transaccion&) = delete;
+    Transaccion& operator=(const Transaccion&) = delete;
+
+    void confirmar()
+    {
+        base_.exec("COMMIT");
+        confirmada_ = true;
+    }
+
+private:
+    SQLite::Database& base_;
+    bool confirmada_ = false;
+};
+
 template <typename Lista> int Conexion::escribir_lista(std::string_view sql, const Lista& lista)
 {
     return traducir_fallos([&] {
         // Inside `escribir_junto` the write is committed with the rest.
-        std::optional<SQLite::Transaction> transaccion;
+        std::optional<Transaccion> transaccion;
         if (sqlite3_get_autocommit(base_.getHandle()))
-            transaccion.emplace(base_);
+            transaccion.emplace(base_, "BEGIN");
         const Sentencia sentencia = preparar(base_, sql, lista);
         while (avanzar(base_, sentencia.get())) {
         }
         const int cambios = sqlite3_changes(base_.getHandle());
         if (transaccion)
-            transaccion->commit();
+            transaccion->confirmar();
         return cambios;
+    });
+}
+
+template <typename Pasos> auto Conexion::en_transaccion(const char* inicio, Pasos&& pasos)
+{
+    return traducir_fallos([&] {
+        Transaccion transaccion(base_, inicio);
+        try {
+            const bool confirmar = pasos();
+            // From here a stop is heeded no more: asked for before, it rolls back instead.
+            if (dejar_de_interrumpir())
+                throw LecturaInterrumpida();
+            if (confirmar)
+                transaccion.confirmar();
+            return confirmar;
+        } catch (...) {
+            // Nor may it reach the rollback.
+            dejar_de_interrumpir();
+            throw;
+        }
     });
 }
 
 void Conexion::escribir_junto(const std::function<void()>& pasos)
 {
-    traducir_fallos([&] { base_.exec("BEGIN IMMEDIATE"); });
-    try {
+    en_transaccion("BEGIN IMMEDIATE", [&] {
         pasos();
-    } catch (...) {
-        // SQLite may have rolled back already, on a full disk say. A stop must not reach the rollback.
-        dejar_de_interrumpir();
-        if (!sqlite3_get_autocommit(base_.getHandle()))
-            sqlite3_exec(base_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    if (dejar_de_interrumpir()) {
-        sqlite3_exec(base_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw LecturaInterrumpida();
-    }
-    traducir_fallos([&] { base_.exec("COMMIT"); });
+        return true;
+    });
 }
 
 bool Conexion::escribir_si(const std::function<bool()>& accion)
 {
-    return traducir_fallos([&] {
-        SQLite::Transaction transaccion(base_, SQLite::TransactionBehavior::IMMEDIATE);
-        const bool escrita = accion();
-        // Dropped, the transaction rolls back.
-        if (dejar_de_interrumpir())
-            throw LecturaInterrumpida();
-        if (escrita)
-            transaccion.commit();
-        return escrita;
+    return en_transaccion("BEGIN IMMEDIATE", accion);
+}
+
+void Conexion::leer_junto(const std::function<void()>& pasos)
+{
+    en_transaccion("BEGIN", [&] {
+        pasos();
+        return true;
     });
 }
 
@@ -368,16 +399,6 @@ bool Conexion::dejar_de_interrumpir()
         parar_ = {};
     }
     return pedido;
-}
-
-void Conexion::empezar_lectura()
-{
-    traducir_fallos([&] { base_.exec("BEGIN"); });
-}
-
-void Conexion::terminar_lectura()
-{
-    traducir_fallos([&] { base_.exec("COMMIT"); });
 }
 
 bool crear_base_datos(const std::filesystem::path& archivo, const std::function<void()>& dar_bienvenida)

@@ -73,13 +73,16 @@ public:
     // (LecturaInterrumpida). A write transaction stops heeding it at its commit: asked for before, it
     // rolls back instead, so that what the caller is told is what was stored.
     void interrumpir_con(std::stop_token parar);
-    // A read transaction: what is read until `terminar_lectura` comes from one snapshot of the file.
-    void empezar_lectura();
-    void terminar_lectura();
+    // Runs `pasos` in one read transaction: what they read comes from one snapshot of the file.
+    void leer_junto(const std::function<void()>& pasos);
     const std::filesystem::path& archivo() const { return archivo_; }
 
 private:
+    class Transaccion;
+
     template <typename Accion> auto traducir_fallos(Accion&& accion);
+    // Runs `pasos` in a transaction begun with `inicio`, committed when they return true.
+    template <typename Pasos> auto en_transaccion(const char* inicio, Pasos&& pasos);
     // Returns whether a stop was asked for; none is heeded after.
     bool dejar_de_interrumpir();
     template <typename Lista> int escribir_lista(std::string_view sql, const Lista& lista);
