@@ -112,7 +112,7 @@ double listar(const std::string& ajuste, std::vector<Fila>& filas)
         if (!PQgetisnull(r, 0, 0))
             total = std::bit_cast<double>(ocho_bytes(r, 0));
     });
-    ejecutar(conexion.get(), sql::terminar_lectura);
+    ejecutar(conexion.get(), "COMMIT");
     return total;
 }
 

@@ -3,6 +3,7 @@
 #include "causa.h"
 #include "directorio_temporal.h"
 #include "servidor_postgres.h"
+#include "sesion_retenida.h"
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
@@ -422,15 +423,7 @@ TEST_F(StorePostgres, AnOrderLockedElsewhereFailsTheSaveAfterAFewSeconds)
     almacen->crear_si_falta({});
     Registro registro = orden("Ana");
     registro.id = almacen->insertar(registro);
-    std::thread otra_caja([&] {
-        servidor_postgres::ejecutar_sql(base, "BEGIN; SELECT * FROM registros FOR UPDATE; "
-                                              "SELECT pg_sleep(8); COMMIT");
-    });
-    // Until the other session holds the lock.
-    while (servidor_postgres::consultar(base, "SELECT count(*) FROM pg_locks l JOIN pg_class c ON "
-                                              "c.oid = l.relation WHERE c.relname = 'registros' AND "
-                                              "l.mode = 'RowShareLock'") == "0")
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::optional<SesionRetenida> otra_caja(std::in_place, base, "SELECT * FROM registros FOR UPDATE");
     registro.estado = "REPARADO";
     try {
         almacen->actualizar(registro);
@@ -438,7 +431,7 @@ TEST_F(StorePostgres, AnOrderLockedElsewhereFailsTheSaveAfterAFewSeconds)
     } catch (const Fallo& fallo) {
         EXPECT_EQ(fallo.causa(), Causa::orden_ocupada) << fallo.what();
     }
-    otra_caja.join();
+    otra_caja.reset();
     EXPECT_TRUE(almacen->actualizar(registro)) << "the store's connection is usable afterwards";
 }
 

@@ -3,6 +3,7 @@
 #include "causa.h"
 #include "directorio_temporal.h"
 #include "servidor_postgres.h"
+#include "sesion_retenida.h"
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
@@ -42,8 +43,8 @@ struct Backend {
     const char* nombre;
     std::function<std::unique_ptr<Almacen>()> abrir_vacio;
     std::function<void(const std::string& sql)> ejecutar_por_fuera;
-    // Another program holds the store's write lock for a while, from before this returns.
-    std::function<std::jthread(std::chrono::milliseconds)> retener;
+    // Another program holds the store's write lock, from before this returns until what it returns goes.
+    std::function<std::shared_ptr<void>()> retener;
     std::function<std::optional<std::string>()> explicar_ausencia = [] { return std::nullopt; };
 };
 
@@ -62,18 +63,20 @@ const Backend backends[] = {
          base.setBusyTimeout(5000);
          base.exec(sql);
      },
-     [](std::chrono::milliseconds tiempo) {
+     [] {
          std::promise<void> tomado;
          std::future<void> listo = tomado.get_future();
-         std::jthread otro([tiempo, tomado = std::move(tomado)]() mutable {
-             SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
-             base.exec("BEGIN IMMEDIATE");
-             tomado.set_value();
-             std::this_thread::sleep_for(tiempo);
-             base.exec("COMMIT");
-         });
+         auto otro =
+             std::make_shared<std::jthread>([tomado = std::move(tomado)](std::stop_token fin) mutable {
+                 SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
+                 base.exec("BEGIN IMMEDIATE");
+                 tomado.set_value();
+                 while (!fin.stop_requested())
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 base.exec("COMMIT");
+             });
          listo.wait();
-         return otro;
+         return std::shared_ptr<void>(otro);
      }},
     {"PostgreSQL",
      [] {
@@ -83,18 +86,9 @@ const Backend backends[] = {
          return almacen;
      },
      [](const std::string& sql) { servidor_postgres::ejecutar_sql(base_postgres, sql); },
-     [](std::chrono::milliseconds tiempo) {
-         std::jthread otro([tiempo, base = base_postgres] {
-             servidor_postgres::ejecutar_sql(
-                 base, "BEGIN; LOCK TABLE registros IN EXCLUSIVE MODE; SELECT pg_sleep(" +
-                           std::to_string(tiempo.count() / 1000.0) + "); COMMIT");
-         });
-         while (servidor_postgres::consultar(
-                    base_postgres,
-                    "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
-                    "WHERE c.relname = 'registros' AND l.mode = 'ExclusiveLock' AND l.granted") == "0")
-             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-         return otro;
+     [] {
+         return std::shared_ptr<void>(
+             std::make_shared<SesionRetenida>(base_postgres, "LOCK TABLE registros IN EXCLUSIVE MODE"));
      },
      servidor_postgres::explicar_ausencia},
 };
@@ -975,8 +969,8 @@ TEST_P(Contrato, TellsWhichOrdersWereSetToDeliveredBetweenTwoInstants)
     }
 }
 
-// A write waiting for another program's lock ends when asked to stop, having changed nothing; the lock
-// is held for less than the longest wait, so a write that did not heed the stop would go through.
+// A write waiting for another program's lock ends when asked to stop, having changed nothing; one that did
+// not heed the stop would fail otherwise, once its wait ran out.
 TEST_P(Contrato, AWriteWaitingForALockEndsWhenAskedToStopHavingChangedNothing)
 {
     Registro guardada = orden("Ana");
@@ -1005,7 +999,7 @@ TEST_P(Contrato, AWriteWaitingForALockEndsWhenAskedToStopHavingChangedNothing)
     };
     const auto antes = contenido();
     {
-        const std::jthread otro = GetParam().retener(std::chrono::seconds(4));
+        const std::shared_ptr<void> otro = GetParam().retener();
         for (const Caso& caso : casos) {
             std::stop_source parar;
             const std::jthread pedir([&] {

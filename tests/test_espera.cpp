@@ -2,6 +2,7 @@
 // is cancelled from its box.
 #include "escritorio_prueba.h"
 #include "servidor_postgres.h"
+#include "sesion_retenida.h"
 
 #include "store/almacen.h"
 
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,18 +29,14 @@ protected:
         escritorio->terminar_carga();
     }
 
-    // Another session holds `sql`'s lock for `segundos`, from before this returns.
-    std::jthread retener(const std::string& sql, double segundos)
+    // Lets the other session go after a while, from a thread of its own: the window's loop may be what
+    // is being tested.
+    static std::jthread soltar_en(SesionRetenida& otra_caja, std::chrono::milliseconds tiempo)
     {
-        std::jthread otra_caja([this, sql, segundos] {
-            servidor_postgres::ejecutar_sql(base, "BEGIN; " + sql + "; SELECT pg_sleep(" +
-                                                      std::to_string(segundos) + "); COMMIT");
+        return std::jthread([&otra_caja, tiempo] {
+            std::this_thread::sleep_for(tiempo);
+            otra_caja.soltar();
         });
-        // Asleep, it holds the lock: the statements before the sleep have run.
-        while (servidor_postgres::consultar(base, "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
-                                                  "'PgSleep' AND pid <> pg_backend_pid()") == "0")
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return otra_caja;
     }
 
     QString mensaje() const { return widget<QLabel>("mensaje_label")->text(); }
@@ -53,14 +52,14 @@ TEST_F(Espera, ASaveThatWaitsForAnotherCounterLeavesTheWindowGoingOn)
 {
     elegir_fila(0);
     reparacion_entry->setText(QStringLiteral("Fuente nueva"));
-    auto otra_caja = retener("SELECT * FROM registros FOR UPDATE", 2.5);
+    SesionRetenida otra_caja(base, "SELECT * FROM registros FOR UPDATE");
+    const std::jthread soltar = soltar_en(otra_caja, std::chrono::milliseconds(2500));
     std::atomic<int> latidos = 0;
     QTimer reloj;
     QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
     reloj.start(50);
     boton_guardar->click();
     reloj.stop();
-    otra_caja.join();
     EXPECT_GE(latidos, 20) << "the window's loop stood still while the save waited";
     EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 actualizada"));
     EXPECT_EQ(servidor_postgres::consultar(base, "SELECT reparacion FROM registros WHERE id = 1"),
@@ -71,7 +70,8 @@ TEST_F(Espera, ASaveThatWaitsForAnotherCounterLeavesTheWindowGoingOn)
 // list comes once the lock is gone.
 TEST_F(Espera, AStartWhoseFirstListingWaitsLeavesTheLoopGoing)
 {
-    auto otra_caja = retener("LOCK TABLE registros IN ACCESS EXCLUSIVE MODE", 2.5);
+    SesionRetenida otra_caja(base, "LOCK TABLE registros IN ACCESS EXCLUSIVE MODE");
+    const std::jthread soltar = soltar_en(otra_caja, std::chrono::milliseconds(2500));
     std::atomic<int> latidos = 0;
     QTimer reloj;
     QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
@@ -79,7 +79,6 @@ TEST_F(Espera, AStartWhoseFirstListingWaitsLeavesTheLoopGoing)
     Escritorio otro(base);
     otro.terminar_carga();
     reloj.stop();
-    otra_caja.join();
     EXPECT_GE(latidos, 20) << "the loop stood still while the first listing waited";
     EXPECT_EQ(modelo_de(otro)->rowCount(), 1);
 }
@@ -90,14 +89,13 @@ TEST_F(Espera, ASaveOnAnOrderHeldPastTheWaitSaysWhyAndKeepsTheTyping)
 {
     elegir_fila(0);
     reparacion_entry->setText(QStringLiteral("Fuente nueva"));
-    auto otra_caja = retener("SELECT * FROM registros FOR UPDATE", 7);
+    const SesionRetenida otra_caja(base, "SELECT * FROM registros FOR UPDATE");
     boton_guardar->click();
     EXPECT_EQ(mensaje(),
               QStringLiteral("No se guardó la orden: otro puesto la está guardando en este momento; "
                              "vuelva a intentarlo en unos segundos (lo escrito sigue en el "
                              "formulario)."));
     EXPECT_EQ(reparacion_entry->text(), QStringLiteral("Fuente nueva"));
-    otra_caja.join();
 }
 
 // "Cancelar" on a save that waits for another counter stores nothing, says so, and keeps the typing.
@@ -105,12 +103,12 @@ TEST_F(Espera, CancellingASaveThatWaitsStoresNothingAndKeepsTheTyping)
 {
     elegir_fila(0);
     reparacion_entry->setText(QStringLiteral("Fuente nueva"));
-    auto otra_caja = retener("SELECT * FROM registros FOR UPDATE", 4);
+    std::optional<SesionRetenida> otra_caja(std::in_place, base, "SELECT * FROM registros FOR UPDATE");
     guion.cancelar_progreso();
     boton_guardar->click();
     EXPECT_EQ(mensaje(), QStringLiteral("No se guardó la orden: se canceló la espera."));
     EXPECT_EQ(reparacion_entry->text(), QStringLiteral("Fuente nueva"));
-    otra_caja.join();
+    otra_caja.reset();
     EXPECT_NE(servidor_postgres::consultar(base, "SELECT reparacion FROM registros WHERE id = 1"),
               "Fuente nueva");
 }
@@ -119,12 +117,11 @@ TEST_F(Espera, CancellingASaveThatWaitsStoresNothingAndKeepsTheTyping)
 // says so, instead of the window waiting for the lock.
 TEST_F(Espera, CancellingAListingThatWaitsStopsItAndSaysSo)
 {
-    auto otra_caja = retener("LOCK TABLE registros IN ACCESS EXCLUSIVE MODE", 4);
+    const SesionRetenida otra_caja(base, "LOCK TABLE registros IN ACCESS EXCLUSIVE MODE");
     guion.cancelar_progreso();
     const auto antes = std::chrono::steady_clock::now();
     widget<QPushButton>("ver_todos_button")->click();
     const auto esperado = std::chrono::steady_clock::now() - antes;
     EXPECT_TRUE(mensaje().endsWith(QStringLiteral(": se canceló la espera."))) << mensaje().toStdString();
     EXPECT_LT(esperado, std::chrono::seconds(3)) << "cancelled, it did not wait for the lock";
-    otra_caja.join();
 }
