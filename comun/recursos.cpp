@@ -30,7 +30,7 @@ void establecer_carpeta_programa(const std::filesystem::path& carpeta_programa)
     carpeta_instalada = buscar_carpeta_instalada(carpeta_programa);
 }
 
-std::filesystem::path get_path(std::string_view relativo)
+std::filesystem::path ruta_recurso(std::string_view relativo)
 {
     const std::filesystem::path base =
         carpeta_instalada ? *carpeta_instalada : std::filesystem::current_path();

@@ -19,6 +19,6 @@ void establecer_carpeta_programa(const std::filesystem::path& carpeta_programa);
 
 // Full path of a shipped resource ("imagenes/logo.jpg"): inside the installed resource folder,
 // or else in the current working directory at the time of the call.
-std::filesystem::path get_path(std::string_view relativo);
+std::filesystem::path ruta_recurso(std::string_view relativo);
 
 } // namespace recursos

@@ -127,7 +127,7 @@ void PanelLista::crear_busqueda(QFrame* principal)
     busqueda_entry_->installEventFilter(vigilante);
     // The list's frame moves with the window; the list itself is laid out in it only afterwards.
     tree_frame_->installEventFilter(vigilante);
-    tree_->installEventFilter(vigilante);
+    tabla_->installEventFilter(vigilante);
     colocar_busqueda();
 
     busqueda_pendiente_ = new QTimer(busqueda_entry_);
@@ -151,7 +151,7 @@ void PanelLista::crear_busqueda(QFrame* principal)
 
 void PanelLista::colocar_busqueda()
 {
-    const QRect lista(tree_->mapTo(principal_, QPoint(0, 0)), tree_->size());
+    const QRect lista(tabla_->mapTo(principal_, QPoint(0, 0)), tabla_->size());
     const int alto = busqueda_entry_->sizeHint().height();
     const int arriba = lista.top() - alto - 1;
     busqueda_entry_->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
@@ -176,7 +176,7 @@ void PanelLista::aplicar_busqueda()
     if (const auto fila = fila_elegida())
         llevar_a_la_vista(*fila);
     else
-        tree_->scrollToTop();
+        tabla_->scrollToTop();
 }
 
 void PanelLista::elegir_encontrada()
@@ -192,8 +192,8 @@ void PanelLista::elegir_encontrada()
     if (!fila)
         return;
     const QModelIndex indice = modelo_->index(*fila, 0);
-    tree_->selectionModel()->setCurrentIndex(indice,
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tabla_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
     llevar_a_la_vista(*fila);
     // The next scan or word replaces this one.
     busqueda_entry_->selectAll();

@@ -48,7 +48,7 @@ private:
 QImage leer_logo()
 {
     try {
-        return cargar_imagen_escalada(recursos::get_path(recursos::ruta_logo), 40, 40);
+        return cargar_imagen_escalada(recursos::ruta_recurso(recursos::ruta_logo), 40, 40);
     } catch (const std::exception& error) {
         throw Fallo(Causa::imagen, error.what());
     }
@@ -59,7 +59,7 @@ ImagenesIniciales leer_imagenes_iniciales()
     ImagenesIniciales imagenes;
     imagenes.logo = leer_logo();
     try {
-        imagenes.fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), tamano_inicial.width(),
+        imagenes.fondo = cargar_imagen_escalada(recursos::ruta_recurso(ruta_fondo), tamano_inicial.width(),
                                                 tamano_inicial.height());
     } catch (...) {
         imagenes.error_fondo = std::current_exception();
@@ -103,7 +103,8 @@ void ImagenesVentana::cargar_fondo()
             std::rethrow_exception(inicial->error_fondo);
         fondo = std::move(inicial->fondo);
     } else {
-        fondo = cargar_imagen_escalada(recursos::get_path(ruta_fondo), ventana_->width(), ventana_->height());
+        fondo =
+            cargar_imagen_escalada(recursos::ruta_recurso(ruta_fondo), ventana_->width(), ventana_->height());
     }
     // Moved, the pixels become the pixmap's without a second copy of the window's size.
     fondo_->setPixmap(QPixmap::fromImage(std::move(fondo)));

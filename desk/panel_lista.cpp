@@ -84,7 +84,7 @@ PanelLista::PanelLista(const Marcos& marcos, store::Almacen& almacen, Guardia gu
     total_entry_->setFocusPolicy(Qt::NoFocus);
     botones_busqueda_[0]->setToolTip(QStringLiteral("Buscar por cliente"));
     // A screen reader names the list and the total as the window shows them.
-    tree_->setAccessibleName(QStringLiteral("Órdenes de trabajo"));
+    tabla_->setAccessibleName(QStringLiteral("Órdenes de trabajo"));
     total_entry_->setAccessibleName(QStringLiteral("Total"));
 }
 
@@ -96,11 +96,11 @@ PanelLista::~PanelLista()
 
 void PanelLista::al_cambiar_eleccion(std::function<void()> avisar)
 {
-    QItemSelectionModel* eleccion = tree_->selectionModel();
-    QObject::connect(eleccion, &QItemSelectionModel::selectionChanged, tree_, avisar);
+    QItemSelectionModel* eleccion = tabla_->selectionModel();
+    QObject::connect(eleccion, &QItemSelectionModel::selectionChanged, tabla_, avisar);
     // Moving among several chosen rows changes which one is meant without changing the choice; any
     // other move of the current row (the list taking the focus, say) means nothing.
-    QObject::connect(eleccion, &QItemSelectionModel::currentChanged, tree_,
+    QObject::connect(eleccion, &QItemSelectionModel::currentChanged, tabla_,
                      [eleccion, avisar = std::move(avisar)](const QModelIndex& actual) {
                          if (actual.isValid() && eleccion->isRowSelected(actual.row()) &&
                              varias_filas(eleccion->selection()))
@@ -126,30 +126,30 @@ store::Leida PanelLista::leida(int fila) const
 
 void PanelLista::limpiar_eleccion()
 {
-    tree_->selectionModel()->clearSelection();
+    tabla_->selectionModel()->clearSelection();
 }
 
 bool PanelLista::restaurar_eleccion(std::optional<std::int64_t> id)
 {
-    const QSignalBlocker sin_aviso(tree_->selectionModel());
-    tree_->selectionModel()->clearSelection();
+    const QSignalBlocker sin_aviso(tabla_->selectionModel());
+    tabla_->selectionModel()->clearSelection();
     bool listada = false;
     if (id)
         if (const auto fila = modelo_->fila_de_id(*id)) {
             listada = true;
             const QModelIndex indice = modelo_->index(*fila, 0);
-            tree_->selectionModel()->select(indice,
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            tree_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+            tabla_->selectionModel()->select(indice,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tabla_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
             llevar_a_la_vista(*fila);
         }
-    tree_->viewport()->update();
+    tabla_->viewport()->update();
     return listada;
 }
 
 std::vector<QWidget*> PanelLista::orden_tabulacion() const
 {
-    std::vector<QWidget*> orden{tree_};
+    std::vector<QWidget*> orden{tabla_};
     orden.insert(orden.end(), botones_busqueda_.begin(), botones_busqueda_.end());
     orden.push_back(busqueda_entry_);
     return orden;
@@ -203,25 +203,25 @@ void PanelLista::crear_lista(QFrame* principal)
     rejilla_de(principal)->addWidget(tree_frame_, 1, 0, 1, 5, Qt::AlignCenter);
 
     modelo_ = new ModeloRegistros(tree_frame_);
-    // A table view drawn as a list: a tree_ view keeps an item of its own for every row, 40 bytes
+    // A table view drawn as a list: a tabla_ view keeps an item of its own for every row, 40 bytes
     // each, which at a million orders outweighs everything else the list holds.
-    tree_ = new QTableView(tree_frame_);
-    tree_->setObjectName(QStringLiteral("tree"));
-    tree_->setModel(modelo_);
-    tree_->setShowGrid(false);
-    tree_->setWordWrap(false);
-    tree_->setCornerButtonEnabled(false);
-    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla_ = new QTableView(tree_frame_);
+    tabla_->setObjectName(QStringLiteral("tree"));
+    tabla_->setModel(modelo_);
+    tabla_->setShowGrid(false);
+    tabla_->setWordWrap(false);
+    tabla_->setCornerButtonEnabled(false);
+    tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabla_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows are chosen whole, so Tab leaves the list instead of walking its cells one by one.
-    tree_->setTabKeyNavigation(false);
-    tree_->setItemDelegate(new DelegadoFila(tree_));
-    QHeaderView* filas = tree_->verticalHeader();
+    tabla_->setTabKeyNavigation(false);
+    tabla_->setItemDelegate(new DelegadoFila(tabla_));
+    QHeaderView* filas = tabla_->verticalHeader();
     filas->hide();
     filas->setSectionResizeMode(QHeaderView::Fixed);
-    filas->setDefaultSectionSize(tree_->fontMetrics().height() + 4);
-    QHeaderView* encabezado = tree_->horizontalHeader();
+    filas->setDefaultSectionSize(tabla_->fontMetrics().height() + 4);
+    QHeaderView* encabezado = tabla_->horizontalHeader();
     encabezado->setSectionsMovable(false);
     encabezado->setHighlightSections(false);
     encabezado->setStretchLastSection(false);
@@ -229,16 +229,16 @@ void PanelLista::crear_lista(QFrame* principal)
     encabezado->setMinimumSectionSize(20);
     for (int columna = 0; columna < store::columnas_registro; ++columna) {
         encabezado->setSectionResizeMode(columna, QHeaderView::Interactive);
-        tree_->setColumnWidth(columna, 100);
+        tabla_->setColumnWidth(columna, 100);
     }
     // A click on a heading sorts by it, a second one the other way round, a third one returns to the
     // store's order; so does every reload.
     encabezado->setSortIndicatorClearable(true);
     encabezado->setSortIndicator(-1, Qt::AscendingOrder);
-    tree_->setSortingEnabled(true);
+    tabla_->setSortingEnabled(true);
     // The view would sort unguarded; the sort runs as an action instead, like every other one.
-    QObject::disconnect(encabezado, &QHeaderView::sortIndicatorChanged, tree_, nullptr);
-    QObject::connect(encabezado, &QHeaderView::sortIndicatorChanged, tree_,
+    QObject::disconnect(encabezado, &QHeaderView::sortIndicatorChanged, tabla_, nullptr);
+    QObject::connect(encabezado, &QHeaderView::sortIndicatorChanged, tabla_,
                      [this](int columna, Qt::SortOrder orden) {
                          guardia_("ordenar", QStringLiteral("No se ordenó la lista"), [&] {
                              modelo_->sort(columna, orden);
@@ -246,22 +246,22 @@ void PanelLista::crear_lista(QFrame* principal)
                                  llevar_a_la_vista(*fila);
                          });
                      });
-    tree_->setFixedWidth(100 * store::columnas_registro + 2 * tree_->frameWidth() +
-                         tree_->verticalScrollBar()->sizeHint().width());
-    new AjusteLista(principal->window(), tree_,
+    tabla_->setFixedWidth(100 * store::columnas_registro + 2 * tabla_->frameWidth() +
+                          tabla_->verticalScrollBar()->sizeHint().width());
+    new AjusteLista(principal->window(), tabla_,
                     {store::Nombre, store::Producto, store::Marca, store::Falla, store::Reparacion});
     // While following the end, the list stays scrolled to its last row as rows arrive and the view
     // lays them out; scrolling away from it stops that.
-    QScrollBar* barra = tree_->verticalScrollBar();
-    QObject::connect(barra, &QScrollBar::rangeChanged, tree_, [this, barra](int, int maximo) {
+    QScrollBar* barra = tabla_->verticalScrollBar();
+    QObject::connect(barra, &QScrollBar::rangeChanged, tabla_, [this, barra](int, int maximo) {
         if (seguir_final_)
             barra->setValue(maximo);
     });
-    QObject::connect(barra, &QScrollBar::valueChanged, tree_, [this, barra](int valor) {
+    QObject::connect(barra, &QScrollBar::valueChanged, tabla_, [this, barra](int valor) {
         if (valor != barra->maximum())
             seguir_final_ = false;
     });
-    marco->addWidget(tree_, 0, 0);
+    marco->addWidget(tabla_, 0, 0);
 }
 
 void PanelLista::mostrar_orden(std::int64_t id)
@@ -274,8 +274,8 @@ void PanelLista::llevar_a_la_vista(int fila, QAbstractItemView::ScrollHint donde
 {
     // Rows listed afresh are laid out only at the view's next turn; a scroll worked out before that
     // stops where the old rows ended, and leaves a row at the end half in sight.
-    tree_->doItemsLayout();
-    tree_->scrollTo(modelo_->index(fila, 0), donde);
+    tabla_->doItemsLayout();
+    tabla_->scrollTo(modelo_->index(fila, 0), donde);
 }
 
 void PanelLista::cargar(const store::Filtro& filtro)
@@ -292,8 +292,8 @@ void PanelLista::cargar(const store::Filtro& filtro)
     modelo_->vaciar();
     {
         // Emptied, the list is in the store's order already; only the heading's arrow is left to clear.
-        const QSignalBlocker sin_avisos(tree_->horizontalHeader());
-        tree_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        const QSignalBlocker sin_avisos(tabla_->horizontalHeader());
+        tabla_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     filtro_ = filtro;
     total_sql_ = leer(filtro, true);
@@ -336,7 +336,7 @@ void PanelLista::refrescar_aparte(AlLeer al_leer)
     }
     // The last read's store again, if any: a server's connection is then not made afresh each time.
     refresco_ = std::make_unique<CargaInicial>(
-        almacen_aparte_ ? std::move(almacen_aparte_) : almacen_.abrir_para_hilo(), tree_,
+        almacen_aparte_ ? std::move(almacen_aparte_) : almacen_.abrir_para_hilo(), tabla_,
         [this, vuelta = ++vuelta_refresco_] {
             if (vuelta == vuelta_refresco_)
                 entregar_refresco();
@@ -351,7 +351,7 @@ void PanelLista::entregar_refresco()
         return;
     // A box waiting for an answer, or a menu open: the list must not change under it.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || espera::en_curso()) {
-        QTimer::singleShot(espera_ocupada_ms, tree_, [this, vuelta = vuelta_refresco_] {
+        QTimer::singleShot(espera_ocupada_ms, tabla_, [this, vuelta = vuelta_refresco_] {
             if (vuelta == vuelta_refresco_)
                 entregar_refresco();
         });
@@ -382,10 +382,10 @@ void PanelLista::abandonar_refresco()
 void PanelLista::rehacer(const std::function<store::Valor()>& listar)
 {
     const std::optional<std::int64_t> elegido = id_elegido();
-    QHeaderView* encabezado = tree_->horizontalHeader();
+    QHeaderView* encabezado = tabla_->horizontalHeader();
     const int columna = encabezado->sortIndicatorSection();
     const Qt::SortOrder sentido = encabezado->sortIndicatorOrder();
-    const QModelIndex arriba = tree_->indexAt(QPoint(0, 0));
+    const QModelIndex arriba = tabla_->indexAt(QPoint(0, 0));
     const std::optional<std::int64_t> id_arriba =
         arriba.isValid() ? std::optional(modelo_->id(arriba.row())) : std::nullopt;
     const bool al_final = seguir_final_;
@@ -413,7 +413,7 @@ void PanelLista::decir_sin_conexion()
 
 void PanelLista::comenzar_carga(std::unique_ptr<store::Almacen> almacen, std::function<void()> al_terminar)
 {
-    carga_ = std::make_unique<CargaInicial>(std::move(almacen), tree_, std::move(al_terminar));
+    carga_ = std::make_unique<CargaInicial>(std::move(almacen), tabla_, std::move(al_terminar));
 }
 
 void PanelLista::mostrar_primeras()
@@ -442,7 +442,7 @@ void PanelLista::mostrar_primeras()
     cantidad_label_->setText(QStringLiteral("Cargando órdenes…"));
     total_entry_->clear();
     // The rest is read once the window has had its first turn of the event loop.
-    QTimer::singleShot(0, tree_, [this] {
+    QTimer::singleShot(0, tabla_, [this] {
         if (carga_)
             carga_->continuar();
     });
@@ -451,7 +451,7 @@ void PanelLista::mostrar_primeras()
 void PanelLista::seguir_final()
 {
     seguir_final_ = true;
-    tree_->scrollToBottom();
+    tabla_->scrollToBottom();
 }
 
 void PanelLista::tomar_carga(const std::function<void()>& tomar, bool lista)
@@ -512,7 +512,7 @@ void PanelLista::escribir_total(const store::Valor& suma)
 
 std::optional<int> PanelLista::fila_elegida() const
 {
-    const QItemSelectionModel* eleccion = tree_->selectionModel();
+    const QItemSelectionModel* eleccion = tabla_->selectionModel();
     // The row last clicked or moved to, when it is among the chosen: the form shows that one, so
     // Ctrl+A or a ctrl-click keeps it the one every action concerns.
     const QModelIndex actual = eleccion->currentIndex();
@@ -539,7 +539,7 @@ std::vector<int> PanelLista::filas_elegidas() const
 {
     // By ranges rather than row by row: Ctrl+A over a million rows is one range.
     std::vector<int> filas;
-    for (const QItemSelectionRange& tramo : tree_->selectionModel()->selection())
+    for (const QItemSelectionRange& tramo : tabla_->selectionModel()->selection())
         for (int fila = tramo.top(); fila <= tramo.bottom(); ++fila)
             filas.push_back(fila);
     std::sort(filas.begin(), filas.end());

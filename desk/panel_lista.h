@@ -103,7 +103,7 @@ public:
     std::vector<QWidget*> orden_tabulacion() const;
     // How many orders the last listing read, before the search field narrows them.
     int cantidad_listada() const;
-    QTableView* lista() const { return tree_; }
+    QTableView* lista() const { return tabla_; }
 
 private:
     // Runs `tomar`, which takes from the first listing's thread, aside unless the listing has it `lista`.
@@ -134,7 +134,7 @@ private:
     std::function<void(const Busqueda&)> al_buscar_;
     QFrame* principal_ = nullptr;
     QFrame* tree_frame_ = nullptr;
-    QTableView* tree_ = nullptr;
+    QTableView* tabla_ = nullptr;
     ModeloRegistros* modelo_ = nullptr;
     QLabel* total_label_ = nullptr;
     QLineEdit* total_entry_ = nullptr;

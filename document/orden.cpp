@@ -11,8 +11,6 @@
 
 #include <iostream>
 
-const std::vector<std::string> condiciones = {"linea uno de condición", "esta es la linea 2", "linea tres"};
-
 namespace {
 
 constexpr double alto_fila = 5;

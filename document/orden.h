@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// The sample terms, printed under every order until the workshop gives its own.
-extern const std::vector<std::string> condiciones;
-
 // The name an order's sheet is published under, "orden_<id>.pdf"; the desk tells the user this name.
 std::string nombre_archivo_orden(std::int64_t id);
 

@@ -17,7 +17,7 @@ PDF::PDF(const DatosTaller& taller) : nombre_(taller.nombre)
 
 void PDF::header()
 {
-    imagen(recursos::get_path(recursos::ruta_logo), 10, 10, 22);
+    imagen(recursos::ruta_recurso(recursos::ruta_logo), 10, 10, 22);
     establecer_fuente("Courier", "B", 22);
     celda(0, 10, nombre_, 0, 1, "C");
     establecer_fuente("Courier", "", 10);

@@ -4,7 +4,6 @@
 
 #include "archivo_ini.h"
 #include "escritor_pdf.h"
-#include "orden.h"
 #include "texto_pdf.h"
 
 #include "store/almacen.h"
@@ -20,7 +19,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -31,6 +32,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* nombre_de_ejemplo = "Nombre de la Empresa";
+// Printed under every order until the workshop gives its own terms.
+const std::vector<std::string> condiciones_de_ejemplo = {"linea uno de condición", "esta es la linea 2",
+                                                         "linea tres"};
 constexpr const char* nombre_archivo = "taller.ini";
 constexpr std::string_view marca_utf8 = "\xEF\xBB\xBF";
 
@@ -233,7 +237,7 @@ bool sin_permiso_de_escritura(const fs::path& archivo, const fs::file_status& es
 
 DatosTaller datos_de_ejemplo()
 {
-    return {nombre_de_ejemplo, {}, condiciones};
+    return {nombre_de_ejemplo, {}, condiciones_de_ejemplo};
 }
 
 fs::path ruta_datos_taller(const fs::path& archivo_datos)

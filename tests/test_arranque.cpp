@@ -147,13 +147,13 @@ TEST(Recursos, BuildTreeResolvesAgainstTheWorkingDirectoryAndInstalledAgainstIts
 
     recursos::establecer_carpeta_programa(raiz / "build" / "bin");
     std::filesystem::current_path(raiz / "otro");
-    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"), raiz / "otro" / "imagenes" / "logo.jpg");
+    EXPECT_EQ(recursos::ruta_recurso("imagenes/logo.jpg"), raiz / "otro" / "imagenes" / "logo.jpg");
 
     recursos::establecer_carpeta_programa(raiz / "prefijo" / "bin");
-    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"),
+    EXPECT_EQ(recursos::ruta_recurso("imagenes/logo.jpg"),
               raiz / "prefijo" / "share" / "bruvela" / "imagenes" / "logo.jpg");
     std::filesystem::current_path(raiz);
-    EXPECT_EQ(recursos::get_path("imagenes/logo.jpg"),
+    EXPECT_EQ(recursos::ruta_recurso("imagenes/logo.jpg"),
               raiz / "prefijo" / "share" / "bruvela" / "imagenes" / "logo.jpg");
 
     recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
