@@ -132,8 +132,9 @@ void copiar_pasos(sqlite3_backup* copia, sqlite3* destino, const fs::path& archi
 {
     int restantes_antes = -1;
     int reinicios = 0;
-    const auto limite_ocupada =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(espera_ocupada_ms);
+    // Another program's writes are waited for as any action waits for them: so long at a time, however
+    // long the whole copy takes.
+    std::optional<std::chrono::steady_clock::time_point> ocupada_desde;
     for (;;) {
         if (parar.stop_requested())
             throw LecturaInterrumpida();
@@ -144,11 +145,15 @@ void copiar_pasos(sqlite3_backup* copia, sqlite3* destino, const fs::path& archi
             return;
         }
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-            if (std::chrono::steady_clock::now() > limite_ocupada)
+            const auto ahora = std::chrono::steady_clock::now();
+            if (!ocupada_desde)
+                ocupada_desde = ahora;
+            else if (ahora - *ocupada_desde > std::chrono::milliseconds(espera_ocupada_ms))
                 fallar(rc, nullptr, archivo);
             std::this_thread::sleep_for(20ms);
             continue;
         }
+        ocupada_desde.reset();
         if (rc != SQLITE_OK)
             fallar(rc, destino, archivo);
         const int restantes = sqlite3_backup_remaining(copia);
