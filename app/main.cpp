@@ -38,6 +38,10 @@ int main(int argc, char* argv[])
         std::cerr << "bruvela: " << error.what() << std::endl;
         return 2;
     }
+    if (opciones.ayuda) {
+        std::cout << texto_ayuda() << std::flush;
+        return 0;
+    }
     // The menu entry starts the program so; from a terminal it works in the current directory.
     const bool desde_menu = opciones.documentos;
     try {

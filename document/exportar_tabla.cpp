@@ -1,5 +1,7 @@
 #include "exportar_tabla.h"
 
+#include "store/resumen.h"
+
 #include <utility>
 
 namespace exportar {
@@ -14,28 +16,11 @@ std::unique_ptr<EscritorTabla> crear_escritor(Formato formato, const std::filesy
 
 std::optional<Fecha> leer_fecha(std::string_view texto)
 {
-    if (texto.size() != 10 || texto[4] != '-' || texto[7] != '-')
+    const std::optional<Fecha> fecha = store::leer_fecha(texto);
+    // The calendar has no year 0.
+    if (!fecha || fecha->year() < std::chrono::year(1))
         return std::nullopt;
-    const auto numero = [&](std::size_t desde, std::size_t cifras) -> std::optional<int> {
-        int valor = 0;
-        for (std::size_t i = desde; i < desde + cifras; ++i) {
-            if (texto[i] < '0' || texto[i] > '9')
-                return std::nullopt;
-            valor = valor * 10 + (texto[i] - '0');
-        }
-        return valor;
-    };
-    const auto anio = numero(0, 4);
-    const auto mes = numero(5, 2);
-    const auto dia = numero(8, 2);
-    if (!anio || !mes || !dia || *anio < 1 || *mes < 1 || *mes > 12 || *dia < 1)
-        return std::nullopt;
-    const bool bisiesto = (*anio % 4 == 0 && *anio % 100 != 0) || *anio % 400 == 0;
-    constexpr int dias_mes[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int dias = dias_mes[*mes - 1] + (*mes == 2 && bisiesto ? 1 : 0);
-    if (*dia > dias)
-        return std::nullopt;
-    return Fecha{*anio, *mes, *dia};
+    return fecha;
 }
 
 void agregar_utf8_valido(std::string& salida, std::string_view texto)

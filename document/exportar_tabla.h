@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,11 +61,7 @@ inline constexpr std::size_t filas_maximas_xlsx = 1'048'576 - 2;
 // What a cell of a workbook holds at most, in UTF-16 units; a longer text is cut there.
 inline constexpr std::size_t letras_maximas_celda = 32'767;
 
-struct Fecha {
-    int anio;
-    int mes;
-    int dia;
-};
+using Fecha = std::chrono::year_month_day;
 // A real date written yyyy-mm-dd, as the form takes it; none for anything else.
 std::optional<Fecha> leer_fecha(std::string_view texto);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace exportar {
@@ -130,17 +131,11 @@ void agregar_texto_celda(std::string& xml, std::string_view texto)
 
 std::int64_t serie_excel(const Fecha& fecha)
 {
-    // Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
-    const auto dias_civiles = [](std::int64_t anio, std::int64_t mes, std::int64_t dia) {
-        anio -= mes <= 2;
-        const std::int64_t era = (anio >= 0 ? anio : anio - 399) / 400;
-        const std::int64_t del_era = anio - era * 400;
-        const std::int64_t del_anio = (153 * (mes + (mes > 2 ? -3 : 9)) + 2) / 5 + dia - 1;
-        const std::int64_t del_ciclo = del_era * 365 + del_era / 4 - del_era / 100 + del_anio;
-        return era * 146097 + del_ciclo - 719468;
-    };
-    const std::int64_t serie = dias_civiles(fecha.anio, fecha.mes, fecha.dia) - dias_civiles(1899, 12, 30);
-    return serie < 61 ? serie - 1 : serie;
+    using namespace std::chrono;
+    const sys_days dia(fecha);
+    const sys_days origen = dia < sys_days(1900y / March / 1d) ? sys_days(1899y / December / 31d)
+                                                               : sys_days(1899y / December / 30d);
+    return (dia - origen).count();
 }
 
 HojaXlsx::HojaXlsx(const std::vector<Columna>& columnas)
@@ -237,7 +232,8 @@ void HojaXlsx::agregar_fila(std::span<const Valor> fila)
         }
         case Valor::Tipo::texto:
             if (c < fechas_.size() && fechas_[c])
-                if (const auto fecha = leer_fecha(valor.texto); fecha && fecha->anio >= 1900) {
+                if (const auto fecha = leer_fecha(valor.texto);
+                    fecha && fecha->year() >= std::chrono::year(1900)) {
                     empezar_celda(c, EstiloCelda::fecha, false);
                     char cifras[largo_numero];
                     xml_ += "<v>";

@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -87,6 +88,17 @@ ServidorEnCampos campos_de(const std::string& ajuste)
     return {valor("host"), 5432, valor("dbname"), valor("user")};
 }
 
+// The program itself, started without a screen from the current directory.
+void arrancar_programa(QProcess& programa, const QStringList& argumentos)
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Qt's own warning about a missing one would be a second line on stderr.
+    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::currentPath());
+    programa.setProcessEnvironment(entorno);
+    programa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bruvela"), argumentos);
+}
+
 } // namespace
 
 TEST(LineaDeOrdenes, TheOptionsAreReadWithTheirValues)
@@ -123,6 +135,25 @@ TEST(LineaDeOrdenes, TheOptionsAreReadWithTheirValues)
          {},
          "--copiar-a pide una conexión o un archivo"},
         {"--base twice is refused", {"--base", "a.db", "--base=b.db"}, {}, "--base se dio más de una vez"},
+        {"a mistyped option is refused as typed, not read as no option at all",
+         {"--bse", "host=servidor dbname=taller"},
+         {},
+         "opción desconocida: --bse (las opciones son --base, --copiar-a, --documentos y --help)"},
+        {"an argument that is no option is refused",
+         {"host=servidor"},
+         {},
+         "argumento inesperado: host=servidor (las opciones son --base, --copiar-a, --documentos y --help)"},
+        {"a value after a switch is refused", {"--documentos=sí"}, {}, "--documentos no lleva valor"},
+        {"--help asks for the help and ends nothing itself",
+         {"--help"},
+         {std::nullopt, std::nullopt, false, true},
+         nullptr},
+        {"-h is --help", {"-h"}, {std::nullopt, std::nullopt, false, true}, nullptr},
+        {"Qt's options that Qt left, with their values, are let through",
+         {"-platform", "offscreen", "-display", ":0", "-reverse", "-qwindowgeometry=800x600", "--base",
+          "a.db"},
+         {"a.db", std::nullopt, false},
+         nullptr},
     };
     for (const Caso& caso : casos) {
         const QStringList argumentos = QStringList{QStringLiteral("bruvela")} + caso.argumentos;
@@ -132,6 +163,48 @@ TEST(LineaDeOrdenes, TheOptionsAreReadWithTheirValues)
         } catch (const OpcionInvalida& error) {
             EXPECT_STREQ(error.what(), caso.error ? caso.error : "") << caso.descripcion;
         }
+    }
+}
+
+// As a user runs it: the help, or a line that is refused, ends the program at once, with no window and
+// nothing opened.
+TEST(LineaDeOrdenes, TheHelpOrARefusedLineEndsTheProgramWithoutAWindow)
+{
+    struct Caso {
+        const char* descripcion;
+        QStringList argumentos;
+        int salida;
+        const char* dicho;
+    };
+    const Caso casos[] = {
+        {"--help prints the usage on standard output", {"--help"}, 0, "Uso: bruvela [opciones]\n"},
+        {"a mistyped option is one line on standard error",
+         {"--bse", "host=servidor"},
+         2,
+         "bruvela: opción desconocida: --bse (las opciones son --base, --copiar-a, --documentos y --help)\n"},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal carpeta;
+        // A folder it could open its window in, which would keep it running.
+        copiar_imagenes();
+        QProcess programa;
+        arrancar_programa(programa, caso.argumentos);
+        if (!programa.waitForFinished(30000)) {
+            ADD_FAILURE() << caso.descripcion << ": the program kept running";
+            programa.kill();
+            programa.waitForFinished();
+            continue;
+        }
+        EXPECT_EQ(programa.exitCode(), caso.salida) << caso.descripcion;
+        const QString salida = QString::fromUtf8(programa.readAllStandardOutput());
+        const QString errores = QString::fromUtf8(programa.readAllStandardError());
+        if (caso.salida == 0) {
+            EXPECT_TRUE(salida.startsWith(QString::fromUtf8(caso.dicho))) << salida.toStdString();
+            EXPECT_EQ(errores, QString()) << caso.descripcion;
+        } else {
+            EXPECT_EQ(errores, QString::fromUtf8(caso.dicho)) << caso.descripcion;
+        }
+        EXPECT_FALSE(std::filesystem::exists("midata.db")) << caso.descripcion;
     }
 }
 
@@ -449,15 +522,7 @@ TEST(CopiarA, TheCommandEndsWithZeroOnlyWhenEverythingIsOnTheServer)
         }
         const std::string antes = leer_bytes("midata.db");
         QProcess programa;
-        programa.setProcessEnvironment([] {
-            QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-            entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            // Qt's own warning about a missing one would be a second line on stderr.
-            entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::currentPath());
-            return entorno;
-        }());
-        programa.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bruvela"),
-                       {QStringLiteral("--copiar-a"), QString::fromStdString(destino)});
+        arrancar_programa(programa, {QStringLiteral("--copiar-a"), QString::fromStdString(destino)});
         ASSERT_TRUE(programa.waitForFinished(60000)) << caso.descripcion;
         EXPECT_EQ(programa.exitCode(), caso.salida) << caso.descripcion;
         const QString dicho = QString::fromUtf8(caso.salida == 0 ? programa.readAllStandardOutput()

@@ -227,6 +227,10 @@ TEST_F(Exportar, CadaValorSaleConSuTipoEnElLibroYComoLoLeeUnaHojaEspanolaEnElCsv
          "1899-12-31"},
         {"a leap day is a date", "'Ana'", "'2024-02-29'", "1", store::Fecha, "fecha:2024-02-29",
          "2024-02-29"},
+        {"the 29 February 1900 Excel counts never was, and stays text", "'Ana'", "'1900-02-29'", "1",
+         store::Fecha, "str:1900-02-29", "1900-02-29"},
+        {"the last day a workbook holds is a date", "'Ana'", "'9999-12-31'", "1", store::Fecha,
+         "fecha:9999-12-31", "9999-12-31"},
     };
     for (const CasoValor& caso : casos)
         guardar_orden_sql(caso.nombre, caso.fecha, caso.monto);
