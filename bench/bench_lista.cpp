@@ -311,7 +311,7 @@ void registrar()
         benchmark::RegisterBenchmark(t.nombre, medir_tecla, t)->Unit(benchmark::kMillisecond)->Iterations(5);
     for (const Pegado& p : pegados)
         benchmark::RegisterBenchmark(p.nombre, medir_pegado, p)->Unit(benchmark::kMillisecond)->Iterations(5);
-    // The workbook deflates on threads of its own: its CPU time counts them all, not the caller's alone.
+    // CPU time counts every thread of the process, as the reload's does.
     for (const Exportacion& e : exportaciones)
         benchmark::RegisterBenchmark(e.nombre, medir_exportacion, e)
             ->Unit(benchmark::kMillisecond)

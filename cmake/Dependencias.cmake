@@ -7,6 +7,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(ZIMG REQUIRED IMPORTED_TARGET zimg)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 
 # libharu ships neither a CMake package nor a pkg-config file.
 find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)

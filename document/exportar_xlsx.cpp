@@ -6,10 +6,8 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <ctime>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 // The workbook: one sheet, "Órdenes", written straight into its zip container as the rows come, so
@@ -121,21 +119,11 @@ constexpr const char* estilos =
     R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
     R"(</styleSheet>)";
 
-// Deflate, most of a workbook's time, goes on as many threads as the machine has, while the caller's
-// thread makes the sheet's XML and writes.
-EscritorZip::Opciones opciones_zip()
-{
-    EscritorZip::Opciones opciones;
-    opciones.hilos = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    return opciones;
-}
-
 class EscritorXlsx : public EscritorTabla {
 public:
     EscritorXlsx(const std::filesystem::path& destino, const std::vector<Columna>& columnas)
         : escritura_(destino),
-          zip_([this](const void* datos, std::size_t largo) { escritura_.escribir(datos, largo); },
-               opciones_zip()),
+          zip_([this](const void* datos, std::size_t largo) { escritura_.escribir(datos, largo); }),
           hoja_(columnas)
     {
         zip_.agregar_parte("[Content_Types].xml", tipos_contenido);

@@ -54,8 +54,7 @@ EscritorZip::EscritorZip(Salida salida) : EscritorZip(std::move(salida), Opcione
 
 EscritorZip::EscritorZip(Salida salida, Opciones opciones)
     : salida_(std::move(salida)), opciones_(opciones),
-      deflate_([this](const void* datos, std::size_t largo) { volcar_comprimido(datos, largo); },
-               opciones_.nivel, opciones_.hilos)
+      deflate_([this](const void* datos, std::size_t largo) { volcar_comprimido(datos, largo); })
 {}
 
 void EscritorZip::volcar(const void* datos, std::size_t largo)
@@ -113,7 +112,7 @@ void EscritorZip::agregar_parte(std::string nombre, std::string_view datos)
 
 void EscritorZip::cerrar_parte()
 {
-    const DeflateBloques::Resumen resumen = deflate_.terminar();
+    const DeflateIsal::Resumen resumen = deflate_.terminar();
     parte_abierta_ = false;
     Parte& parte = partes_.back();
     parte.crc = resumen.crc;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deflate_bloques.h"
+#include "deflate_isal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +20,9 @@ public:
     using Salida = std::function<void(const void* datos, std::size_t largo)>;
 
     struct Opciones {
-        int nivel = 1; // zlib's, from 1 (fastest) to 9 (smallest)
         // A size or an offset from this figure on goes in ZIP64 records. Lower than the classic
         // fields' own limit only to try those records on a small archive.
         std::uint64_t limite_zip64 = 0xFFFF'FFFF;
-        // Threads that deflate a part's blocks side by side; with none, the caller's thread does.
-        unsigned hilos = 0;
     };
 
     explicit EscritorZip(Salida salida);
@@ -57,7 +54,7 @@ private:
     Salida salida_;
     Opciones opciones_;
     std::vector<Parte> partes_;
-    DeflateBloques deflate_;
+    DeflateIsal deflate_;
     bool parte_abierta_ = false;
     bool terminado_ = false;
     std::uint64_t escritos_ = 0;

@@ -78,7 +78,6 @@ std::vector<Parte> partes_de_prueba()
 struct CasoZip {
     const char* caso;
     std::uint64_t limite_zip64;
-    unsigned hilos;
 };
 
 void PrintTo(const CasoZip& caso, std::ostream* salida)
@@ -99,7 +98,6 @@ TEST_P(Zip, PythonLeeCadaParteEnteraConSuCrcYSusRegistros)
         std::ofstream archivo("prueba.zip", std::ios::binary);
         EscritorZip::Opciones opciones;
         opciones.limite_zip64 = caso.limite_zip64;
-        opciones.hilos = caso.hilos;
         EscritorZip zip(
             [&](const void* datos, std::size_t largo) {
                 archivo.write(static_cast<const char*>(datos), static_cast<std::streamsize>(largo));
@@ -142,12 +140,10 @@ TEST_P(Zip, PythonLeeCadaParteEnteraConSuCrcYSusRegistros)
     EXPECT_EQ(bytes.find(std::string("PK\x06\x07", 4)) != std::string::npos, zip64);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, Zip,
-    testing::Values(CasoZip{"un_zip_corriente_no_lleva_registros_zip64", 0xFFFF'FFFF, 0},
-                    CasoZip{"los_bloques_comprimidos_en_hilos_forman_un_solo_flujo", 0xFFFF'FFFF, 2},
-                    CasoZip{"cada_tamano_y_desplazamiento_pasado_el_limite_va_en_zip64", 0, 0},
-                    CasoZip{"zip64_y_bloques_en_hilos_a_la_vez", 0, 3}),
-    [](const auto& fila) { return std::string(fila.param.caso); });
+INSTANTIATE_TEST_SUITE_P(Casos, Zip,
+                         testing::Values(CasoZip{"un_zip_corriente_no_lleva_registros_zip64", 0xFFFF'FFFF},
+                                         CasoZip{"cada_tamano_y_desplazamiento_pasado_el_limite_va_en_zip64",
+                                                 0}),
+                         [](const auto& fila) { return std::string(fila.param.caso); });
 
 } // namespace
