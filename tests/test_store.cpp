@@ -2,6 +2,7 @@
 #include "directorio_temporal.h"
 
 #include "comun/fallo.h"
+#include "store/ajuste.h"
 #include "store/almacen.h"
 #include "store/numeros.h"
 #include "store/sqlite/conexion.h"
@@ -239,4 +240,46 @@ TEST_F(Store, AnActionNeverCreatesAMissingFile)
     EXPECT_EQ(causa_de([&] { almacen->comprobar_tabla(); }), Causa::falta_base);
     EXPECT_FALSE(std::filesystem::exists(base_predeterminada));
     EXPECT_EQ(bienvenidas, 0);
+}
+
+// A setting says whether it names a server, which fields the settings dialog can show of it, and how a
+// title names it; a server's fields make a setting that reads back as them.
+TEST(Ajuste, TellsAFileFromAServerAndNamesIt)
+{
+    using Servidor = Ajuste::Servidor;
+    struct Caso {
+        const char* descripcion;
+        std::string texto;
+        bool es_servidor;
+        std::optional<Servidor> servidor;
+        std::string descrito;
+    };
+    const Caso casos[] = {
+        {"the folder's own file", "midata.db", false, std::nullopt, "midata.db"},
+        {"a file elsewhere", "/srv/taller/otro.db", false, std::nullopt, "otro.db"},
+        {"keywords with a quoted value", "host=servidor port=5433 dbname='el taller' user='o\\'neil'", true,
+         Servidor{"servidor", 5433, "el taller", "o'neil"}, "servidor del taller en servidor"},
+        {"a keyword the dialog cannot show", "host=servidor dbname=taller sslmode=require", true,
+         std::nullopt, "servidor del taller en servidor"},
+        {"a port that is no number", "host=servidor port=cinco dbname=taller", true, std::nullopt,
+         "servidor del taller en servidor"},
+        {"an unclosed quote", "host='servidor dbname=taller", true, std::nullopt, "servidor del taller"},
+        {"a service", "service=taller", true, std::nullopt, "servidor del taller (taller)"},
+        {"a URI with a user and a port", "postgresql://caja:clave@192.168.1.10:5433/taller?sslmode=require",
+         true, std::nullopt, "servidor del taller en 192.168.1.10"},
+        {"a URI of an IPv6 address", "postgres://[::1]:5432/taller", true, std::nullopt,
+         "servidor del taller en ::1"},
+        {"a URI of several hosts", "postgresql://uno:5432,dos:5432/taller", true, std::nullopt,
+         "servidor del taller en uno"},
+        {"a URI without a host", "postgresql:///taller", true, std::nullopt, "servidor del taller"},
+    };
+    for (const Caso& caso : casos) {
+        const Ajuste ajuste(caso.texto);
+        EXPECT_EQ(ajuste.es_servidor(), caso.es_servidor) << caso.descripcion;
+        EXPECT_EQ(ajuste.servidor(), caso.servidor) << caso.descripcion;
+        EXPECT_EQ(ajuste.describir(), caso.descrito) << caso.descripcion;
+        if (caso.servidor) {
+            EXPECT_EQ(Ajuste::de_servidor(*caso.servidor).servidor(), caso.servidor) << caso.descripcion;
+        }
+    }
 }
