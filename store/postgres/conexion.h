@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fallo_servidor.h"
+
 #include "comun/fallo.h"
 #include "store/registro.h"
 
@@ -26,18 +28,6 @@ inline constexpr Oid tipo_int8 = 20;
 inline constexpr Oid tipo_text = 25;
 inline constexpr Oid tipo_float8 = 701;
 inline constexpr Oid tipo_varchar = 1043;
-
-// A failure the server reported, with its SQLSTATE for the few the store answers itself.
-class FalloServidor : public Fallo {
-public:
-    FalloServidor(Causa causa, const std::string& mensaje, std::string estado)
-        : Fallo(causa, mensaje), estado_(std::move(estado))
-    {}
-    const std::string& estado() const { return estado_; }
-
-private:
-    std::string estado_;
-};
 
 // SQLSTATE of a float8 result past the largest double.
 inline constexpr std::string_view fuera_de_rango = "22003";
