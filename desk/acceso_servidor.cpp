@@ -4,15 +4,15 @@
 #include "dialogos.h"
 #include "espera.h"
 #include "llavero.h"
+#include "segundo_plano.h"
 
 #include "store/almacen.h"
 #include "store/servidor.h"
 
-#include <chrono>
-#include <future>
+#include <QObject>
+
 #include <iostream>
-#include <memory>
-#include <thread>
+#include <optional>
 
 using Resultado = store::PruebaConexion::Resultado;
 
@@ -25,29 +25,19 @@ constexpr const char* no_esperada = "se dejó de esperar al servidor";
 // dropped.
 store::PruebaConexion probar_aparte(const std::string& ajuste, const std::optional<std::string>& contrasena)
 {
-    using namespace std::chrono_literals;
-    auto prometida = std::make_shared<std::promise<store::PruebaConexion>>();
-    std::future<store::PruebaConexion> prueba = prometida->get_future();
-    std::thread([prometida, ajuste, contrasena] {
-        try {
-            prometida->set_value(store::probar_conexion(ajuste, contrasena));
-        } catch (...) {
-            prometida->set_exception(std::current_exception());
-        }
-    }).detach();
-    try {
-        espera::esperar(
+    std::optional<segundo_plano::Resultado<store::PruebaConexion>> llegada;
+    // Gone with this call: a try the clerk stopped waiting for answers nobody.
+    QObject esta_espera;
+    segundo_plano::ejecutar(
+        &esta_espera, [ajuste, contrasena] { return store::probar_conexion(ajuste, contrasena); },
+        [&llegada](segundo_plano::Resultado<store::PruebaConexion> prueba) {
+            llegada.emplace(std::move(prueba));
+        });
+    if (!espera::esperar_llegada(
             QStringLiteral("Conectando con el %1…").arg(describir_base(ajuste)),
-            [&](std::stop_token parar) {
-                while (prueba.wait_for(50ms) != std::future_status::ready)
-                    if (parar.stop_requested())
-                        throw store::LecturaInterrumpida();
-            },
-            true);
-    } catch (const store::LecturaInterrumpida&) {
+            [&llegada] { return llegada.has_value(); }, true))
         return {Resultado::otra, {}, no_esperada};
-    }
-    return prueba.get();
+    return llegada->tomar();
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "carga_inicial.h"
 
-#include "store/almacen.h"
+#include "segundo_plano.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include "store/almacen.h"
 
 #include <exception>
 #include <utility>
@@ -13,16 +12,12 @@ CargaInicial::CargaInicial(std::unique_ptr<store::Almacen> almacen, QObject* rec
     : compartido_(std::make_shared<Compartido>())
 {
     primeras_ = compartido_->primeras.get_future();
-    resultado_ =
-        std::async(std::launch::async, [almacen = std::move(almacen), receptor, filtro = std::move(filtro),
-                                        al_terminar = std::move(al_terminar), c = compartido_]() mutable {
-            // The window hears of the end however the read ends; a receiver gone by then drops the call.
-            struct Aviso {
-                QObject* receptor;
-                const std::function<void()>& al_terminar;
-                ~Aviso() { QMetaObject::invokeMethod(receptor, al_terminar, Qt::QueuedConnection); }
-            } aviso{receptor, al_terminar};
-            const std::stop_token parar = c->parar.get_token();
+    resultado_ = compartido_->resultado.get_future();
+    // The window hears of the end however the read ends; a receiver gone by then drops the call.
+    segundo_plano::ejecutar(
+        receptor, hilo_,
+        [almacen = std::move(almacen), filtro = std::move(filtro),
+         c = compartido_](std::stop_token parar) mutable {
             bool entregadas = false;
             try {
                 Resultado resultado;
@@ -41,21 +36,22 @@ CargaInicial::CargaInicial(std::unique_ptr<store::Almacen> almacen, QObject* rec
                 if (!entregadas)
                     c->primeras.set_value(nullptr);
                 resultado.almacen = std::move(almacen);
-                return resultado;
+                c->resultado.set_value(std::move(resultado));
             } catch (...) {
                 if (!entregadas)
                     c->primeras.set_exception(std::current_exception());
-                throw;
+                c->resultado.set_exception(std::current_exception());
             }
-        });
+        },
+        [al_terminar = std::move(al_terminar)](segundo_plano::Resultado<void>) { al_terminar(); });
 }
 
 CargaInicial::~CargaInicial()
 {
-    compartido_->parar.request_stop();
+    hilo_.request_stop();
     continuar();
-    if (resultado_.valid())
-        resultado_.wait();
+    if (hilo_.joinable())
+        hilo_.join();
 }
 
 std::unique_ptr<Listado> CargaInicial::primeras()

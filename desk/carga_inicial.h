@@ -11,6 +11,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <thread>
 
 class QObject;
 
@@ -51,11 +52,15 @@ public:
 
 private:
     struct Compartido {
-        std::stop_source parar;
         std::atomic<bool> seguir = false;
         std::promise<std::unique_ptr<Listado>> primeras;
+        std::promise<Resultado> resultado;
     };
     std::shared_ptr<Compartido> compartido_;
+    // Waited for on purpose, once ready or in sight (see segundo_plano.h).
     std::future<std::unique_ptr<Listado>> primeras_;
     std::future<Resultado> resultado_;
+    // Stopped and waited for before the listing goes: its read holds a store (a server's connection, a
+    // file's read transaction), let go before the next listing reads or the window goes.
+    std::jthread hilo_;
 };

@@ -3,6 +3,7 @@
 #include "dialogos.h"
 #include "escritorio.h"
 #include "espera.h"
+#include "segundo_plano.h"
 
 #include "document/archivo_seguro.h"
 #include "document/taller.h"
@@ -19,6 +20,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -44,6 +46,12 @@ constexpr int lado_boton = 22;
 constexpr auto antiguedad_restos = std::chrono::hours(1);
 
 enum Columna { col_fecha, col_ordenes, col_tipo, col_archivo, num_columnas };
+
+// What a copy made in the dialog says when it ends.
+struct CopiaTerminada {
+    QString dicho;
+    bool hecha;
+};
 
 store::copias::Fecha fecha_de(QDate fecha)
 {
@@ -163,12 +171,10 @@ DialogoCopias::DialogoCopias(Opciones opciones, QWidget* padre)
 
 DialogoCopias::~DialogoCopias()
 {
-    // Their results are posted to this dialog: they end before it goes.
-    for (std::jthread* hilo : {&contador_, &copiador_}) {
-        hilo->request_stop();
-        if (hilo->joinable())
-            hilo->join();
-    }
+    // A copy being written stops between two chunks, its part file removed, before the dialog goes.
+    copiador_.request_stop();
+    if (copiador_.joinable())
+        copiador_.join();
 }
 
 void DialogoCopias::crear_lista()
@@ -189,13 +195,11 @@ void DialogoCopias::crear_lista()
 
 void DialogoCopias::actualizar_lista()
 {
-    contador_.request_stop();
-    if (contador_.joinable())
-        contador_.join();
+    // Counts still under way are for the list as it was: what they say goes nowhere.
+    ++vuelta_cuenta_;
     copias_ = store::copias::leer_copias(opciones_.archivo_datos);
     lista_->setRowCount(0);
     lista_->setRowCount(static_cast<int>(copias_.size()));
-    std::vector<fs::path> archivos;
     for (std::size_t i = 0; i < copias_.size(); ++i) {
         const auto& copia = copias_[i];
         const int fila = static_cast<int>(i);
@@ -211,26 +215,29 @@ void DialogoCopias::actualizar_lista()
         lista_->setItem(fila, col_ordenes, ordenes);
         lista_->setItem(fila, col_tipo, new QTableWidgetItem(tipo));
         lista_->setItem(fila, col_archivo, new QTableWidgetItem(nombre_de(copia.archivo)));
-        archivos.push_back(copia.archivo);
     }
     lista_->resizeColumnsToContents();
     if (boton_restaurar_)
         boton_restaurar_->setEnabled(false);
-    contador_ = std::jthread([this, archivos](std::stop_token parar) {
-        for (std::size_t i = 0; i < archivos.size() && !parar.stop_requested(); ++i) {
-            const std::optional<std::int64_t> cantidad = store::sqlite::contar_ordenes(archivos[i]);
-            const QString texto = cantidad
-                                      ? QLocale(QLocale::Spanish).toString(static_cast<qlonglong>(*cantidad))
-                                      : QStringLiteral("ilegible");
-            QMetaObject::invokeMethod(
-                this,
-                [this, i, texto, archivo = archivos[i]] {
-                    if (i < copias_.size() && copias_[i].archivo == archivo)
-                        lista_->item(static_cast<int>(i), col_ordenes)->setText(texto);
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    contar_desde(0);
+}
+
+void DialogoCopias::contar_desde(std::size_t i)
+{
+    if (i >= copias_.size())
+        return;
+    // One copy at a time, the next once this one is said; not waited for when the dialog goes.
+    segundo_plano::ejecutar(
+        this, [archivo = copias_[i].archivo] { return store::sqlite::contar_ordenes(archivo); },
+        [this, i, vuelta = vuelta_cuenta_](segundo_plano::Resultado<std::optional<std::int64_t>> contada) {
+            if (vuelta != vuelta_cuenta_)
+                return;
+            const std::optional<std::int64_t> cantidad = contada.tomar();
+            lista_->item(static_cast<int>(i), col_ordenes)
+                ->setText(cantidad ? QLocale(QLocale::Spanish).toString(static_cast<qlonglong>(*cantidad))
+                                   : QStringLiteral("ilegible"));
+            contar_desde(i + 1);
+        });
 }
 
 void DialogoCopias::decir(const QString& texto, Aviso aviso)
@@ -252,36 +259,43 @@ void DialogoCopias::hacer_copia_ahora()
     const QTime ahora = QTime::currentTime();
     const store::copias::Hora hora(std::chrono::hours(ahora.hour()) + std::chrono::minutes(ahora.minute()) +
                                    std::chrono::seconds(ahora.second()));
-    copiador_ = std::jthread([this, archivo = opciones_.archivo_datos, acompanantes = opciones_.acompanantes,
-                              hoy = fecha_de(QDate::currentDate()), hora](std::stop_token parar) {
-        QString dicho;
-        bool hecha = false;
-        try {
-            const fs::path copia = store::sqlite::hacer_copia(
-                archivo, acompanantes, hoy,
-                [this](double parte) {
-                    QMetaObject::invokeMethod(
-                        progreso_, [this, parte] { progreso_->setValue(static_cast<int>(parte * 100)); },
-                        Qt::QueuedConnection);
-                },
-                parar, hora);
-            dicho = QStringLiteral("Copia de seguridad hecha: %1.").arg(ruta_de(copia));
-            hecha = true;
-        } catch (const store::LecturaInterrumpida&) {
-            return;
-        } catch (const store::copias::FalloCopia& fallo) {
-            std::cerr << "bruvela: copia de seguridad: " << fallo.what() << std::endl;
-            dicho = QStringLiteral("No se hizo la copia de seguridad: %1.")
-                        .arg(QString::fromStdString(fallo.explicacion()));
-        } catch (const std::exception& error) {
-            std::cerr << "bruvela: copia de seguridad: " << error.what() << std::endl;
-            dicho = QStringLiteral(
-                "No se hizo la copia de seguridad: ocurrió un error inesperado (el detalle está "
-                "en la salida de errores).");
-        }
-        QMetaObject::invokeMethod(
-            this, [this, dicho, hecha] { terminar_copia(dicho, hecha); }, Qt::QueuedConnection);
-    });
+    // On the dialog's own thread: what it writes is never left half-written to the process's end.
+    segundo_plano::ejecutar(
+        this, copiador_,
+        [archivo = opciones_.archivo_datos, acompanantes = opciones_.acompanantes,
+         hoy = fecha_de(QDate::currentDate()), hora, dialogo = QPointer<QObject>(this),
+         progreso = progreso_](std::stop_token parar) -> std::optional<CopiaTerminada> {
+            try {
+                const fs::path copia = store::sqlite::hacer_copia(
+                    archivo, acompanantes, hoy,
+                    [dialogo, progreso](double parte) {
+                        // The bar is the dialog's: there while the dialog is.
+                        segundo_plano::entregar(dialogo, [progreso, parte] {
+                            progreso->setValue(static_cast<int>(parte * 100));
+                        });
+                    },
+                    parar, hora);
+                return CopiaTerminada{QStringLiteral("Copia de seguridad hecha: %1.").arg(ruta_de(copia)),
+                                      true};
+            } catch (const store::LecturaInterrumpida&) {
+                return std::nullopt;
+            } catch (const store::copias::FalloCopia& fallo) {
+                std::cerr << "bruvela: copia de seguridad: " << fallo.what() << std::endl;
+                return CopiaTerminada{QStringLiteral("No se hizo la copia de seguridad: %1.")
+                                          .arg(QString::fromStdString(fallo.explicacion())),
+                                      false};
+            } catch (const std::exception& error) {
+                std::cerr << "bruvela: copia de seguridad: " << error.what() << std::endl;
+                return CopiaTerminada{QStringLiteral("No se hizo la copia de seguridad: ocurrió un error "
+                                                     "inesperado (el detalle está en la salida de errores)."),
+                                      false};
+            }
+        },
+        [this](segundo_plano::Resultado<std::optional<CopiaTerminada>> terminada) {
+            // Stopped only as the dialog goes: then there is nobody to tell.
+            if (const std::optional<CopiaTerminada> dicha = terminada.tomar())
+                terminar_copia(dicha->dicho, dicha->hecha);
+        });
 }
 
 void DialogoCopias::terminar_copia(const QString& dicho, bool hecha)
@@ -431,46 +445,46 @@ void Escritorio::comenzar_copia_diaria()
         if (archivo.parent_path() != carpetas.front())
             carpetas.push_back(archivo.parent_path());
     }
-    QWidget* ventana = ventana_.get();
-    copia_diaria_ = std::jthread([this, ventana, servidor, carpetas = std::move(carpetas),
-                                  archivo = std::move(archivo), acompanantes = std::move(acompanantes),
-                                  hoy = fecha_de(fecha_actual_),
-                                  espera = espera_inicial](std::stop_token parar) {
-        std::mutex cerrojo;
-        std::condition_variable_any despertar;
-        std::unique_lock bloqueo(cerrojo);
-        if (despertar.wait_for(bloqueo, parar, espera, [] { return false; }) || parar.stop_requested())
-            return;
-        // What a kill left at an earlier run; nothing to say about it, and nothing stops for it.
-        try {
-            for (const fs::path& carpeta : carpetas)
-                quitar_temporales_abandonados_en(carpeta, antiguedad_restos);
-            if (!servidor)
-                store::copias::quitar_restos(archivo, acompanantes, antiguedad_restos);
-        } catch (const std::exception& error) {
-            std::cerr << "bruvela: restos de una ejecución anterior: " << error.what() << std::endl;
-        }
-        if (servidor)
-            return;
-        QString dicho;
-        try {
-            store::sqlite::hacer_copia_diaria(archivo, acompanantes, hoy, parar);
-            return;
-        } catch (const store::LecturaInterrumpida&) {
-            return;
-        } catch (const store::copias::FalloCopia& fallo) {
-            std::cerr << "bruvela: copia de seguridad del día: " << fallo.what() << std::endl;
-            dicho = QString::fromStdString(fallo.explicacion());
-        } catch (const std::exception& error) {
-            std::cerr << "bruvela: copia de seguridad del día: " << error.what() << std::endl;
-            dicho = QStringLiteral("ocurrió un error inesperado (el detalle está en la salida de errores)");
-        }
-        QMetaObject::invokeMethod(
-            ventana,
-            [this, dicho] {
-                mostrar_mensaje(QStringLiteral("No se hizo la copia de seguridad del día: %1.").arg(dicho),
+    // On the desk's own thread: a copy being written stops between two chunks, its part file removed,
+    // before the window goes.
+    segundo_plano::ejecutar(
+        ventana_.get(), copia_diaria_,
+        [servidor, carpetas = std::move(carpetas), archivo = std::move(archivo),
+         acompanantes = std::move(acompanantes), hoy = fecha_de(fecha_actual_),
+         espera = espera_inicial](std::stop_token parar) -> std::optional<QString> {
+            std::mutex cerrojo;
+            std::condition_variable_any despertar;
+            std::unique_lock bloqueo(cerrojo);
+            if (despertar.wait_for(bloqueo, parar, espera, [] { return false; }) || parar.stop_requested())
+                return std::nullopt;
+            // What a kill left at an earlier run; nothing to say about it, and nothing stops for it.
+            try {
+                for (const fs::path& carpeta : carpetas)
+                    quitar_temporales_abandonados_en(carpeta, antiguedad_restos);
+                if (!servidor)
+                    store::copias::quitar_restos(archivo, acompanantes, antiguedad_restos);
+            } catch (const std::exception& error) {
+                std::cerr << "bruvela: restos de una ejecución anterior: " << error.what() << std::endl;
+            }
+            if (servidor)
+                return std::nullopt;
+            try {
+                store::sqlite::hacer_copia_diaria(archivo, acompanantes, hoy, parar);
+                return std::nullopt;
+            } catch (const store::LecturaInterrumpida&) {
+                return std::nullopt;
+            } catch (const store::copias::FalloCopia& fallo) {
+                std::cerr << "bruvela: copia de seguridad del día: " << fallo.what() << std::endl;
+                return QString::fromStdString(fallo.explicacion());
+            } catch (const std::exception& error) {
+                std::cerr << "bruvela: copia de seguridad del día: " << error.what() << std::endl;
+                return QStringLiteral(
+                    "ocurrió un error inesperado (el detalle está en la salida de errores)");
+            }
+        },
+        [this](segundo_plano::Resultado<std::optional<QString>> fallida) {
+            if (const std::optional<QString> dicho = fallida.tomar())
+                mostrar_mensaje(QStringLiteral("No se hizo la copia de seguridad del día: %1.").arg(*dicho),
                                 Aviso::error);
-            },
-            Qt::QueuedConnection);
-    });
+        });
 }

@@ -47,6 +47,8 @@ public:
 
 private:
     void crear_lista();
+    // Counts the orders of the listed copies from the i-th on.
+    void contar_desde(std::size_t i);
     void decir(const QString& texto, LineaMensaje::Aviso aviso);
     void terminar_copia(const QString& dicho, bool hecha);
 
@@ -59,6 +61,8 @@ private:
     QPushButton* boton_copiar_ = nullptr;
     QPushButton* boton_restaurar_ = nullptr;
     QPushButton* boton_carpeta_ = nullptr;
-    std::jthread contador_;
+    // Tells the counts of the list as it is from those of an earlier one.
+    unsigned vuelta_cuenta_ = 0;
+    // The copy made now (see segundo_plano.h).
     std::jthread copiador_;
 };

@@ -3,6 +3,7 @@
 #include "busquedas.h"
 #include "imagenes_ventana.h"
 #include "linea_mensaje.h"
+#include "segundo_plano.h"
 
 #include "store/almacen.h"
 #include "store/registro.h"
@@ -203,8 +204,13 @@ private:
         bool existe = false;
         std::exception_ptr sin_conexion; // why the store could not be asked whether it exists
     };
-    std::future<AlmacenesIniciales> almacenes_iniciales_;
     bool esperar_servidor_;
+    // What the stores' opening answers to, until the window stops waiting for it.
+    std::unique_ptr<QObject> llegada_almacenes_;
+    // The stores once opened aside, as they arrived; none before.
+    std::optional<segundo_plano::Resultado<AlmacenesIniciales>> almacenes_iniciales_;
+    // Opens them aside, begun before the widgets are made.
+    void abrir_almacenes_iniciales();
     // The stores once reached; a server that does not answer at once is waited for in sight, and the
     // clerk may open the window without it.
     AlmacenesIniciales tomar_almacenes_iniciales();

@@ -22,6 +22,51 @@ int esperas = 0;
 constexpr int espera_callada_ms = 1000;
 constexpr int latido_ms = 50;
 
+struct Cuenta {
+    Cuenta() { ++esperas; }
+    ~Cuenta() { --esperas; }
+    Cuenta(const Cuenta&) = delete;
+    Cuenta& operator=(const Cuenta&) = delete;
+};
+
+// Turns the window's loop until `listo`, or until `plazo` passes (false then). Past a second a box says
+// what is waited for, over a busy cursor; its "Cancelar" calls `cancelar`, once.
+bool dar_vueltas(const QString& que, const std::function<bool()>& listo, bool cancelable,
+                 const std::function<void()>& cancelar, std::optional<std::chrono::milliseconds> plazo)
+{
+    QTimer latido;
+    latido.start(latido_ms);
+    QElapsedTimer reloj;
+    reloj.start();
+    std::optional<dialogos::Progreso> caja;
+    bool cancelado = false;
+    bool a_tiempo = true;
+    while (!listo()) {
+        const qint64 pasado = reloj.elapsed();
+        if (plazo && pasado >= plazo->count()) {
+            a_tiempo = false;
+            break;
+        }
+        if (!caja && pasado >= espera_callada_ms) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            caja.emplace(QStringLiteral("Esperando"), que, 0, cancelable);
+            // The history's and the summary's windows use the store too: they wait as well.
+            caja->mostrar(true);
+        }
+        if (caja && !caja->avanzar(0) && cancelable && !cancelado) {
+            cancelado = true;
+            cancelar();
+            caja->decir(QStringLiteral("Cancelando…"));
+        }
+        // Until the box shows, the clerk's keys wait in the queue; the box, modal, takes them after.
+        QCoreApplication::processEvents((caja ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
+                                        QEventLoop::WaitForMoreEvents);
+    }
+    if (caja)
+        QApplication::restoreOverrideCursor();
+    return a_tiempo;
+}
+
 } // namespace
 
 bool en_curso()
@@ -34,10 +79,7 @@ void esperar(const QString& que, const std::function<void(std::stop_token)>& pas
     std::stop_source parada;
     std::exception_ptr fallo;
     std::atomic<bool> hecho = false;
-    ++esperas;
-    struct Fin {
-        ~Fin() { --esperas; }
-    } fin;
+    const Cuenta cuenta;
     std::thread hilo([&] {
         try {
             paso(parada.get_token());
@@ -49,31 +91,21 @@ void esperar(const QString& que, const std::function<void(std::stop_token)>& pas
         QMetaObject::invokeMethod(
             qApp, [] {}, Qt::QueuedConnection);
     });
-    QTimer latido;
-    latido.start(latido_ms);
-    QElapsedTimer reloj;
-    reloj.start();
-    std::optional<dialogos::Progreso> caja;
-    while (!hecho) {
-        if (!caja && reloj.elapsed() >= espera_callada_ms) {
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            caja.emplace(QStringLiteral("Esperando"), que, 0, cancelable);
-            // The history's and the summary's windows use the store too: they wait as well.
-            caja->mostrar(true);
-        }
-        if (caja && !caja->avanzar(0) && cancelable && !parada.stop_requested()) {
-            parada.request_stop();
-            caja->decir(QStringLiteral("Cancelando…"));
-        }
-        // Until the box shows, the clerk's keys wait in the queue; the box, modal, takes them after.
-        QCoreApplication::processEvents((caja ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
-                                        QEventLoop::WaitForMoreEvents);
-    }
+    dar_vueltas(
+        que, [&] { return hecho.load(); }, cancelable, [&] { parada.request_stop(); }, std::nullopt);
     hilo.join();
-    if (caja)
-        QApplication::restoreOverrideCursor();
     if (fallo)
         std::rethrow_exception(fallo);
+}
+
+bool esperar_llegada(const QString& que, const std::function<bool()>& llegada, bool cancelable,
+                     std::optional<std::chrono::milliseconds> plazo)
+{
+    const Cuenta cuenta;
+    bool dejada = false;
+    dar_vueltas(
+        que, [&] { return dejada || llegada(); }, cancelable, [&] { dejada = true; }, plazo);
+    return llegada();
 }
 
 } // namespace espera

@@ -5,6 +5,7 @@
 #include "copia_taller.h"
 #include "escritorio.h"
 #include "etiqueta_acotada.h"
+#include "segundo_plano.h"
 
 #include "store/almacen.h"
 
@@ -19,18 +20,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <atomic>
+#include <algorithm>
 #include <iostream>
-#include <memory>
-#include <thread>
 
 namespace {
 
-// How often the dialog looks whether a try made aside has ended.
-constexpr int espera_prueba_ms = 50;
+// What a copy to the server says when it ends.
+struct Copiada {
+    QString dicho;
+    bool error;
+};
 
 QLineEdit* crear_campo(const char* nombre, const char* ejemplo, QWidget* padre)
 {
@@ -190,35 +191,24 @@ void PanelBaseDatos::decir(const QString& texto, bool error)
 void PanelBaseDatos::probar_aparte(const std::string& conexion,
                                    std::function<void(store::PruebaConexion)> luego)
 {
-    struct Prueba {
-        std::atomic<bool> hecha = false;
-        store::PruebaConexion resultado;
-    };
     probando_ = true;
     actualizar();
     decir(QStringLiteral("Probando la conexión con el %1…").arg(describir_base(conexion)), false);
-    auto prueba = std::make_shared<Prueba>();
-    // Not joined: a dialog closed meanwhile does not wait for it, and what it leaves goes with it.
-    std::thread([prueba, conexion] {
-        try {
-            prueba->resultado = store::probar_conexion(conexion);
-        } catch (const std::exception& fallo) {
-            prueba->resultado = {store::PruebaConexion::Resultado::otra, {}, fallo.what()};
-        }
-        prueba->hecha.store(true, std::memory_order_release);
-    }).detach();
-    auto* espera = new QTimer(this);
-    espera->setInterval(espera_prueba_ms);
-    connect(espera, &QTimer::timeout, this, [this, espera, prueba, luego = std::move(luego)] {
-        if (!prueba->hecha.load(std::memory_order_acquire))
-            return;
-        espera->stop();
-        espera->deleteLater();
-        probando_ = false;
-        actualizar();
-        luego(prueba->resultado);
-    });
-    espera->start();
+    // Not waited for: a dialog closed meanwhile does not wait for it, and its answer goes nowhere.
+    segundo_plano::ejecutar(
+        this,
+        [conexion] {
+            try {
+                return store::probar_conexion(conexion);
+            } catch (const std::exception& fallo) {
+                return store::PruebaConexion{store::PruebaConexion::Resultado::otra, {}, fallo.what()};
+            }
+        },
+        [this, luego = std::move(luego)](segundo_plano::Resultado<store::PruebaConexion> prueba) {
+            probando_ = false;
+            actualizar();
+            luego(prueba.tomar());
+        });
 }
 
 void PanelBaseDatos::probar()
@@ -256,34 +246,39 @@ void PanelBaseDatos::copiar_probado(const std::string& conexion, store::PruebaCo
     progreso_->show();
     decir(QStringLiteral("Copiando las órdenes al servidor…"), false);
     actualizar();
-    hilo_ = std::jthread([this, conexion, archivo = archivo_datos_] {
-        const auto avisar = [this](std::int64_t copiadas, std::int64_t estimadas) {
-            QMetaObject::invokeMethod(this, [this, copiadas, estimadas] {
-                progreso_->setRange(0, static_cast<int>(std::min<std::int64_t>(estimadas, 1 << 30)));
-                progreso_->setValue(static_cast<int>(std::min<std::int64_t>(copiadas, 1 << 30)));
-            });
-        };
-        QString dicho;
-        bool error = false;
-        try {
-            const store::ResumenCopia resumen = copiar_taller(archivo, conexion, avisar);
-            dicho =
-                QStringLiteral("Se copiaron %1 órdenes%2 al servidor. Elija «Servidor del taller» y guarde "
-                               "para trabajar con él desde el próximo inicio.")
-                    .arg(resumen.ordenes)
-                    .arg(resumen.taller ? QStringLiteral(" y los datos del taller") : QString());
-        } catch (const std::exception& fallo) {
-            std::cerr << "bruvela: Copiar al servidor: " << fallo.what() << std::endl;
-            dicho =
-                QStringLiteral("No se copió nada: %1.").arg(QString::fromStdString(fallo.what()).trimmed());
-            error = true;
-        }
-        QMetaObject::invokeMethod(this, [this, dicho, error] {
+    // On the panel's own thread, waited for before the panel goes, as a closed dialog always waited for
+    // a copy under way: what it writes on the server is never left to the process's end.
+    segundo_plano::ejecutar(
+        this, hilo_,
+        [conexion, archivo = archivo_datos_, panel = QPointer<QObject>(this), progreso = progreso_] {
+            const auto avisar = [panel, progreso](std::int64_t copiadas, std::int64_t estimadas) {
+                // The bar is the panel's: there while the panel is.
+                segundo_plano::entregar(panel, [progreso, copiadas, estimadas] {
+                    progreso->setRange(0, static_cast<int>(std::min<std::int64_t>(estimadas, 1 << 30)));
+                    progreso->setValue(static_cast<int>(std::min<std::int64_t>(copiadas, 1 << 30)));
+                });
+            };
+            try {
+                const store::ResumenCopia resumen = copiar_taller(archivo, conexion, avisar);
+                return Copiada{
+                    QStringLiteral("Se copiaron %1 órdenes%2 al servidor. Elija «Servidor del "
+                                   "taller» y guarde para trabajar con él desde el próximo inicio.")
+                        .arg(resumen.ordenes)
+                        .arg(resumen.taller ? QStringLiteral(" y los datos del taller") : QString()),
+                    false};
+            } catch (const std::exception& fallo) {
+                std::cerr << "bruvela: Copiar al servidor: " << fallo.what() << std::endl;
+                return Copiada{QStringLiteral("No se copió nada: %1.")
+                                   .arg(QString::fromStdString(fallo.what()).trimmed()),
+                               true};
+            }
+        },
+        [this](segundo_plano::Resultado<Copiada> copiada) {
+            const Copiada dicha = copiada.tomar();
             progreso_->hide();
-            decir(dicho, error);
+            decir(dicha.dicho, dicha.error);
             actualizar();
         });
-    });
 }
 
 void Escritorio::agregar_base_datos(QDialog& dialogo)

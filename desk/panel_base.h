@@ -62,6 +62,6 @@ private:
     EtiquetaAcotada* resultado_ = nullptr;
     QLabel* nota_ = nullptr;
     bool probando_ = false;
-    // The copy; joined before the panel goes, so that what it posts never reaches a dead panel.
+    // The copy to the server, waited for before the panel goes (see segundo_plano.h).
     std::jthread hilo_;
 };

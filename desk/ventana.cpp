@@ -11,6 +11,7 @@
 #include "formulario.h"
 #include "imagenes_ventana.h"
 #include "panel_lista.h"
+#include "segundo_plano.h"
 #include "vigia_cambios.h"
 
 #include "comun/fallo.h"
@@ -30,7 +31,7 @@
 #include <chrono>
 #include <clocale>
 #include <exception>
-#include <thread>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,26 +75,9 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual, 
     : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual),
       // Decoding the pictures takes about as long as making every widget, and the two share nothing.
       imagenes_iniciales_(std::async(std::launch::async, leer_imagenes_iniciales)),
-      // Loading a server's library and reaching the server take longer than making the widgets and
-      // need none of them: the window's, the watcher's and the first listing's connections are begun
-      // meanwhile.
-      almacenes_iniciales_(std::async(std::launch::async,
-                                      [archivo = archivo_datos_.string()] {
-                                          AlmacenesIniciales almacenes;
-                                          almacenes.ventana = store::abrir_almacen(archivo);
-                                          almacenes.ventana->anticipar(
-                                              store::Almacen::Anticipo::acciones_y_vigia);
-                                          almacenes.carga = almacenes.ventana->abrir_para_hilo();
-                                          almacenes.carga->anticipar(store::Almacen::Anticipo::acciones);
-                                          try {
-                                              almacenes.existe = almacenes.ventana->existe();
-                                          } catch (...) {
-                                              almacenes.sin_conexion = std::current_exception();
-                                          }
-                                          return almacenes;
-                                      })),
-      esperar_servidor_(esperar_servidor)
+      esperar_servidor_(esperar_servidor), llegada_almacenes_(std::make_unique<QObject>())
 {
+    abrir_almacenes_iniciales();
     try {
         armar();
     } catch (...) {
@@ -102,6 +86,30 @@ Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual, 
             lista_->abandonar_carga();
         throw;
     }
+}
+
+void Escritorio::abrir_almacenes_iniciales()
+{
+    // Loading a server's library and reaching the server take longer than making the widgets and need none
+    // of them: the window's, the watcher's and the first listing's connections are begun meanwhile.
+    segundo_plano::ejecutar(
+        llegada_almacenes_.get(),
+        [archivo = archivo_datos_.string()] {
+            AlmacenesIniciales almacenes;
+            almacenes.ventana = store::abrir_almacen(archivo);
+            almacenes.ventana->anticipar(store::Almacen::Anticipo::acciones_y_vigia);
+            almacenes.carga = almacenes.ventana->abrir_para_hilo();
+            almacenes.carga->anticipar(store::Almacen::Anticipo::acciones);
+            try {
+                almacenes.existe = almacenes.ventana->existe();
+            } catch (...) {
+                almacenes.sin_conexion = std::current_exception();
+            }
+            return almacenes;
+        },
+        [this](segundo_plano::Resultado<AlmacenesIniciales> almacenes) {
+            almacenes_iniciales_.emplace(std::move(almacenes));
+        });
 }
 
 void Escritorio::armar()
@@ -194,30 +202,20 @@ void Escritorio::armar()
 Escritorio::AlmacenesIniciales Escritorio::tomar_almacenes_iniciales()
 {
     using namespace std::chrono_literals;
-    // A server that refuses, or answers, does so within milliseconds.
-    if (almacenes_iniciales_.wait_for(esperar_servidor_ ? 0s : 1s) == std::future_status::ready)
-        return almacenes_iniciales_.get();
     const std::string ajuste = archivo_datos_.string();
-    try {
-        if (!esperar_servidor_)
-            throw store::LecturaInterrumpida();
-        espera::esperar(
+    const auto llegadas = [this] { return almacenes_iniciales_.has_value(); };
+    // A server that refuses, or answers, does so within milliseconds: without `esperar_servidor_` a second
+    // is waited for, without a word.
+    if (espera::esperar_llegada(
             QStringLiteral(
-                "Conectando con el %1…\n\nCancelar abre la ventana sin conexión; el programa vuelve a "
-                "intentarlo solo.")
+                "Conectando con el %1…\n\nCancelar abre la ventana sin conexión; el programa vuelve "
+                "a intentarlo solo.")
                 .arg(describir_base(ajuste)),
-            [this](std::stop_token parar) {
-                while (almacenes_iniciales_.wait_for(50ms) != std::future_status::ready)
-                    if (parar.stop_requested())
-                        throw store::LecturaInterrumpida();
-            },
-            true);
-        return almacenes_iniciales_.get();
-    } catch (const store::LecturaInterrumpida&) {
-    }
-    // The connection under way ends on its own, within its timeout, and is dropped; the window gets a store
-    // not yet reached, which the watcher tries again as after any lost connection.
-    std::thread([abandonadas = std::move(almacenes_iniciales_)]() mutable { abandonadas.wait(); }).detach();
+            llegadas, true, esperar_servidor_ ? std::nullopt : std::optional(std::chrono::milliseconds(1s))))
+        return almacenes_iniciales_->tomar();
+    // The connection under way ends on its own, within its timeout, and is dropped there; the window gets a
+    // store not yet reached, which the watcher tries again as after any lost connection.
+    llegada_almacenes_.reset();
     AlmacenesIniciales almacenes;
     almacenes.ventana = store::abrir_almacen(ajuste);
     almacenes.sin_conexion = std::make_exception_ptr(

@@ -1,15 +1,14 @@
 #include "vigia_cambios.h"
 
 #include "espera.h"
+#include "segundo_plano.h"
 
 #include "comun/fallo.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <thread>
 #include <utility>
 
 namespace {
@@ -133,39 +132,35 @@ void VigiaCambios::reintentar()
     if (intentando_)
         return;
     intentando_ = true;
-    // The thread gets its own store, and answers through the event loop, where the watcher may be gone.
-    auto vigia = std::make_shared<std::unique_ptr<store::Vigia>>();
-    auto prueba = std::make_shared<store::PruebaConexion>();
-    std::thread([almacen = std::shared_ptr<store::Almacen>(almacen_.abrir_para_hilo()),
-                 contexto = QPointer<QObject>(contexto_.get()), vigia, prueba, this] {
-        try {
-            *vigia = almacen->vigilar();
-        } catch (const Fallo& fallo) {
-            // Whether it was the password, as only a try of the connection tells.
-            if (fallo.causa() == Causa::conexion_rechazada)
-                *prueba = store::probar_conexion(almacen->ajuste());
-        } catch (...) {
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [contexto, vigia, prueba, this] {
-                if (contexto)
-                    entregar_intento(vigia, prueba);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // The task gets its own store; its answer goes with the watcher, so that a late one finds nobody.
+    segundo_plano::ejecutar(
+        contexto_.get(),
+        [almacen = almacen_.abrir_para_hilo()] {
+            auto intento = std::make_shared<Intento>();
+            try {
+                intento->vigia = almacen->vigilar();
+            } catch (const Fallo& fallo) {
+                // Whether it was the password, as only a try of the connection tells.
+                if (fallo.causa() == Causa::conexion_rechazada)
+                    intento->prueba = store::probar_conexion(almacen->ajuste());
+            } catch (...) {
+            }
+            return intento;
+        },
+        [this](segundo_plano::Resultado<std::shared_ptr<Intento>> intento) {
+            entregar_intento(intento.tomar());
+        });
 }
 
-void VigiaCambios::entregar_intento(const std::shared_ptr<std::unique_ptr<store::Vigia>>& vigia,
-                                    const std::shared_ptr<store::PruebaConexion>& prueba)
+void VigiaCambios::entregar_intento(const std::shared_ptr<Intento>& intento)
 {
     // What it leads to uses the store, which some work is waiting on: after it.
     if (espera::en_curso()) {
         QTimer::singleShot(intervalo_consulta_ms, contexto_.get(),
-                           [this, vigia, prueba] { entregar_intento(vigia, prueba); });
+                           [this, intento] { entregar_intento(intento); });
         return;
     }
-    recibir_intento(std::move(*vigia), *prueba);
+    recibir_intento(std::move(intento->vigia), intento->prueba);
 }
 
 void VigiaCambios::recibir_intento(std::unique_ptr<store::Vigia> vigia, const store::PruebaConexion& prueba)

@@ -48,8 +48,12 @@ private:
     void entregar();
     void perder(const std::exception_ptr& fallo);
     void reintentar();
-    void entregar_intento(const std::shared_ptr<std::unique_ptr<store::Vigia>>& vigia,
-                          const std::shared_ptr<store::PruebaConexion>& prueba);
+    // A try's outcome: the watcher it got, or else whether the server asked for a password.
+    struct Intento {
+        std::unique_ptr<store::Vigia> vigia;
+        store::PruebaConexion prueba;
+    };
+    void entregar_intento(const std::shared_ptr<Intento>& intento);
     void recibir_intento(std::unique_ptr<store::Vigia> vigia, const store::PruebaConexion& prueba);
 
     store::Almacen& almacen_;
@@ -63,7 +67,7 @@ private:
     bool pendiente_ = false;
     bool intentando_ = false;
     bool contrasena_pedida_ = false;
-    // What a try's thread answers to; gone with the watcher, so that a late answer finds nobody.
+    // What a try answers to; gone with the watcher, so that a late answer finds nobody.
     std::unique_ptr<QObject> contexto_;
 };
 
