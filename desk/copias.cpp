@@ -9,7 +9,7 @@
 #include "document/taller.h"
 #include "document/visor.h"
 #include "store/almacen.h"
-#include "store/sqlite/copias.h"
+#include "store/copias.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -228,7 +228,7 @@ void DialogoCopias::contar_desde(std::size_t i)
         return;
     // One copy at a time, the next once this one is said; not waited for when the dialog goes.
     segundo_plano::ejecutar(
-        this, [archivo = copias_[i].archivo] { return store::sqlite::contar_ordenes(archivo); },
+        this, [archivo = copias_[i].archivo] { return store::copias::contar_ordenes(archivo); },
         [this, i, vuelta = vuelta_cuenta_](segundo_plano::Resultado<std::optional<std::int64_t>> contada) {
             if (vuelta != vuelta_cuenta_)
                 return;
@@ -266,7 +266,7 @@ void DialogoCopias::hacer_copia_ahora()
          hoy = fecha_de(QDate::currentDate()), hora, dialogo = QPointer<QObject>(this),
          progreso = progreso_](std::stop_token parar) -> std::optional<CopiaTerminada> {
             try {
-                const fs::path copia = store::sqlite::hacer_copia(
+                const fs::path copia = store::copias::hacer_copia(
                     archivo, acompanantes, hoy,
                     [dialogo, progreso](double parte) {
                         // The bar is the dialog's: there while the dialog is.
@@ -325,8 +325,8 @@ void DialogoCopias::restaurar_elegida()
     std::optional<std::int64_t> en_copia;
     std::optional<std::int64_t> en_uso;
     espera::esperar(QStringLiteral("Contando las órdenes…"), [&](std::stop_token) {
-        en_copia = store::sqlite::contar_ordenes(copia.archivo);
-        en_uso = store::sqlite::contar_ordenes(opciones_.archivo_datos);
+        en_copia = store::copias::contar_ordenes(copia.archivo);
+        en_uso = store::copias::contar_ordenes(opciones_.archivo_datos);
     });
     const auto contadas = [](const std::optional<std::int64_t>& cantidad) {
         if (!cantidad)
@@ -347,7 +347,7 @@ void DialogoCopias::restaurar_elegida()
     try {
         espera::esperar(QStringLiteral("Restaurando la copia %1…").arg(nombre_de(copia.archivo)),
                         [&](std::stop_token) {
-                            store::sqlite::restaurar_copia(opciones_.archivo_datos, copia.archivo, antes);
+                            store::copias::restaurar_copia(opciones_.archivo_datos, copia.archivo, antes);
                         });
     } catch (const store::copias::FalloCopia& fallo) {
         std::cerr << "bruvela: restaurar copia: " << fallo.what() << std::endl;
@@ -415,8 +415,8 @@ void Escritorio::abrir_copias()
         return;
     }
     DialogoCopias::Opciones opciones;
-    opciones.archivo_datos = fs::absolute(archivo_datos_);
-    opciones.acompanantes = {fs::absolute(ruta_datos_taller(archivo_datos_))};
+    opciones.archivo_datos = fs::absolute(ajuste_.archivo());
+    opciones.acompanantes = {fs::absolute(ruta_datos_taller(ajuste_))};
     opciones.es_servidor = store::es_servidor(almacen_->ajuste());
     opciones.avisar = [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); };
     opciones.antes_de_restaurar = [this] { terminar_carga(); };
@@ -440,8 +440,8 @@ void Escritorio::comenzar_copia_diaria()
     fs::path archivo;
     std::vector<fs::path> acompanantes;
     if (!servidor) {
-        archivo = fs::absolute(archivo_datos_);
-        acompanantes = {fs::absolute(ruta_datos_taller(archivo_datos_))};
+        archivo = fs::absolute(ajuste_.archivo());
+        acompanantes = {fs::absolute(ruta_datos_taller(ajuste_))};
         if (archivo.parent_path() != carpetas.front())
             carpetas.push_back(archivo.parent_path());
     }
@@ -469,7 +469,7 @@ void Escritorio::comenzar_copia_diaria()
             if (servidor)
                 return std::nullopt;
             try {
-                store::sqlite::hacer_copia_diaria(archivo, acompanantes, hoy, parar);
+                store::copias::hacer_copia_diaria(archivo, acompanantes, hoy, parar);
                 return std::nullopt;
             } catch (const store::LecturaInterrumpida&) {
                 return std::nullopt;

@@ -126,7 +126,7 @@ void Escritorio::proteger_accion(const char* nombre, const QString& que_no_se_hi
         return;
     } catch (...) {
     }
-    const QString base = QString::fromStdString(archivo_datos_.filename().string());
+    const QString base = QString::fromStdString(ajuste_.describir());
     mostrar_mensaje(no_hecho + QStringLiteral(": ") + explicar(fallo, causa_de(fallo), base) +
                         QLatin1Char('.'),
                     Aviso::error);

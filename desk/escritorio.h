@@ -5,6 +5,7 @@
 #include "linea_mensaje.h"
 #include "segundo_plano.h"
 
+#include "store/ajuste.h"
 #include "store/almacen.h"
 #include "store/registro.h"
 
@@ -46,7 +47,7 @@ class Escritorio {
 public:
     // Without `esperar_servidor` (the clerk stopped waiting for it already), a server that does not
     // answer at once is not waited for: the window opens without it and tries again.
-    explicit Escritorio(std::filesystem::path archivo_datos = store::base_predeterminada,
+    explicit Escritorio(store::Ajuste ajuste = store::base_predeterminada,
                         QDate fecha_actual = QDate::currentDate(), bool esperar_servidor = true);
     ~Escritorio();
     Escritorio(const Escritorio&) = delete;
@@ -194,7 +195,7 @@ private:
     void decir_sin_conexion(const std::exception_ptr& fallo);
     void volver_a_conectar();
 
-    std::filesystem::path archivo_datos_;
+    store::Ajuste ajuste_;
     QDate fecha_actual_;
     std::future<ImagenesIniciales> imagenes_iniciales_;
     // The window's store, and one for the first listing's thread, opened and being reached.

@@ -283,10 +283,10 @@ void PanelBaseDatos::copiar_probado(const std::string& conexion, store::PruebaCo
 
 void Escritorio::agregar_base_datos(QDialog& dialogo)
 {
-    const std::string en_uso = archivo_datos_.string();
+    const std::string& en_uso = ajuste_.texto();
     // The file a copy reads is this folder's own, also while the desk works on a server.
     const std::filesystem::path propio =
-        store::es_servidor(en_uso) ? std::filesystem::path(store::base_predeterminada) : archivo_datos_;
+        ajuste_.es_servidor() ? std::filesystem::path(store::base_predeterminada) : ajuste_.archivo();
     auto* panel = new PanelBaseDatos(QDir::currentPath(), propio, en_uso, &dialogo);
     auto* pila = static_cast<QVBoxLayout*>(dialogo.layout());
     pila->insertWidget(pila->count() - 1, panel);

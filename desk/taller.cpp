@@ -352,7 +352,7 @@ void Escritorio::crear_acceso_taller()
     QObject::connect(atajo, &QShortcut::activated, boton_taller_, &QToolButton::click);
 
     // A damaged file, or one read as Latin-1, is said at once, not only at the first print.
-    const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
+    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
     const LecturaTaller lectura = leer_datos_taller(archivo);
     if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
         mostrar_mensaje(dicho, Aviso::error);
@@ -365,7 +365,7 @@ void Escritorio::abrir_datos_taller()
         abierto->activateWindow();
         return;
     }
-    const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
+    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
     LecturaTaller lectura = leer_datos_taller(archivo);
     // On a server its details are the workshop's: this desk's file takes them first, so that the dialog
     // edits what every counter prints.
@@ -408,7 +408,7 @@ DatosTaller Escritorio::datos_taller_para_imprimir()
     // Every counter on a server prints the details it keeps; a file's are in taller.ini.
     if (const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado())
         return datos_de(*del_servidor);
-    const std::filesystem::path archivo = ruta_datos_taller(archivo_datos_);
+    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
     LecturaTaller lectura = leer_datos_taller(archivo);
     QStringList dicho;
     if (lectura.estado == LecturaTaller::Estado::danado || lectura.estado == LecturaTaller::Estado::ilegible)

@@ -71,8 +71,8 @@ void preparar_aplicacion()
     recursos::establecer_carpeta_programa(QCoreApplication::applicationDirPath().toStdString());
 }
 
-Escritorio::Escritorio(std::filesystem::path archivo_datos, QDate fecha_actual, bool esperar_servidor)
-    : archivo_datos_(std::move(archivo_datos)), fecha_actual_(fecha_actual),
+Escritorio::Escritorio(store::Ajuste ajuste, QDate fecha_actual, bool esperar_servidor)
+    : ajuste_(std::move(ajuste)), fecha_actual_(fecha_actual),
       // Decoding the pictures takes about as long as making every widget, and the two share nothing.
       imagenes_iniciales_(std::async(std::launch::async, leer_imagenes_iniciales)),
       esperar_servidor_(esperar_servidor), llegada_almacenes_(std::make_unique<QObject>())
@@ -94,7 +94,7 @@ void Escritorio::abrir_almacenes_iniciales()
     // of them: the window's, the watcher's and the first listing's connections are begun meanwhile.
     segundo_plano::ejecutar(
         llegada_almacenes_.get(),
-        [archivo = archivo_datos_.string()] {
+        [archivo = ajuste_.texto()] {
             AlmacenesIniciales almacenes;
             almacenes.ventana = store::abrir_almacen(archivo);
             almacenes.ventana->anticipar(store::Almacen::Anticipo::acciones_y_vigia);
@@ -169,8 +169,8 @@ void Escritorio::armar()
         },
         [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); },
         // Exports are offered beside the orders, or where the desk works when they are on a server.
-        store::es_servidor(archivo_datos_.string()) ? std::filesystem::current_path()
-                                                    : std::filesystem::absolute(archivo_datos_).parent_path(),
+        ajuste_.es_servidor() ? std::filesystem::current_path()
+                              : std::filesystem::absolute(ajuste_.archivo()).parent_path(),
         fecha_actual_);
     vigilar_cambios_sin_guardar();
     new AtajosVentana(ventana_.get());
@@ -202,7 +202,7 @@ void Escritorio::armar()
 Escritorio::AlmacenesIniciales Escritorio::tomar_almacenes_iniciales()
 {
     using namespace std::chrono_literals;
-    const std::string ajuste = archivo_datos_.string();
+    const std::string& ajuste = ajuste_.texto();
     const auto llegadas = [this] { return almacenes_iniciales_.has_value(); };
     // A server that refuses, or answers, does so within milliseconds: without `esperar_servidor_` a second
     // is waited for, without a word.
@@ -239,7 +239,7 @@ void Escritorio::crear_ventana()
 {
     ventana_ = std::make_unique<QWidget>();
     ventana_->setObjectName(QStringLiteral("ventana"));
-    ventana_->setWindowTitle(titulo_ventana(archivo_datos_.string()));
+    ventana_->setWindowTitle(titulo_ventana(ajuste_.texto()));
     ventana_->resize(tamano_inicial);
     dialogos::establecer_padre(ventana_.get());
 }

@@ -240,12 +240,12 @@ DatosTaller datos_de_ejemplo()
     return {nombre_de_ejemplo, {}, condiciones_de_ejemplo};
 }
 
-fs::path ruta_datos_taller(const fs::path& archivo_datos)
+fs::path ruta_datos_taller(const store::Ajuste& ajuste)
 {
     // A server's setting is no path: the details then live in the folder the desk works in.
-    if (store::es_servidor(archivo_datos.string()))
+    if (ajuste.es_servidor())
         return nombre_archivo;
-    return archivo_datos.parent_path() / nombre_archivo;
+    return ajuste.archivo().parent_path() / nombre_archivo;
 }
 
 LecturaTaller leer_datos_taller(const fs::path& archivo)

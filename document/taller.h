@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comun/fallo.h"
+#include "store/ajuste.h"
 
 #include <array>
 #include <filesystem>
@@ -37,7 +38,7 @@ DatosTaller datos_de_ejemplo();
 //
 // The conditions print in the order of their numbers, blank ones left out; a file without
 // conditions prints none. A blank or missing name prints the sample one.
-std::filesystem::path ruta_datos_taller(const std::filesystem::path& archivo_datos);
+std::filesystem::path ruta_datos_taller(const store::Ajuste& ajuste);
 
 struct LecturaTaller {
     enum class Estado {

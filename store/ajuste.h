@@ -23,6 +23,7 @@ public:
 
     Ajuste(std::string texto);
     Ajuste(const char* texto) : Ajuste(std::string(texto)) {}
+    Ajuste(const std::filesystem::path& archivo) : Ajuste(archivo.string()) {}
     // A setting made of the server's fields, each value quoted as libpq reads it; the usual port is
     // left out, and so is an empty user (libpq's own is used).
     static Ajuste de_servidor(const Servidor& servidor);

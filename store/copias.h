@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -89,5 +91,30 @@ std::string explicar_error(const std::error_code& error);
 
 // Makes the folder of copies, or fails saying why (a file of that name, no permission).
 std::filesystem::path preparar_carpeta(const std::filesystem::path& archivo_datos);
+
+// The copying itself is the file backend's; these reach it through the factory (library `almacenes`),
+// so that the window needs no backend of its own.
+
+// How far a copy has gone, from 0 to 1.
+using AlAvanzar = std::function<void(double)>;
+
+// The day's copy of the database and of its companions (the workshop's file, when there is one), then
+// the rotation, whole or not at all. Returns the copy made. Given `hora`, a copy made by hand: when the
+// day's copy is there already, it is kept and this one is named with the time too.
+std::filesystem::path hacer_copia(const std::filesystem::path& archivo_datos,
+                                  const std::vector<std::filesystem::path>& acompanantes, Fecha hoy,
+                                  const AlAvanzar& al_avanzar = {}, std::stop_token parar = {},
+                                  std::optional<Hora> hora = {});
+// The same unless the day's copy is already there: none then.
+std::optional<std::filesystem::path>
+hacer_copia_diaria(const std::filesystem::path& archivo_datos,
+                   const std::vector<std::filesystem::path>& acompanantes, Fecha hoy,
+                   std::stop_token parar = {});
+// The orders a copy holds; none when it cannot be read as the program's database.
+std::optional<std::int64_t> contar_ordenes(const std::filesystem::path& copia);
+// Puts a copy's orders in place of the database's, the database kept aside first as `antes`; nothing
+// changes on failure.
+void restaurar_copia(const std::filesystem::path& archivo_datos, const std::filesystem::path& copia,
+                     const std::filesystem::path& antes);
 
 } // namespace store::copias

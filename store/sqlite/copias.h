@@ -15,7 +15,7 @@
 namespace store::sqlite {
 
 // How far a copy has gone, from 0 to 1.
-using AlAvanzar = std::function<void(double)>;
+using AlAvanzar = copias::AlAvanzar;
 
 // Copies `archivo_datos` to `destino` whole or not at all: written beside it under a temporary name
 // and renamed into place only once `PRAGMA integrity_check` finds it sound.
