@@ -1,31 +1,17 @@
 #include "modelo_registros.h"
 
 #include "montos.h"
-#include "plegado.h"
 
+#include "document/exportar_tabla.h"
 #include "store/numeros.h"
 #include "store/suma.h"
 
 #include <QColor>
 
-#include <bit>
 #include <cmath>
+#include <exception>
 
 namespace {
-
-// A quiet NaN carries 51 free bits; numbers of texts need 32, one more value says null.
-constexpr std::uint64_t nan_base = 0x7ff8'0000'0000'0000;
-constexpr std::uint64_t monto_nulo = 0x1'0000'0000;
-
-double nan_con_carga(std::uint64_t carga)
-{
-    return std::bit_cast<double>(nan_base | carga);
-}
-
-std::uint64_t carga_nan(double valor)
-{
-    return std::bit_cast<std::uint64_t>(valor) & ~nan_base;
-}
 
 // Qt's UTF-8 decoding drops a leading byte-order mark; a stored text keeps it, so that saving the form
 // unchanged stores the same bytes.
@@ -52,7 +38,7 @@ int ModeloRegistros::rowCount(const QModelIndex& padre) const
 {
     if (padre.isValid())
         return 0;
-    return static_cast<int>(filtrando_ ? vista_.size() : datos_.montos.size());
+    return static_cast<int>(filtro_.activo() ? filtro_.filas() : datos_.filas());
 }
 
 int ModeloRegistros::columnCount(const QModelIndex& padre) const
@@ -117,10 +103,10 @@ QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) con
         const double monto = datos_.montos[f];
         if (!std::isnan(monto))
             return QString::fromStdString(store::texto_numero(monto));
-        const std::uint64_t marca = carga_nan(monto);
-        if (marca == monto_nulo)
+        const auto numero = datos_.numero_monto_texto(f);
+        if (!numero)
             return {};
-        valor = datos_.montos_texto.texto(static_cast<std::uint32_t>(marca));
+        valor = datos_.montos_texto.texto(*numero);
     } else {
         const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
         valor = datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][f]));
@@ -141,118 +127,11 @@ store::Leida ModeloRegistros::leida(int fila) const
     const double monto = datos_.montos[f];
     if (!std::isnan(monto))
         leida.registro.monto = monto;
-    else if (const std::uint64_t marca = carga_nan(monto); marca != monto_nulo)
-        leida.registro.monto = std::string(datos_.montos_texto.texto(static_cast<std::uint32_t>(marca)));
+    else if (const auto numero = datos_.numero_monto_texto(f))
+        leida.registro.monto = std::string(datos_.montos_texto.texto(*numero));
     if (f < datos_.versiones.size())
         leida.version = static_cast<std::int64_t>(datos_.versiones[f]);
     return leida;
-}
-
-void Listado::limpiar()
-{
-    ids.clear();
-    versiones.clear();
-    montos.clear();
-    montos_texto.limpiar();
-    for (auto& columna : celdas)
-        columna.clear();
-    for (auto& columna : textos)
-        columna.limpiar();
-    for (auto& columna : plegados)
-        columna.clear();
-    plegados_montos.clear();
-}
-
-void Listado::plegar_textos(const std::stop_token& parar)
-{
-    // A stop request is heard every few thousand texts: folding a million takes a tenth of a second.
-    constexpr std::uint32_t cada = 4096;
-    for (std::size_t c = 0; c < textos.size(); ++c) {
-        std::string& plegados_columna = plegados[c];
-        const TextosUnicos& textos_columna = textos[c];
-        // Folding mostly shortens a text (an accented letter takes two bytes, its plain one one).
-        plegados_columna.reserve(textos_columna.bytes() + textos_columna.cantidad() + 16);
-        for (std::uint32_t numero = 0; numero < textos_columna.cantidad(); ++numero) {
-            if (numero % cada == 0 && parar.stop_requested())
-                throw store::LecturaInterrumpida();
-            plegar(textos_columna.texto(numero), plegados_columna);
-            plegados_columna.push_back('\0');
-        }
-    }
-    for (std::uint32_t numero = 0; numero < montos_texto.cantidad(); ++numero) {
-        plegar(montos_texto.texto(numero), plegados_montos);
-        plegados_montos.push_back('\0');
-    }
-}
-
-void Listado::reservar(std::size_t cuantas)
-{
-    ids.reserve(cuantas);
-    montos.reserve(cuantas);
-    for (auto& columna : celdas)
-        columna.reserve(cuantas);
-}
-
-void Listado::agregar(const store::FilaLeida& fila)
-{
-    // Kept from the first row that has one, so that a file's listing spends nothing on them.
-    if (fila.version != 0 || !versiones.empty()) {
-        while (versiones.size() < filas())
-            versiones.push_back(0);
-        versiones.push_back(static_cast<std::uint64_t>(fila.version));
-    }
-    ids.push_back(static_cast<std::uint64_t>(fila.id));
-    for (int columna = 0; columna < store::columnas_registro; ++columna) {
-        if (store::lugar_texto[static_cast<std::size_t>(columna)] < 0)
-            continue;
-        const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
-        celdas[c].push_back(textos[c].agregar(fila.textos[static_cast<std::size_t>(columna)]));
-    }
-    switch (fila.monto.tipo) {
-    case store::MontoLeido::Tipo::numero:
-        montos.push_back(fila.monto.numero);
-        break;
-    case store::MontoLeido::Tipo::nulo:
-        montos.push_back(nan_con_carga(monto_nulo));
-        break;
-    case store::MontoLeido::Tipo::texto:
-        montos.push_back(nan_con_carga(montos_texto.agregar(fila.monto.texto)));
-        break;
-    }
-}
-
-Listado Listado::copia() const
-{
-    Listado copia = *this;
-    for (auto& columna : copia.plegados)
-        columna.clear();
-    copia.plegados_montos.clear();
-    copia.plegar_textos();
-    return copia;
-}
-
-store::Valor Listado::leer(store::Almacen& almacen, const store::Filtro& filtro,
-                           const std::function<void(const Listado&)>& tras_cada_fila, std::stop_token parar)
-{
-    try {
-        limpiar();
-        forma_suma = almacen.forma_suma();
-        // Room for every row at once: pages never written to cost no memory.
-        reservar(almacen.filas_estimadas());
-        store::Valor total = almacen.listar(
-            filtro,
-            [&](const store::FilaLeida& fila) {
-                agregar(fila);
-                if (tras_cada_fila)
-                    tras_cada_fila(*this);
-            },
-            parar);
-        plegar_textos(parar);
-        return total;
-    } catch (...) {
-        limpiar();
-        throw;
-    }
 }
 
 void ModeloRegistros::limpiar()
@@ -260,17 +139,14 @@ void ModeloRegistros::limpiar()
     // Everything keeps its capacity, so the next reload of a large list allocates nothing.
     datos_.limpiar();
     valores_montos_texto_.clear();
-    orden_.clear();
-    filtrando_ = false;
-    consulta_.clear();
-    filas_filtro_.clear();
-    vista_.clear();
+    orden_.vaciar();
+    filtro_.vaciar();
 }
 
 std::optional<int> ModeloRegistros::fila_de_id(std::int64_t id) const
 {
     const auto buscado = static_cast<std::uint64_t>(id);
-    const std::size_t filas = datos_.montos.size();
+    const std::size_t filas = datos_.filas();
     std::size_t guardada = 0;
     while (guardada < filas && datos_.ids[guardada] != buscado)
         ++guardada;
@@ -280,24 +156,13 @@ std::optional<int> ModeloRegistros::fila_de_id(std::int64_t id) const
     return fila < 0 ? std::nullopt : std::optional<int>(fila);
 }
 
-std::optional<std::uint32_t> ModeloRegistros::numero_monto_texto(std::uint32_t guardada) const
-{
-    const double monto = datos_.montos[guardada];
-    if (!std::isnan(monto))
-        return std::nullopt;
-    const std::uint64_t marca = carga_nan(monto);
-    if (marca == monto_nulo)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(marca);
-}
-
 bool ModeloRegistros::monto_es_texto(int fila) const
 {
-    const auto numero = numero_monto_texto(guardada(fila));
+    const auto numero = datos_.numero_monto_texto(guardada(fila));
     return numero && !datos_.montos_texto.texto(*numero).empty();
 }
 
-const store::Valor& ModeloRegistros::valor_monto_texto(std::uint32_t numero) const
+const std::vector<store::Valor>& ModeloRegistros::valores_montos_texto() const
 {
     if (valores_montos_texto_.empty() && datos_.montos_texto.cantidad() > 0) {
         std::vector<std::string_view> textos;
@@ -306,16 +171,16 @@ const store::Valor& ModeloRegistros::valor_monto_texto(std::uint32_t numero) con
             textos.push_back(datos_.montos_texto.texto(n));
         valores_montos_texto_ = store::valores_en_suma(textos);
     }
-    return valores_montos_texto_[numero];
+    return valores_montos_texto_;
 }
 
 QString ModeloRegistros::explicar_monto_texto(std::uint32_t guardada) const
 {
-    const std::uint32_t numero = *numero_monto_texto(guardada);
+    const std::uint32_t numero = *datos_.numero_monto_texto(guardada);
     const std::string_view texto = datos_.montos_texto.texto(numero);
     QString aviso =
         QStringLiteral("Monto guardado como texto («%1»): ").arg(recortar(texto_utf8(texto), 100));
-    aviso += QStringLiteral("el total lo suma como %1.").arg(texto_sumado(valor_monto_texto(numero)));
+    aviso += QStringLiteral("el total lo suma como %1.").arg(texto_sumado(valores_montos_texto()[numero]));
     // The same reading the amount's field suggests while it is typed.
     if (const QString sugerido = sugerir_monto(texto_utf8(texto)); !sugerido.isEmpty())
         aviso += QStringLiteral(" Escriba %1 y guarde la orden.").arg(sugerido);
@@ -360,7 +225,7 @@ void ModeloRegistros::completar(Listado&& listado)
 {
     const int mostradas = filas_guardadas();
     const int todas = static_cast<int>(listado.filas());
-    if (filtrando_ || !orden_.empty() || todas < mostradas) {
+    if (filtro_.activo() || orden_.activo() || todas < mostradas) {
         adoptar(std::move(listado));
         return;
     }
@@ -378,4 +243,93 @@ void ModeloRegistros::adoptar(Listado&& listado)
     limpiar();
     datos_ = std::move(listado);
     endResetModel();
+}
+
+exportar::Valor ModeloRegistros::valor_exportado(int fila, int columna) const
+{
+    const std::uint32_t f = guardada(fila);
+    if (columna == store::Id)
+        return exportar::Valor::de_entero(id_guardado(f));
+    if (columna == store::Monto) {
+        const double monto = datos_.montos[f];
+        if (!std::isnan(monto))
+            return exportar::Valor::de_numero(monto);
+        if (const auto numero = datos_.numero_monto_texto(f))
+            return exportar::Valor::de_texto(datos_.montos_texto.texto(*numero));
+        return {};
+    }
+    const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
+    return exportar::Valor::de_texto(datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][f])));
+}
+
+void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
+{
+    if ((columna < 0 || columna >= store::columnas_registro || datos_.filas() == 0) && !orden_.activo())
+        return;
+    cambiar_vista([&] {
+        orden_.ordenar(datos_, columna, orden == Qt::DescendingOrder);
+        if (filtro_.activo())
+            filtro_.reordenar(orden_.guardadas());
+    });
+}
+
+void ModeloRegistros::filtrar(const QString& consulta)
+{
+    auto hallazgo = filtro_.buscar(datos_, consulta.toStdString());
+    if (hallazgo)
+        cambiar_vista([&] { filtro_.mostrar(std::move(*hallazgo), datos_.filas(), orden_.guardadas()); });
+}
+
+store::Valor ModeloRegistros::suma_mostrada() const
+{
+    return filtro_.sumar(datos_, valores_montos_texto());
+}
+
+void ModeloRegistros::cambiar_vista(const std::function<void()>& cambiar)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = persistentIndexList();
+    std::vector<std::uint32_t> guardadas;
+    guardadas.reserve(static_cast<std::size_t>(antes.size()));
+    for (const QModelIndex& indice : antes)
+        guardadas.push_back(guardada(indice.row()));
+    std::exception_ptr fallo;
+    try {
+        cambiar();
+    } catch (...) {
+        // Left in the store's order, which needs nothing more.
+        orden_.soltar();
+        fallo = std::current_exception();
+    }
+
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    const std::vector<int> filas = filas_de(guardadas);
+    for (qsizetype i = 0; i < antes.size(); ++i)
+        despues.append(index(filas[static_cast<std::size_t>(i)], antes[i].column()));
+    changePersistentIndexList(antes, despues);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (fallo)
+        std::rethrow_exception(fallo);
+}
+
+std::vector<int> ModeloRegistros::filas_de(const std::vector<std::uint32_t>& guardadas) const
+{
+    // A whole inverse only when many rows are wanted; -1 for a row not shown.
+    std::vector<int> filas(guardadas.size(), -1);
+    if (guardadas.size() > 8) {
+        std::vector<int> inversa(datos_.filas(), -1);
+        for (int fila = 0; fila < rowCount(); ++fila)
+            inversa[guardada(fila)] = fila;
+        for (std::size_t i = 0; i < guardadas.size(); ++i)
+            filas[i] = inversa[guardadas[i]];
+        return filas;
+    }
+    for (std::size_t i = 0; i < guardadas.size(); ++i)
+        for (int fila = 0; fila < rowCount(); ++fila)
+            if (guardada(fila) == guardadas[i]) {
+                filas[i] = fila;
+                break;
+            }
+    return filas;
 }

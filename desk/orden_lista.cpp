@@ -1,20 +1,14 @@
-#include "modelo_registros.h"
+#include "orden_lista.h"
 #include "plegado.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
-
-// Sorting the list. Texts compare folded (case and accents aside, so "Ángel" sorts among the a's),
-// then as stored; numbers by value. Empty cells go last in either direction, amounts kept as text
-// after the numbers; rows that compare equal keep the store's order.
 
 namespace {
 
@@ -72,9 +66,9 @@ private:
 // share a rank. Sorted eight bytes at a time, a run of equal bytes again by the next eight, so that
 // a million names sharing their first letters need no string comparisons, and texts found equal
 // once folded are known as such without comparing them again.
-std::vector<std::uint32_t> rangos(const std::string& datos_plegados, std::uint32_t cantidad,
-                                  const std::function<std::string_view(std::uint32_t)>& original)
+std::vector<std::uint32_t> rangos(const std::string& datos_plegados, const TextosUnicos& originales)
 {
+    const std::uint32_t cantidad = originales.cantidad();
     std::vector<Trozo> trozos(cantidad);
     std::vector<std::uint8_t> igual_al_anterior(cantidad, 0); // the same folded text as the one before
     {
@@ -109,7 +103,7 @@ std::vector<std::uint32_t> rangos(const std::string& datos_plegados, std::uint32
     }
     // Equal folded texts: the stored ones decide, then the numbers (the order they were first met).
     const auto por_original = [&](const Trozo& a, const Trozo& b) {
-        return original(a.numero) < original(b.numero);
+        return originales.texto(a.numero) < originales.texto(b.numero);
     };
     for (std::size_t i = 0; i < trozos.size();) {
         std::size_t j = i + 1;
@@ -123,7 +117,8 @@ std::vector<std::uint32_t> rangos(const std::string& datos_plegados, std::uint32
     std::vector<std::uint32_t> rango(cantidad);
     std::uint32_t actual = 0;
     for (std::size_t i = 0; i < trozos.size(); ++i) {
-        if (i > 0 && (!igual_al_anterior[i] || original(trozos[i].numero) != original(trozos[i - 1].numero)))
+        if (i > 0 && (!igual_al_anterior[i] ||
+                      originales.texto(trozos[i].numero) != originales.texto(trozos[i - 1].numero)))
             ++actual;
         rango[trozos[i].numero] = actual;
     }
@@ -151,33 +146,29 @@ std::vector<std::uint32_t> ordenar_por_clave(std::size_t filas, std::uint32_t cl
     return orden;
 }
 
-} // namespace
-
-std::vector<std::uint32_t> ModeloRegistros::ordenar_ids(bool descendente) const
+std::vector<std::uint32_t> ordenar_ids(const Listado& filas, bool descendente)
 {
-    const std::size_t filas = datos_.montos.size();
-    const auto id_de = [this](std::uint32_t f) { return id_guardado(f); };
-    std::vector<std::uint32_t> orden(filas);
+    const std::size_t cuantas = filas.filas();
+    std::vector<std::uint32_t> orden(cuantas);
     std::iota(orden.begin(), orden.end(), 0u);
     // The store lists by Id already, unless the table was made otherwise.
     bool creciente = true;
-    for (std::uint32_t f = 1; creciente && f < filas; ++f)
-        creciente = id_de(f - 1) < id_de(f);
+    for (std::uint32_t f = 1; creciente && f < cuantas; ++f)
+        creciente = filas.id(f - 1) < filas.id(f);
     if (!creciente)
         std::sort(orden.begin(), orden.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return id_de(a) < id_de(b); });
+                  [&](std::uint32_t a, std::uint32_t b) { return filas.id(a) < filas.id(b); });
     if (descendente)
         std::reverse(orden.begin(), orden.end());
     return orden;
 }
 
-std::vector<std::uint32_t> ModeloRegistros::ordenar_textos(int columna, bool descendente) const
+std::vector<std::uint32_t> ordenar_textos(const Listado& filas, int columna, bool descendente)
 {
     const auto c = static_cast<std::size_t>(store::lugar_texto[static_cast<std::size_t>(columna)]);
-    const TextosUnicos& textos = datos_.textos[c];
+    const TextosUnicos& textos = filas.textos[c];
     const std::uint32_t cantidad = textos.cantidad();
-    std::vector<std::uint32_t> rango =
-        rangos(datos_.plegados[c], cantidad, [&](std::uint32_t n) { return textos.texto(n); });
+    std::vector<std::uint32_t> rango = rangos(filas.plegados[c], textos);
     const std::uint32_t ultimo = cantidad; // ranks run below it; empty texts take it, in either direction
     for (std::uint32_t n = 0; n < cantidad; ++n) {
         if (textos.texto(n).empty())
@@ -185,39 +176,38 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_textos(int columna, bool des
         else if (descendente)
             rango[n] = cantidad - 1 - rango[n];
     }
-    const EnterosCompactos& celdas = datos_.celdas[c];
-    return ordenar_por_clave(datos_.montos.size(), ultimo + 1,
+    const EnterosCompactos& celdas = filas.celdas[c];
+    return ordenar_por_clave(filas.filas(), ultimo + 1,
                              [&](std::size_t f) { return rango[static_cast<std::uint32_t>(celdas[f])]; });
 }
 
-std::vector<std::uint32_t> ModeloRegistros::ordenar_montos(bool descendente) const
+std::vector<std::uint32_t> ordenar_montos(const Listado& filas, bool descendente)
 {
+    const TextosUnicos& montos_texto = filas.montos_texto;
     std::string plegados_texto;
-    for (std::uint32_t n = 0; n < datos_.montos_texto.cantidad(); ++n) {
-        plegar(datos_.montos_texto.texto(n), plegados_texto);
+    for (std::uint32_t n = 0; n < montos_texto.cantidad(); ++n) {
+        plegar(montos_texto.texto(n), plegados_texto);
         plegados_texto.push_back('\0');
     }
-    const std::vector<std::uint32_t> rango =
-        rangos(plegados_texto, datos_.montos_texto.cantidad(),
-               [&](std::uint32_t n) { return datos_.montos_texto.texto(n); });
+    const std::vector<std::uint32_t> rango = rangos(plegados_texto, montos_texto);
     // Numbers by value, then texts by rank, then nothing; each group sorted on its own.
     std::size_t cuantos_numeros = 0;
-    for (const double monto : datos_.montos)
+    for (const double monto : filas.montos)
         cuantos_numeros += !std::isnan(monto);
     std::vector<Trozo> numeros;
     numeros.reserve(cuantos_numeros);
     std::vector<Trozo> textos;
     std::vector<std::uint32_t> orden;
-    orden.reserve(datos_.montos.size());
+    orden.reserve(filas.filas());
     const std::uint64_t invertir = descendente ? ~std::uint64_t{0} : 0;
-    for (std::uint32_t f = 0; f < datos_.montos.size(); ++f) {
-        const double monto = datos_.montos[f];
+    for (std::uint32_t f = 0; f < filas.filas(); ++f) {
+        const double monto = filas.montos[f];
         if (!std::isnan(monto)) {
             const std::uint64_t clave = bits_ordenados(monto) ^ invertir;
             numeros.push_back(
                 {static_cast<std::uint32_t>(clave >> 32), static_cast<std::uint32_t>(clave), f});
-        } else if (const auto numero = numero_monto_texto(f);
-                   numero && !datos_.montos_texto.texto(*numero).empty()) {
+        } else if (const auto numero = filas.numero_monto_texto(f);
+                   numero && !montos_texto.texto(*numero).empty()) {
             textos.push_back({0, descendente ? ~rango[*numero] : rango[*numero], f});
         } else {
             orden.push_back(f);
@@ -235,72 +225,18 @@ std::vector<std::uint32_t> ModeloRegistros::ordenar_montos(bool descendente) con
     return orden;
 }
 
-void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
-{
-    const bool descendente = orden == Qt::DescendingOrder;
-    if ((columna < 0 || columna >= store::columnas_registro || datos_.montos.empty()) && orden_.empty())
-        return;
-    cambiar_vista([&] {
-        // The old order goes first: at a million rows, two of them and a sort's work at once would
-        // be the list's peak of memory.
-        std::vector<std::uint32_t>().swap(orden_);
-        if (columna == store::Id)
-            orden_ = ordenar_ids(descendente);
-        else if (columna == store::Monto)
-            orden_ = ordenar_montos(descendente);
-        else if (columna >= 0 && columna < store::columnas_registro &&
-                 store::lugar_texto[static_cast<std::size_t>(columna)] >= 0 && !datos_.montos.empty())
-            orden_ = ordenar_textos(columna, descendente);
-        if (filtrando_)
-            rehacer_vista();
-    });
-}
+} // namespace
 
-void ModeloRegistros::cambiar_vista(const std::function<void()>& cambiar)
+void OrdenLista::ordenar(const Listado& filas, int columna, bool descendente)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList antes = persistentIndexList();
-    std::vector<std::uint32_t> guardadas;
-    guardadas.reserve(static_cast<std::size_t>(antes.size()));
-    for (const QModelIndex& indice : antes)
-        guardadas.push_back(guardada(indice.row()));
-    std::exception_ptr fallo;
-    try {
-        cambiar();
-    } catch (...) {
-        // Left in the store's order, which needs nothing more.
-        std::vector<std::uint32_t>().swap(orden_);
-        fallo = std::current_exception();
-    }
-
-    QModelIndexList despues;
-    despues.reserve(antes.size());
-    const std::vector<int> filas = filas_de(guardadas);
-    for (qsizetype i = 0; i < antes.size(); ++i)
-        despues.append(index(filas[static_cast<std::size_t>(i)], antes[i].column()));
-    changePersistentIndexList(antes, despues);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (fallo)
-        std::rethrow_exception(fallo);
-}
-
-std::vector<int> ModeloRegistros::filas_de(const std::vector<std::uint32_t>& guardadas) const
-{
-    // A whole inverse only when many rows are wanted; -1 for a row not shown.
-    std::vector<int> filas(guardadas.size(), -1);
-    if (guardadas.size() > 8) {
-        std::vector<int> inversa(datos_.montos.size(), -1);
-        for (int fila = 0; fila < rowCount(); ++fila)
-            inversa[guardada(fila)] = fila;
-        for (std::size_t i = 0; i < guardadas.size(); ++i)
-            filas[i] = inversa[guardadas[i]];
-        return filas;
-    }
-    for (std::size_t i = 0; i < guardadas.size(); ++i)
-        for (int fila = 0; fila < rowCount(); ++fila)
-            if (guardada(fila) == guardadas[i]) {
-                filas[i] = fila;
-                break;
-            }
-    return filas;
+    // The old order goes first: at a million rows, two of them and a sort's work at once would be the
+    // list's peak of memory.
+    soltar();
+    if (columna == store::Id)
+        guardadas_ = ordenar_ids(filas, descendente);
+    else if (columna == store::Monto)
+        guardadas_ = ordenar_montos(filas, descendente);
+    else if (columna >= 0 && columna < store::columnas_registro &&
+             store::lugar_texto[static_cast<std::size_t>(columna)] >= 0 && filas.filas() > 0)
+        guardadas_ = ordenar_textos(filas, columna, descendente);
 }

@@ -1,10 +1,11 @@
-#include "modelo_registros.h"
+#include "filtro_lista.h"
 #include "plegado.h"
 
 #include "store/numeros.h"
 #include "store/suma.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -16,7 +17,10 @@
 // left, the remaining words are looked for in those rows' own texts, folded for the purpose: a pasted
 // page of words costs what its first few do. Nothing is looked for once no row is left.
 
-struct ModeloRegistros::Palabra {
+namespace {
+
+// A word of the query, and which of each column's distinct texts hold it.
+struct Palabra {
     std::string texto;                     // folded
     std::optional<std::int64_t> id_exacto; // "#352" finds the order 352 only
     bool en_ids = false;                   // digits alone may be in an Id
@@ -28,7 +32,7 @@ struct ModeloRegistros::Palabra {
 };
 
 // The rows left, each with its texts folded one after another, each ended by a NUL.
-struct ModeloRegistros::Pocas {
+struct Pocas {
     struct Fila {
         std::uint32_t guardada;
         std::size_t inicio;
@@ -37,8 +41,6 @@ struct ModeloRegistros::Pocas {
     std::vector<Fila> filas;
     std::string plegados;
 };
-
-namespace {
 
 bool es_espacio(char c)
 {
@@ -110,23 +112,10 @@ std::string_view texto_de_monto(double monto, char (&memoria)[32], std::string& 
     return largo;
 }
 
-} // namespace
-
-bool ModeloRegistros::contiene(std::uint32_t guardada, const Palabra& palabra) const
+// Whether the Id or the amount of a stored row holds the word, as the list shows them.
+bool contiene_en_numeros(const Listado& filas, std::uint32_t guardada, const Palabra& palabra)
 {
-    for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
-        if (palabra.en_columna[c] &&
-            palabra.en_textos[c][static_cast<std::size_t>(datos_.celdas[c][guardada])])
-            return true;
-    if (palabra.en_algun_monto_texto)
-        if (const auto numero = numero_monto_texto(guardada); numero && palabra.en_montos_texto[*numero])
-            return true;
-    return contiene_en_numeros(guardada, palabra);
-}
-
-bool ModeloRegistros::contiene_en_numeros(std::uint32_t guardada, const Palabra& palabra) const
-{
-    const std::int64_t id = id_guardado(guardada);
+    const std::int64_t id = filas.id(guardada);
     if (palabra.id_exacto == id)
         return true;
     if (palabra.en_ids) {
@@ -136,7 +125,7 @@ bool ModeloRegistros::contiene_en_numeros(std::uint32_t guardada, const Palabra&
             std::string_view::npos)
             return true;
     }
-    const double monto = datos_.montos[guardada];
+    const double monto = filas.montos[guardada];
     if (std::isnan(monto) || !palabra.en_numeros)
         return false;
     char memoria[32];
@@ -144,39 +133,78 @@ bool ModeloRegistros::contiene_en_numeros(std::uint32_t guardada, const Palabra&
     return texto_de_monto(monto, memoria, largo).find(palabra.texto) != std::string_view::npos;
 }
 
-void ModeloRegistros::filtrar(const QString& consulta)
+// Whether a stored row holds the word, its distinct texts' marks made already.
+bool contiene(const Listado& filas, std::uint32_t guardada, const Palabra& palabra)
 {
-    std::vector<std::string> textos = separar(plegar(consulta.toStdString()));
-    std::string normalizada;
+    for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
+        if (palabra.en_columna[c] &&
+            palabra.en_textos[c][static_cast<std::size_t>(filas.celdas[c][guardada])])
+            return true;
+    if (palabra.en_algun_monto_texto)
+        if (const auto numero = filas.numero_monto_texto(guardada);
+            numero && palabra.en_montos_texto[*numero])
+            return true;
+    return contiene_en_numeros(filas, guardada, palabra);
+}
+
+// Few rows left are searched in their own folded texts rather than in every distinct text.
+bool son_pocas(std::size_t candidatas, std::size_t filas)
+{
+    // Folding a thousand rows takes well under a millisecond; looking through every distinct text of
+    // a million orders, tens of them.
+    return candidatas <= 1024 || candidatas <= filas / 32;
+}
+
+Pocas plegar_filas(const Listado& filas, const std::vector<std::uint32_t>& candidatas)
+{
+    Pocas pocas;
+    pocas.filas.reserve(candidatas.size());
+    for (const std::uint32_t guardada : candidatas) {
+        const std::size_t inicio = pocas.plegados.size();
+        for (std::size_t c = 0; c < Listado::columnas_texto; ++c) {
+            plegar(filas.textos[c].texto(static_cast<std::uint32_t>(filas.celdas[c][guardada])),
+                   pocas.plegados);
+            pocas.plegados.push_back('\0');
+        }
+        if (const auto numero = filas.numero_monto_texto(guardada)) {
+            plegar(filas.montos_texto.texto(*numero), pocas.plegados);
+            pocas.plegados.push_back('\0');
+        }
+        pocas.filas.push_back({guardada, inicio, pocas.plegados.size()});
+    }
+    return pocas;
+}
+
+} // namespace
+
+std::optional<FiltroLista::Hallazgo> FiltroLista::buscar(const Listado& filas,
+                                                         std::string_view consulta) const
+{
+    std::vector<std::string> textos = separar(plegar(consulta));
+    Hallazgo hallazgo;
+    std::string& normalizada = hallazgo.consulta;
     for (const std::string& texto : textos)
         normalizada += (normalizada.empty() ? "" : " ") + texto;
-    if (normalizada.empty()) {
-        if (filtrando_)
-            cambiar_vista([this] {
-                filtrando_ = false;
-                consulta_.clear();
-                filas_filtro_.clear();
-                vista_.clear();
-            });
-        return;
-    }
-    if (filtrando_ && normalizada == consulta_)
-        return;
+    if (normalizada.empty())
+        return activo_ ? std::optional<Hallazgo>(std::move(hallazgo)) : std::nullopt;
+    if (activo_ && normalizada == consulta_)
+        return std::nullopt;
 
     // A query that only goes on from the last one can find nothing that one did not; except that
     // "#3" finds the order 3, which "#" did not and "#35" does not.
-    bool sigue = filtrando_ && normalizada.starts_with(consulta_);
+    bool sigue = activo_ && normalizada.starts_with(consulta_);
     if (sigue && normalizada.size() > consulta_.size() && normalizada[consulta_.size()] != ' ') {
         const std::size_t ultima = consulta_.rfind(' ');
         sigue = consulta_[ultima == std::string::npos ? 0 : ultima + 1] != '#';
     }
-    std::vector<std::uint32_t> candidatas;
+    std::vector<std::uint32_t>& candidatas = hallazgo.guardadas;
     if (sigue) {
         candidatas = vista_;
     } else {
-        candidatas.resize(datos_.montos.size());
+        candidatas.resize(filas.filas());
         std::iota(candidatas.begin(), candidatas.end(), 0u);
     }
+    hallazgo.en_orden = sigue;
 
     // A pasted text repeats its words; each is looked for once, the longest first, as it leaves the
     // fewest rows for the others.
@@ -196,14 +224,14 @@ void ModeloRegistros::filtrar(const QString& consulta)
         palabra.en_ids = solo_cifras(texto) || (texto[0] == '-' && solo_cifras(texto.substr(1)));
         palabra.en_numeros = texto.find_first_not_of("0123456789.-+e") == std::string::npos;
         // Every row is still a candidate before the first word: its distinct texts are fewer.
-        if (pocas.filas.empty() && (i > 0 || sigue) && son_pocas(candidatas.size()))
-            pocas = plegar_filas(candidatas);
+        if (pocas.filas.empty() && (i > 0 || sigue) && son_pocas(candidatas.size(), filas.filas()))
+            pocas = plegar_filas(filas, candidatas);
         if (!pocas.filas.empty()) {
             std::erase_if(pocas.filas, [&](const Pocas::Fila& fila) {
                 return std::string_view(pocas.plegados)
                                .substr(fila.inicio, fila.fin - fila.inicio)
                                .find(texto) == std::string_view::npos &&
-                       !contiene_en_numeros(fila.guardada, palabra);
+                       !contiene_en_numeros(filas, fila.guardada, palabra);
             });
             candidatas.clear();
             for (const Pocas::Fila& fila : pocas.filas)
@@ -212,82 +240,71 @@ void ModeloRegistros::filtrar(const QString& consulta)
         }
         for (std::size_t c = 0; c < Listado::columnas_texto; ++c)
             palabra.en_columna[c] =
-                marcar(datos_.plegados[c], datos_.textos[c].cantidad(), texto, palabra.en_textos[c]);
+                marcar(filas.plegados[c], filas.textos[c].cantidad(), texto, palabra.en_textos[c]);
         palabra.en_algun_monto_texto =
-            marcar(datos_.plegados_montos, datos_.montos_texto.cantidad(), texto, palabra.en_montos_texto);
-        std::erase_if(candidatas, [&](std::uint32_t guardada) { return !contiene(guardada, palabra); });
+            marcar(filas.plegados_montos, filas.montos_texto.cantidad(), texto, palabra.en_montos_texto);
+        std::erase_if(candidatas,
+                      [&](std::uint32_t guardada) { return !contiene(filas, guardada, palabra); });
     }
-
-    cambiar_vista([&] {
-        filtrando_ = true;
-        consulta_ = std::move(normalizada);
-        filas_filtro_.assign(datos_.montos.size(), 0);
-        for (const std::uint32_t guardada : candidatas)
-            filas_filtro_[guardada] = 1;
-        // Kept in the order they were in: the store's, or the sort's when they came from a sorted view.
-        if (sigue || orden_.empty())
-            vista_ = std::move(candidatas);
-        else
-            rehacer_vista();
-    });
+    return hallazgo;
 }
 
-bool ModeloRegistros::son_pocas(std::size_t candidatas) const
+void FiltroLista::mostrar(Hallazgo&& hallazgo, std::size_t cuantas, std::span<const std::uint32_t> orden)
 {
-    // Folding a thousand rows takes well under a millisecond; looking through every distinct text of
-    // a million orders, tens of them.
-    return candidatas <= 1024 || candidatas <= datos_.montos.size() / 32;
-}
-
-ModeloRegistros::Pocas ModeloRegistros::plegar_filas(const std::vector<std::uint32_t>& candidatas) const
-{
-    Pocas pocas;
-    pocas.filas.reserve(candidatas.size());
-    for (const std::uint32_t guardada : candidatas) {
-        const std::size_t inicio = pocas.plegados.size();
-        for (std::size_t c = 0; c < Listado::columnas_texto; ++c) {
-            plegar(datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][guardada])),
-                   pocas.plegados);
-            pocas.plegados.push_back('\0');
-        }
-        if (const auto numero = numero_monto_texto(guardada)) {
-            plegar(datos_.montos_texto.texto(*numero), pocas.plegados);
-            pocas.plegados.push_back('\0');
-        }
-        pocas.filas.push_back({guardada, inicio, pocas.plegados.size()});
+    if (hallazgo.consulta.empty()) {
+        vaciar();
+        return;
     }
-    return pocas;
+    activo_ = true;
+    consulta_ = std::move(hallazgo.consulta);
+    filas_filtro_.assign(cuantas, 0);
+    for (const std::uint32_t guardada : hallazgo.guardadas)
+        filas_filtro_[guardada] = 1;
+    // Kept in the order they were in: the store's, or the sort's when they came from a sorted view.
+    if (hallazgo.en_orden || orden.empty())
+        vista_ = std::move(hallazgo.guardadas);
+    else
+        reordenar(orden);
 }
 
-void ModeloRegistros::rehacer_vista()
+void FiltroLista::reordenar(std::span<const std::uint32_t> orden)
 {
     vista_.clear();
-    if (orden_.empty()) {
+    if (orden.empty()) {
         for (std::uint32_t guardada = 0; guardada < filas_filtro_.size(); ++guardada)
             if (filas_filtro_[guardada])
                 vista_.push_back(guardada);
         return;
     }
-    for (const std::uint32_t guardada : orden_)
+    for (const std::uint32_t guardada : orden)
         if (filas_filtro_[guardada])
             vista_.push_back(guardada);
 }
 
-store::Valor ModeloRegistros::suma_mostrada() const
+void FiltroLista::vaciar()
 {
-    store::Suma suma(datos_.forma_suma);
-    for (std::uint32_t guardada = 0; guardada < datos_.montos.size(); ++guardada) {
-        if (filtrando_ && !filas_filtro_[guardada])
+    activo_ = false;
+    consulta_.clear();
+    filas_filtro_.clear();
+    vista_.clear();
+}
+
+store::Valor FiltroLista::sumar(const Listado& filas,
+                                std::span<const store::Valor> valores_montos_texto) const
+{
+    store::Suma suma(filas.forma_suma);
+    for (std::uint32_t guardada = 0; guardada < filas.filas(); ++guardada) {
+        if (activo_ && !filas_filtro_[guardada])
             continue;
-        const double monto = datos_.montos[guardada];
+        const double monto = filas.montos[guardada];
         if (!std::isnan(monto)) {
             suma.agregar_real(monto);
             continue;
         }
-        const auto numero = numero_monto_texto(guardada);
+        const auto numero = filas.numero_monto_texto(guardada);
         if (!numero)
             continue; // null: SUM skips it
-        const store::Valor& valor = valor_monto_texto(*numero);
+        const store::Valor& valor = valores_montos_texto[*numero];
         if (const auto* real = std::get_if<double>(&valor))
             suma.agregar_real(*real);
         else if (const auto* entero = std::get_if<std::int64_t>(&valor))
