@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +28,17 @@ protected:
         guardar_radio_de_ana(base);
         iniciar(base);
         escritorio->terminar_carga();
+    }
+
+    // How often the window's own 50 ms clock ticked while `accion` ran: the loop's sign of life.
+    static int latidos_durante(const std::function<void()>& accion)
+    {
+        std::atomic<int> latidos = 0;
+        QTimer reloj;
+        QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+        reloj.start(50);
+        accion();
+        return latidos;
     }
 
     // Lets the other session go after a while, from a thread of its own: the window's loop may be what
@@ -54,12 +66,7 @@ TEST_F(Espera, ASaveThatWaitsForAnotherCounterLeavesTheWindowGoingOn)
     reparacion_entry->setText(QStringLiteral("Fuente nueva"));
     SesionRetenida otra_caja(base, "SELECT * FROM registros FOR UPDATE");
     const std::jthread soltar = soltar_en(otra_caja, std::chrono::milliseconds(2500));
-    std::atomic<int> latidos = 0;
-    QTimer reloj;
-    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
-    reloj.start(50);
-    boton_guardar->click();
-    reloj.stop();
+    const int latidos = latidos_durante([&] { boton_guardar->click(); });
     EXPECT_GE(latidos, 20) << "the window's loop stood still while the save waited";
     EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 actualizada"));
     EXPECT_EQ(servidor_postgres::consultar(base, "SELECT reparacion FROM registros WHERE id = 1"),
@@ -72,15 +79,13 @@ TEST_F(Espera, AStartWhoseFirstListingWaitsLeavesTheLoopGoing)
 {
     SesionRetenida otra_caja(base, "LOCK TABLE registros IN ACCESS EXCLUSIVE MODE");
     const std::jthread soltar = soltar_en(otra_caja, std::chrono::milliseconds(2500));
-    std::atomic<int> latidos = 0;
-    QTimer reloj;
-    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
-    reloj.start(50);
-    Escritorio otro(base);
-    otro.terminar_carga();
-    reloj.stop();
+    std::optional<Escritorio> otro;
+    const int latidos = latidos_durante([&] {
+        otro.emplace(base);
+        otro->terminar_carga();
+    });
     EXPECT_GE(latidos, 20) << "the loop stood still while the first listing waited";
-    EXPECT_EQ(modelo_de(otro)->rowCount(), 1);
+    EXPECT_EQ(modelo_de(*otro)->rowCount(), 1);
 }
 
 // An order another counter holds for longer than the wait: the save gives up after a few seconds, says

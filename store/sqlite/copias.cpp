@@ -167,6 +167,24 @@ void copiar_pasos(sqlite3_backup* copia, sqlite3* destino, const fs::path& archi
     }
 }
 
+// `origen` copied whole into `destino` (the file `archivo`) through SQLite's online backup, in chunks of
+// `paginas` (-1: all at once).
+void respaldar(sqlite3* origen, sqlite3* destino, const fs::path& archivo, int paginas,
+               const AlAvanzar& al_avanzar, std::stop_token parar)
+{
+    sqlite3_backup* copia = sqlite3_backup_init(destino, "main", origen, "main");
+    if (!copia)
+        fallar(sqlite3_errcode(destino), destino, archivo);
+    try {
+        copiar_pasos(copia, destino, archivo, paginas, al_avanzar, std::move(parar));
+    } catch (...) {
+        sqlite3_backup_finish(copia);
+        throw;
+    }
+    if (const int rc = sqlite3_backup_finish(copia); rc != SQLITE_OK)
+        fallar(rc, destino, archivo);
+}
+
 void quitar(const fs::path& archivo)
 {
     std::error_code error;
@@ -190,17 +208,7 @@ void copiar_base(const fs::path& archivo_datos, const fs::path& destino, const A
         {
             Base origen = abrir(archivo_datos, SQLITE_OPEN_READONLY);
             Base copia_base = abrir(temporal, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            sqlite3_backup* copia = sqlite3_backup_init(copia_base.get(), "main", origen.get(), "main");
-            if (!copia)
-                fallar(sqlite3_errcode(copia_base.get()), copia_base.get(), temporal);
-            try {
-                copiar_pasos(copia, copia_base.get(), temporal, paginas_por_paso, al_avanzar, parar);
-            } catch (...) {
-                sqlite3_backup_finish(copia);
-                throw;
-            }
-            if (const int rc = sqlite3_backup_finish(copia); rc != SQLITE_OK)
-                fallar(rc, copia_base.get(), temporal);
+            respaldar(origen.get(), copia_base.get(), temporal, paginas_por_paso, al_avanzar, parar);
             if (!es_integra(copia_base.get(), parar))
                 throw FalloCopia(Causa::no_es_base, "la copia no pasó la comprobación de integridad",
                                  temporal.string() + ": PRAGMA integrity_check no dio ok");
@@ -345,18 +353,8 @@ void restaurar_copia(const fs::path& archivo_datos, const fs::path& copia, const
         }
         Base origen = abrir(preparada, SQLITE_OPEN_READONLY);
         Base destino = abrir(archivo_datos, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        sqlite3_backup* paso = sqlite3_backup_init(destino.get(), "main", origen.get(), "main");
-        if (!paso)
-            fallar(sqlite3_errcode(destino.get()), destino.get(), archivo_datos);
-        try {
-            // All at once: the database holds the old orders or the copy's, never half of each.
-            copiar_pasos(paso, destino.get(), archivo_datos, -1, {}, {});
-        } catch (...) {
-            sqlite3_backup_finish(paso);
-            throw;
-        }
-        if (const int rc = sqlite3_backup_finish(paso); rc != SQLITE_OK)
-            fallar(rc, destino.get(), archivo_datos);
+        // All at once: the database holds the old orders or the copy's, never half of each.
+        respaldar(origen.get(), destino.get(), archivo_datos, -1, {}, {});
     } catch (...) {
         quitar(preparada);
         throw;
