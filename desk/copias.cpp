@@ -1,7 +1,6 @@
 #include "copias.h"
 
 #include "dialogos.h"
-#include "escritorio.h"
 #include "espera.h"
 #include "segundo_plano.h"
 
@@ -17,21 +16,16 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QTime>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <condition_variable>
 #include <iostream>
-#include <mutex>
 
 namespace fs = std::filesystem;
 using Aviso = LineaMensaje::Aviso;
@@ -40,11 +34,6 @@ namespace {
 
 std::chrono::milliseconds espera_inicial = std::chrono::seconds(3);
 
-constexpr int lado_boton = 22;
-
-// A leftover younger than this may be a copy or a write another window of the program is making.
-constexpr auto antiguedad_restos = std::chrono::hours(1);
-
 enum Columna { col_fecha, col_ordenes, col_tipo, col_archivo, num_columnas };
 
 // What a copy made in the dialog says when it ends.
@@ -52,13 +41,6 @@ struct CopiaTerminada {
     QString dicho;
     bool hecha;
 };
-
-store::copias::Fecha fecha_de(QDate fecha)
-{
-    using namespace std::chrono;
-    return year_month_day{year(fecha.year()), month(static_cast<unsigned>(fecha.month())),
-                          day(static_cast<unsigned>(fecha.day()))};
-}
 
 QString escribir_dia(store::copias::Fecha fecha)
 {
@@ -77,28 +59,14 @@ QString ruta_de(const fs::path& archivo)
     return QString::fromStdString((archivo.parent_path().filename() / archivo.filename()).string());
 }
 
-// Keeps the button under the workshop's, at the frame's right edge beside the button panel, outside
-// its layout: left of it the panel starts at once.
-class SeguidorEsquinaCopias : public QObject {
-public:
-    SeguidorEsquinaCopias(QWidget* boton, QObject* padre) : QObject(padre), boton_(boton) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Resize)
-            colocar(static_cast<QWidget*>(objeto)->width());
-        return false;
-    }
-
-public:
-    void colocar(int ancho) { boton_->move(ancho - lado_boton - 4, 4 + lado_boton + 4); }
-
-private:
-    QWidget* boton_;
-};
-
 } // namespace
+
+store::copias::Fecha fecha_copia(QDate fecha)
+{
+    using namespace std::chrono;
+    return year_month_day{year(fecha.year()), month(static_cast<unsigned>(fecha.month())),
+                          day(static_cast<unsigned>(fecha.day()))};
+}
 
 void fijar_espera_copia_diaria(std::chrono::milliseconds espera)
 {
@@ -263,7 +231,7 @@ void DialogoCopias::hacer_copia_ahora()
     segundo_plano::ejecutar(
         this, copiador_,
         [archivo = opciones_.archivo_datos, acompanantes = opciones_.acompanantes,
-         hoy = fecha_de(QDate::currentDate()), hora, dialogo = QPointer<QObject>(this),
+         hoy = fecha_copia(QDate::currentDate()), hora, dialogo = QPointer<QObject>(this),
          progreso = progreso_](std::stop_token parar) -> std::optional<CopiaTerminada> {
             try {
                 const fs::path copia = store::copias::hacer_copia(
@@ -317,7 +285,7 @@ void DialogoCopias::restaurar_elegida()
     const QDateTime ahora = QDateTime::currentDateTime();
     const QTime hora = ahora.time();
     const fs::path antes = store::copias::ruta_antes_de_restaurar(
-        opciones_.archivo_datos, fecha_de(ahora.date()),
+        opciones_.archivo_datos, fecha_copia(ahora.date()),
         store::copias::Hora(std::chrono::hours(hora.hour()) + std::chrono::minutes(hora.minute()) +
                             std::chrono::seconds(hora.second())));
     const QString base = nombre_de(opciones_.archivo_datos);
@@ -384,107 +352,4 @@ void DialogoCopias::abrir_carpeta()
         decir(QStringLiteral("No se abrió la carpeta: %1.").arg(QString::fromStdString(fallo.explicacion())),
               Aviso::error);
     }
-}
-
-void Escritorio::crear_acceso_copias()
-{
-    auto* boton = new QToolButton(frame_principal_);
-    boton->setObjectName(QStringLiteral("boton_copias"));
-    boton->setText(QStringLiteral("⛁"));
-    boton->setFixedSize(lado_boton, lado_boton);
-    boton->setAutoRaise(true);
-    boton->setToolTip(QStringLiteral("Copias de seguridad: hacer una, restaurarla (Ctrl+Mayús+C)"));
-    boton->setAccessibleName(QStringLiteral("Copias de seguridad"));
-    boton->setFocusPolicy(Qt::NoFocus);
-    auto* seguidor = new SeguidorEsquinaCopias(boton, boton);
-    frame_principal_->installEventFilter(seguidor);
-    seguidor->colocar(frame_principal_->width());
-    QObject::connect(boton, &QToolButton::clicked, ventana_.get(), [this] {
-        ejecutar("Copias de seguridad", QStringLiteral("No se abrieron las copias de seguridad"),
-                 [this] { abrir_copias(); });
-    });
-    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ventana_.get());
-    QObject::connect(atajo, &QShortcut::activated, boton, &QToolButton::click);
-}
-
-void Escritorio::abrir_copias()
-{
-    if (auto* abierto = ventana_->findChild<DialogoCopias*>()) {
-        abierto->raise();
-        abierto->activateWindow();
-        return;
-    }
-    DialogoCopias::Opciones opciones;
-    opciones.archivo_datos = fs::absolute(ajuste_.archivo());
-    opciones.acompanantes = {fs::absolute(ruta_datos_taller(ajuste_))};
-    opciones.es_servidor = store::es_servidor(almacen_->ajuste());
-    opciones.avisar = [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); };
-    opciones.antes_de_restaurar = [this] { terminar_carga(); };
-    opciones.al_restaurar = [this] {
-        proteger_accion("restaurar", QStringLiteral("No se pudo mostrar la lista restaurada"), [this] {
-            limpiar_campos();
-            cargar_registros();
-        });
-    };
-    auto* dialogo = new DialogoCopias(std::move(opciones), ventana_.get());
-    dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    dialogo->open();
-}
-
-void Escritorio::comenzar_copia_diaria()
-{
-    const bool servidor = store::es_servidor(almacen_->ajuste());
-    // Printed orders go to the working directory (the documents folder from the menu); exports are
-    // offered beside the orders, where taller.ini is too.
-    std::vector<fs::path> carpetas{fs::current_path()};
-    fs::path archivo;
-    std::vector<fs::path> acompanantes;
-    if (!servidor) {
-        archivo = fs::absolute(ajuste_.archivo());
-        acompanantes = {fs::absolute(ruta_datos_taller(ajuste_))};
-        if (archivo.parent_path() != carpetas.front())
-            carpetas.push_back(archivo.parent_path());
-    }
-    // On the desk's own thread: a copy being written stops between two chunks, its part file removed,
-    // before the window goes.
-    segundo_plano::ejecutar(
-        ventana_.get(), copia_diaria_,
-        [servidor, carpetas = std::move(carpetas), archivo = std::move(archivo),
-         acompanantes = std::move(acompanantes), hoy = fecha_de(fecha_actual_),
-         espera = espera_inicial](std::stop_token parar) -> std::optional<QString> {
-            std::mutex cerrojo;
-            std::condition_variable_any despertar;
-            std::unique_lock bloqueo(cerrojo);
-            if (despertar.wait_for(bloqueo, parar, espera, [] { return false; }) || parar.stop_requested())
-                return std::nullopt;
-            // What a kill left at an earlier run; nothing to say about it, and nothing stops for it.
-            try {
-                for (const fs::path& carpeta : carpetas)
-                    quitar_temporales_abandonados_en(carpeta, antiguedad_restos);
-                if (!servidor)
-                    store::copias::quitar_restos(archivo, acompanantes, antiguedad_restos);
-            } catch (const std::exception& error) {
-                std::cerr << "bruvela: restos de una ejecución anterior: " << error.what() << std::endl;
-            }
-            if (servidor)
-                return std::nullopt;
-            try {
-                store::copias::hacer_copia_diaria(archivo, acompanantes, hoy, parar);
-                return std::nullopt;
-            } catch (const store::LecturaInterrumpida&) {
-                return std::nullopt;
-            } catch (const store::copias::FalloCopia& fallo) {
-                std::cerr << "bruvela: copia de seguridad del día: " << fallo.what() << std::endl;
-                return QString::fromStdString(fallo.explicacion());
-            } catch (const std::exception& error) {
-                std::cerr << "bruvela: copia de seguridad del día: " << error.what() << std::endl;
-                return QStringLiteral(
-                    "ocurrió un error inesperado (el detalle está en la salida de errores)");
-            }
-        },
-        [this](segundo_plano::Resultado<std::optional<QString>> fallida) {
-            if (const std::optional<QString> dicho = fallida.tomar())
-                mostrar_mensaje(QStringLiteral("No se hizo la copia de seguridad del día: %1.").arg(*dicho),
-                                Aviso::error);
-        });
 }

@@ -4,6 +4,7 @@
 
 #include "store/copias.h"
 
+#include <QDate>
 #include <QDialog>
 
 #include <chrono>
@@ -16,6 +17,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+
+// The day's copy is named by this date.
+store::copias::Fecha fecha_copia(QDate fecha);
 
 // How long after start-up the day's copy begins: the first listing has the machine to itself first.
 void fijar_espera_copia_diaria(std::chrono::milliseconds espera);

@@ -280,15 +280,3 @@ void PanelBaseDatos::copiar_probado(const std::string& conexion, store::PruebaCo
             actualizar();
         });
 }
-
-void Escritorio::agregar_base_datos(QDialog& dialogo)
-{
-    const std::string& en_uso = ajuste_.texto();
-    // The file a copy reads is this folder's own, also while the desk works on a server.
-    const std::filesystem::path propio =
-        ajuste_.es_servidor() ? std::filesystem::path(store::base_predeterminada) : ajuste_.archivo();
-    auto* panel = new PanelBaseDatos(QDir::currentPath(), propio, en_uso, &dialogo);
-    auto* pila = static_cast<QVBoxLayout*>(dialogo.layout());
-    pila->insertWidget(pila->count() - 1, panel);
-    QObject::connect(&dialogo, &QDialog::accepted, panel, &PanelBaseDatos::guardar);
-}

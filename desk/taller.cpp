@@ -1,41 +1,24 @@
 #include "taller.h"
 
 #include "dialogos.h"
-#include "escritorio.h"
-#include "espera.h"
-#include "guardia.h"
 #include "linea_mensaje.h"
 
+#include "store/almacen.h"
+
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QFont>
 #include <QFormLayout>
 #include <QFrame>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStringList>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iostream>
 
 namespace {
-
-DatosTaller datos_de(const store::TallerServidor& guardado)
-{
-    return {guardado.nombre, guardado.lineas, guardado.condiciones};
-}
-
-store::TallerServidor guardado_de(const DatosTaller& datos)
-{
-    return {datos.nombre, datos.lineas, datos.condiciones};
-}
-
-constexpr int lado_boton = 22;
 
 QFont fuente_courier(int pixeles, bool negrita)
 {
@@ -51,31 +34,6 @@ QString a_qstring(const std::string& texto)
     return QString::fromStdString(texto);
 }
 
-QString nombre_archivo(const std::filesystem::path& archivo)
-{
-    return QString::fromStdString(archivo.filename().string());
-}
-
-// Keeps the button in the frame's top right corner, in the padding above the "Nuevo" button, whatever
-// size the frame takes: it sits outside the frame's layout, so nothing else moves for it.
-class SeguidorEsquina : public QObject {
-public:
-    SeguidorEsquina(QWidget* boton, QObject* padre) : QObject(padre), boton_(boton) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Resize) {
-            const auto* marco = static_cast<QWidget*>(objeto);
-            boton_->move(marco->width() - boton_->width() - 4, 4);
-        }
-        return false;
-    }
-
-private:
-    QWidget* boton_;
-};
-
 // The letters, each once and apart, so that a mark or a right-to-left one reads on its own.
 QString separar(const std::string& letras)
 {
@@ -85,37 +43,24 @@ QString separar(const std::string& letras)
     return sueltas.join(QLatin1Char(' '));
 }
 
+} // namespace
+
+DatosTaller datos_de(const store::TallerServidor& guardado)
+{
+    return {guardado.nombre, guardado.lineas, guardado.condiciones};
+}
+
+QString nombre_archivo(const std::filesystem::path& archivo)
+{
+    return QString::fromStdString(archivo.filename().string());
+}
+
 QString decir_no_imprimibles(const std::string& letras)
 {
     return QStringLiteral(
                "Los datos del taller tienen letras que el PDF no puede imprimir y salen como «?»: %1.")
         .arg(separar(letras));
 }
-
-// What the message line says of the file as read: damaged or unreadable, or read as Latin-1.
-QString decir_lectura(const LecturaTaller& lectura, const QString& nombre)
-{
-    switch (lectura.estado) {
-    case LecturaTaller::Estado::danado:
-        return QStringLiteral(
-                   "No se usaron los datos del taller: el archivo %1 está dañado; se usan los de ejemplo.")
-            .arg(nombre);
-    case LecturaTaller::Estado::ilegible:
-        return QStringLiteral("No se usaron los datos del taller: no se pudo leer el archivo %1; se usan los "
-                              "de ejemplo.")
-            .arg(nombre);
-    case LecturaTaller::Estado::sin_archivo:
-    case LecturaTaller::Estado::leido:
-        break;
-    }
-    if (lectura.codificacion == LecturaTaller::Codificacion::latin1)
-        return QStringLiteral("El archivo %1 no está en UTF-8: se leyó como Latin-1 (Windows-1252); al "
-                              "guardar los datos del taller se escribirá en UTF-8.")
-            .arg(nombre);
-    return {};
-}
-
-} // namespace
 
 DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida, QDate hoy, Avisar avisar,
                              QWidget* padre)
@@ -329,93 +274,4 @@ void DialogoTaller::accept()
             hecho += QLatin1Char(' ') + decir_no_imprimibles(perdidas);
         avisar_(hecho, perdidas.empty() ? LineaMensaje::Aviso::nota : LineaMensaje::Aviso::error);
     }
-}
-
-void Escritorio::crear_acceso_taller()
-{
-    boton_taller_ = new QToolButton(frame_principal_);
-    boton_taller_->setObjectName(QStringLiteral("boton_taller"));
-    boton_taller_->setText(QStringLiteral("⚙"));
-    boton_taller_->setFixedSize(lado_boton, lado_boton);
-    boton_taller_->setAutoRaise(true);
-    boton_taller_->setToolTip(QStringLiteral("Datos del taller: nombre, renglones y condiciones (Ctrl+,)"));
-    boton_taller_->setAccessibleName(QStringLiteral("Datos del taller"));
-    // Reached with the mouse or Ctrl+,; it stays out of the counter's Tab order.
-    boton_taller_->setFocusPolicy(Qt::NoFocus);
-    frame_principal_->installEventFilter(new SeguidorEsquina(boton_taller_, boton_taller_));
-    boton_taller_->move(frame_principal_->width() - lado_boton - 4, 4);
-    QObject::connect(boton_taller_, &QToolButton::clicked, ventana_.get(), [this] {
-        ejecutar("Datos del taller", QStringLiteral("No se abrieron los datos del taller"),
-                 [this] { abrir_datos_taller(); });
-    });
-    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), ventana_.get());
-    QObject::connect(atajo, &QShortcut::activated, boton_taller_, &QToolButton::click);
-
-    // A damaged file, or one read as Latin-1, is said at once, not only at the first print.
-    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
-    const LecturaTaller lectura = leer_datos_taller(archivo);
-    if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
-        mostrar_mensaje(dicho, Aviso::error);
-}
-
-void Escritorio::abrir_datos_taller()
-{
-    if (auto* abierto = ventana_->findChild<DialogoTaller*>()) {
-        abierto->raise();
-        abierto->activateWindow();
-        return;
-    }
-    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
-    LecturaTaller lectura = leer_datos_taller(archivo);
-    // On a server its details are the workshop's: this desk's file takes them first, so that the dialog
-    // edits what every counter prints.
-    const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado();
-    if (del_servidor && datos_de(*del_servidor) != lectura.datos) {
-        seguir_tras(QStringLiteral("No se guardaron aquí los datos del taller que tiene el servidor"),
-                    [&] { guardar_datos_taller(archivo, datos_de(*del_servidor)); });
-        lectura = leer_datos_taller(archivo);
-    }
-    if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
-        mostrar_mensaje(dicho, Aviso::error);
-    auto* dialogo = new DialogoTaller(
-        archivo, std::move(lectura), fecha_actual_,
-        [this](const QString& texto, Aviso aviso) { mostrar_mensaje(texto, aviso); }, ventana_.get());
-    dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    if (store::es_servidor(almacen_->ajuste()))
-        QObject::connect(dialogo, &QDialog::accepted, ventana_.get(), [this, dialogo] {
-            const store::TallerServidor guardado = guardado_de(dialogo->datos());
-            proteger_accion(
-                "Datos del taller",
-                QStringLiteral("Los datos se guardaron en este equipo, pero no en el servidor"), [&] {
-                    espera::esperar(QStringLiteral("Guardando los datos del taller en el servidor…"),
-                                    [&](std::stop_token) { almacen_->guardar_taller(guardado); });
-                });
-        });
-    agregar_base_datos(*dialogo);
-    dialogo->open();
-}
-
-std::optional<store::TallerServidor> Escritorio::leer_taller_guardado()
-{
-    std::optional<store::TallerServidor> taller;
-    espera::esperar(QStringLiteral("Leyendo los datos del taller…"),
-                    [&](std::stop_token) { taller = almacen_->leer_taller(); });
-    return taller;
-}
-
-DatosTaller Escritorio::datos_taller_para_imprimir()
-{
-    // Every counter on a server prints the details it keeps; a file's are in taller.ini.
-    if (const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado())
-        return datos_de(*del_servidor);
-    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
-    LecturaTaller lectura = leer_datos_taller(archivo);
-    QStringList dicho;
-    if (lectura.estado == LecturaTaller::Estado::danado || lectura.estado == LecturaTaller::Estado::ilegible)
-        dicho << decir_lectura(lectura, nombre_archivo(archivo));
-    if (const std::string perdidas = letras_no_imprimibles(lectura.datos); !perdidas.empty())
-        dicho << decir_no_imprimibles(perdidas);
-    if (!dicho.isEmpty())
-        mostrar_mensaje(dicho.join(QLatin1Char(' ')), Aviso::error);
-    return std::move(lectura.datos);
 }

@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <functional>
 
+namespace store {
+struct TallerServidor;
+}
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -48,3 +52,10 @@ private:
     QLabel* letras_ = nullptr;
     QLabel* aviso_ = nullptr;
 };
+
+// The details a server keeps, as the file holds them.
+DatosTaller datos_de(const store::TallerServidor& guardado);
+// The file's name alone, as the clerk sees it in the folder.
+QString nombre_archivo(const std::filesystem::path& archivo);
+// What the message line says of letters the PDF prints as "?".
+QString decir_no_imprimibles(const std::string& letras);

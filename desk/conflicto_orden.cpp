@@ -1,9 +1,10 @@
+#include "conflicto_orden.h"
+
 #include "dialogos.h"
-#include "escritorio.h"
 #include "espera.h"
 #include "formulario.h"
+#include "mesa.h"
 #include "panel_lista.h"
-#include "vigia_cambios.h"
 
 #include "store/columnas.h"
 #include "store/escritura.h"
@@ -62,17 +63,21 @@ QString describir_cambios(const store::Registro& leido, const store::Registro& g
 
 } // namespace
 
-Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& cambiado)
+ConflictoOrden::ConflictoOrden(Mesa& mesa)
+    : mesa_(mesa), formulario_(mesa.formulario()), lista_(mesa.lista()), almacen_(mesa.almacen())
+{}
+
+ConflictoOrden::Sobrescritura ConflictoOrden::actualizar(const store::Registro& cambiado)
 {
-    const auto& cargado = formulario_->cargado();
+    const auto& cargado = formulario_.cargado();
     const store::Leida leida =
-        cargado && cargado->id == cambiado.id ? cargado->leida : lista_->leida(*lista_->fila_elegida());
+        cargado && cargado->id == cambiado.id ? cargado->leida : lista_.leida(*lista_.fila_elegida());
     const QString guardando = QStringLiteral("Guardando la orden #%1…").arg(cambiado.id);
     store::Escritura escritura;
     espera::esperar(
         guardando,
         [&](std::stop_token parar) {
-            escritura = almacen_->actualizar_si_intacta(cambiado, leida, std::move(parar));
+            escritura = almacen_.actualizar_si_intacta(cambiado, leida, std::move(parar));
         },
         true);
     // Each write checks again: a change made while a box was open is asked about, never overwritten.
@@ -84,7 +89,7 @@ Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& 
         espera::esperar(
             guardando,
             [&](std::stop_token parar) {
-                escritura = almacen_->actualizar_si_intacta(*fusionado, escritura.guardada, std::move(parar));
+                escritura = almacen_.actualizar_si_intacta(*fusionado, escritura.guardada, std::move(parar));
             },
             true);
     }
@@ -92,9 +97,9 @@ Escritorio::Sobrescritura Escritorio::actualizar_elegida(const store::Registro& 
                                                                      : Sobrescritura::no_existe;
 }
 
-std::optional<store::Registro> Escritorio::decidir_fusion(const store::Registro& leido,
-                                                          const store::Registro& cambiado,
-                                                          const store::Leida& guardada)
+std::optional<store::Registro> ConflictoOrden::decidir_fusion(const store::Registro& leido,
+                                                              const store::Registro& cambiado,
+                                                              const store::Leida& guardada)
 {
     store::Fusion fusion = store::fusionar(leido, cambiado, guardada.registro);
     const QString ver = QStringLiteral("Ver cambios");
@@ -123,9 +128,9 @@ std::optional<store::Registro> Escritorio::decidir_fusion(const store::Registro&
         return std::nullopt;
     }
     if (respuesta != guardar_igual) {
-        mostrar_mensaje(
+        mesa_.mostrar_mensaje(
             QStringLiteral("No se guardó la orden #%1: otro equipo la modificó.").arg(cambiado.id),
-            Aviso::nota);
+            Mesa::Aviso::nota);
         return std::nullopt;
     }
     const QString mio = QStringLiteral("Lo que escribí yo");
@@ -141,33 +146,32 @@ std::optional<store::Registro> Escritorio::decidir_fusion(const store::Registro&
         if (eleccion == mio) {
             store::tomar_mio(fusion.registro, cambiado, posicion);
         } else if (eleccion != suyo) {
-            mostrar_mensaje(
+            mesa_.mostrar_mensaje(
                 QStringLiteral("No se guardó la orden #%1: otro equipo la modificó.").arg(cambiado.id),
-                Aviso::nota);
+                Mesa::Aviso::nota);
             return std::nullopt;
         }
     }
     return fusion.registro;
 }
 
-void Escritorio::ver_cambios(const store::Leida& guardada)
+void ConflictoOrden::ver_cambios(const store::Leida& guardada)
 {
     const std::int64_t id = guardada.registro.id;
     // The list's row says what the form will say, and the order stays chosen for the next save; the
     // search and the sort stay as they were.
-    vigia_->dar_por_oido();
-    lista_->refrescar();
-    lista_->restaurar_eleccion(id);
-    elegida_ = lista_->id_elegido();
-    auto descartados = formulario_->mostrar_guardada(guardada);
+    mesa_.refrescar_lista();
+    lista_.restaurar_eleccion(id);
+    mesa_.tomar_eleccion();
+    auto descartados = formulario_.mostrar_guardada(guardada);
     if (descartados) {
-        descartados->elegida = elegida_ == id;
-        formulario_->guardar_descartados(std::move(*descartados));
+        descartados->elegida = mesa_.elegida() == id;
+        formulario_.guardar_descartados(std::move(*descartados));
     }
-    mostrar_mensaje(
+    mesa_.mostrar_mensaje(
         QStringLiteral("La orden #%1 muestra lo que guardó el otro equipo; Ctrl+Z recupera lo que "
                        "usted había escrito.")
             .arg(id),
-        Aviso::nota);
-    actualizar_estado();
+        Mesa::Aviso::nota);
+    mesa_.actualizar_estado();
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/taller.h"
+#include "store/ajuste.h"
+
+#include <QDate>
+
+#include <optional>
+
+class Mesa;
+class QDialog;
+class QFrame;
+class QToolButton;
+class QWidget;
+
+namespace store {
+class Almacen;
+struct TallerServidor;
+} // namespace store
+
+// "Datos del taller" (⚙, Ctrl+,): the workshop's name, lines and conditions, and below them the
+// database this desk works on. A damaged file is said the moment the window opens.
+class AccesoTaller {
+public:
+    // The button goes in the top right corner of `marco`, outside its layout.
+    AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, const store::Ajuste& ajuste,
+                 QDate fecha_actual);
+
+    void abrir_datos_taller();
+
+private:
+    // The "Base de datos" part, below the workshop's details, saved with them.
+    void agregar_base_datos(QDialog& dialogo);
+
+    QWidget* ventana_;
+    Mesa& mesa_;
+    const store::Ajuste& ajuste_;
+    QDate fecha_actual_;
+    QToolButton* boton_ = nullptr;
+};
+
+// The workshop's details a server keeps for every counter; none from a file.
+std::optional<store::TallerServidor> leer_taller_guardado(store::Almacen& almacen);
+// The details to print: from a damaged or unreadable file the sample ones, said on the message line.
+DatosTaller datos_taller_para_imprimir(Mesa& mesa, const store::Ajuste& ajuste);
