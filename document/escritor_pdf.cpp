@@ -1,5 +1,6 @@
 #include "escritor_pdf.h"
 
+#include "maquetacion_pdf.h"
 #include "texto_pdf.h"
 
 #include "comun/fallo.h"
@@ -19,17 +20,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using maquetacion_pdf::convertir_a_mm;
+using maquetacion_pdf::puntos_por_mm;
 
 namespace {
-
-// libharu keeps its error until reset and fails every later call; the handler only records it, and
-// the caller throws once the call has returned. Unwinding through libharu's C frames is never safe.
-void HPDF_STDCALL registrar_error(HPDF_STATUS codigo, HPDF_STATUS detalle, void* destino)
-{
-    auto* registro = static_cast<EscritorPdf::ErrorRegistrado*>(destino);
-    if (registro->codigo == 0)
-        *registro = {codigo, detalle};
-}
 
 std::vector<unsigned char> leer_archivo(const fs::path& archivo)
 {
@@ -57,37 +51,9 @@ bool es_jpeg_completo(const std::vector<unsigned char>& bytes)
 
 } // namespace
 
-void EscritorPdf::LiberarDocumento::operator()(_HPDF_Doc_Rec* documento) const
-{
-    HPDF_Free(documento);
-}
-
-EscritorPdf::EscritorPdf() : documento_(HPDF_New(registrar_error, &error_))
-{
-    if (!documento_)
-        throw std::runtime_error("libharu no pudo crear el documento");
-    HPDF_SetCompressionMode(documento_.get(), HPDF_COMP_ALL);
-    comprobar("HPDF_SetCompressionMode");
-    // Only makes the UTF-8 encoder known: nothing of it reaches the file unless a font or a property
-    // uses it.
-    HPDF_UseUTFEncodings(documento_.get());
-    comprobar("HPDF_UseUTFEncodings");
-}
+EscritorPdf::EscritorPdf() = default;
 
 EscritorPdf::~EscritorPdf() = default;
-
-void EscritorPdf::comprobar(std::string_view operacion, Causa causa)
-{
-    const HPDF_STATUS pendiente = HPDF_GetError(documento_.get());
-    if (error_.codigo == 0 && pendiente == HPDF_OK)
-        return;
-    const unsigned long codigo = error_.codigo != 0 ? error_.codigo : pendiente;
-    const unsigned long detalle = error_.codigo != 0 ? error_.detalle : HPDF_GetErrorDetail(documento_.get());
-    HPDF_ResetError(documento_.get());
-    error_ = {};
-    throw Fallo(causa,
-                fmt::format("libharu: {} falló (error 0x{:04X}, detalle {})", operacion, codigo, detalle));
-}
 
 EscritorPdf::Manejador EscritorPdf::pagina_abierta(std::string_view operacion) const
 {
@@ -106,19 +72,21 @@ void EscritorPdf::cerrar_pagina()
 
 void EscritorPdf::agregar_pagina()
 {
-    const Estilo anterior = estilo_;
+    const FuentesPdf::Eleccion fuente = fuentes_.eleccion();
+    const Color color = color_relleno_;
     cerrar_pagina();
-    pagina_ = HPDF_AddPage(documento_.get());
-    comprobar("HPDF_AddPage");
+    pagina_ = HPDF_AddPage(documento_.manejador());
+    documento_.comprobar("HPDF_AddPage");
     HPDF_Page_SetWidth(pagina_, static_cast<HPDF_REAL>(ancho_pagina * puntos_por_mm));
     HPDF_Page_SetHeight(pagina_, static_cast<HPDF_REAL>(alto_pagina * puntos_por_mm));
-    comprobar("HPDF_Page_SetWidth/SetHeight");
+    documento_.comprobar("HPDF_Page_SetWidth/SetHeight");
     ++paginas_;
     pie_pendiente_ = true;
     x_ = margen;
     y_ = margen;
     header();
-    estilo_ = anterior;
+    fuentes_.restablecer(fuente);
+    color_relleno_ = color;
 }
 
 void EscritorPdf::establecer_propiedades(std::string_view titulo, std::string_view autor,
@@ -126,13 +94,13 @@ void EscritorPdf::establecer_propiedades(std::string_view titulo, std::string_vi
 {
     // Through the UTF-8 encoder libharu writes each text as UTF-16, so that a name in any script
     // reads back as typed.
-    HPDF_SetCurrentEncoder(documento_.get(), "UTF-8");
-    comprobar("HPDF_SetCurrentEncoder");
+    HPDF_SetCurrentEncoder(documento_.manejador(), "UTF-8");
+    documento_.comprobar("HPDF_SetCurrentEncoder");
     const std::pair<HPDF_InfoType, std::string_view> propiedades[] = {
         {HPDF_INFO_TITLE, titulo}, {HPDF_INFO_AUTHOR, autor}, {HPDF_INFO_CREATOR, creador}};
     for (const auto& [tipo, valor] : propiedades) {
-        HPDF_SetInfoAttr(documento_.get(), tipo, preparar_propiedad(valor).c_str());
-        comprobar("HPDF_SetInfoAttr");
+        HPDF_SetInfoAttr(documento_.manejador(), tipo, preparar_propiedad(valor).c_str());
+        documento_.comprobar("HPDF_SetInfoAttr");
     }
 
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -149,8 +117,13 @@ void EscritorPdf::establecer_propiedades(std::string_view titulo, std::string_vi
     fecha.ind = desfase == 0 ? 'Z' : desfase > 0 ? '+' : '-';
     fecha.off_hour = std::abs(desfase) / 60;
     fecha.off_minutes = std::abs(desfase) % 60;
-    HPDF_SetInfoDateAttr(documento_.get(), HPDF_INFO_CREATION_DATE, fecha);
-    comprobar("HPDF_SetInfoDateAttr");
+    HPDF_SetInfoDateAttr(documento_.manejador(), HPDF_INFO_CREATION_DATE, fecha);
+    documento_.comprobar("HPDF_SetInfoDateAttr");
+}
+
+void EscritorPdf::establecer_fuente(std::string_view familia, std::string_view estilo, double tamano)
+{
+    fuentes_.elegir(familia, estilo, tamano);
 }
 
 void EscritorPdf::establecer_color_relleno(int rojo, int verde, int azul)
@@ -158,9 +131,7 @@ void EscritorPdf::establecer_color_relleno(int rojo, int verde, int azul)
     const auto valido = [](int componente) { return componente >= 0 && componente <= 255; };
     if (!valido(rojo) || !valido(verde) || !valido(azul))
         throw std::invalid_argument(fmt::format("color fuera de 0..255: {}, {}, {}", rojo, verde, azul));
-    estilo_.rojo = rojo / 255.0;
-    estilo_.verde = verde / 255.0;
-    estilo_.azul = azul / 255.0;
+    color_relleno_ = {rojo / 255.0, verde / 255.0, azul / 255.0};
 }
 
 void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int borde, int linea,
@@ -178,7 +149,7 @@ void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int b
     dibujar_caja(x_, y_, ancho, alto, borde, relleno);
 
     if (!texto.empty()) {
-        if (estilo_.fuente == nullptr)
+        if (!fuentes_.hay_fuente())
             throw std::logic_error("celda: no se eligió ninguna fuente");
         const TextoColocado colocado = colocar_texto(texto, ancho, linea, alineacion);
         if (!colocado.tramos.empty())
@@ -198,8 +169,9 @@ void EscritorPdf::dibujar_caja(double x, double y, double ancho, double alto, in
 {
     if (!relleno && borde == 0)
         return;
-    HPDF_Page_SetRGBFill(pagina_, static_cast<HPDF_REAL>(estilo_.rojo), static_cast<HPDF_REAL>(estilo_.verde),
-                         static_cast<HPDF_REAL>(estilo_.azul));
+    HPDF_Page_SetRGBFill(pagina_, static_cast<HPDF_REAL>(color_relleno_.rojo),
+                         static_cast<HPDF_REAL>(color_relleno_.verde),
+                         static_cast<HPDF_REAL>(color_relleno_.azul));
     HPDF_Page_Rectangle(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
                         static_cast<HPDF_REAL>((alto_pagina - y - alto) * puntos_por_mm),
                         static_cast<HPDF_REAL>(ancho * puntos_por_mm),
@@ -210,7 +182,125 @@ void EscritorPdf::dibujar_caja(double x, double y, double ancho, double alto, in
         HPDF_Page_Fill(pagina_);
     else
         HPDF_Page_Stroke(pagina_);
-    comprobar("HPDF_Page_Rectangle");
+    documento_.comprobar("HPDF_Page_Rectangle");
+}
+
+EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string_view texto, double ancho, int linea,
+                                                      std::string_view alineacion)
+{
+    const FuentesPdf::TextoMedido medido = fuentes_.medir_texto(texto, FuentesPdf::letras_medibles);
+    const double ancho_natural = convertir_a_mm(medido.total, fuentes_.tamano());
+    // A text measured only in part is cut with "…" whatever it measures, never centred whole.
+    if (!medido.recortado && alineacion == "C" && ancho_natural + 2 * relleno_celda <= ancho)
+        return {fuentes_.formar_tramos(medido.letras, 0, medido.letras.size(), false), fuentes_.tamano(),
+                x_ + (ancho - ancho_natural) / 2};
+
+    const double inicio = x_ + relleno_celda;
+    // The next cell on the row has its own padding, so a text may reach this cell's edge; the last
+    // one on a row keeps the padding before the margin.
+    const double fin = linea == 0 ? std::min(x_ + ancho, limite_derecho) : limite_derecho - relleno_celda;
+    const maquetacion_pdf::Linea ajustada = maquetacion_pdf::ajustar_linea(
+        medido, fuentes_.medir_suspensivos(), fuentes_.tamano(), reduccion_minima, fin - inicio);
+    return {fuentes_.formar_tramos(medido.letras, 0, ajustada.letras, ajustada.suspensivos), ajustada.tamano,
+            inicio};
+}
+
+double EscritorPdf::mitad_mayusculas(double tamano) const
+{
+    // Capitals centred on the box's middle line, which is what the eye reads as centred; a fallback
+    // font's letters stand on the same baseline.
+    return fuentes_.leer_altura_mayusculas() * tamano / 2000.0 / puntos_por_mm;
+}
+
+void EscritorPdf::escribir_texto(double x, double linea_base, double tamano,
+                                 const std::vector<FuentesPdf::Tramo>& tramos)
+{
+    HPDF_Page_SetRGBFill(pagina_, 0, 0, 0);
+    HPDF_Page_BeginText(pagina_);
+    HPDF_Page_MoveTextPos(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
+                          static_cast<HPDF_REAL>((alto_pagina - linea_base) * puntos_por_mm));
+    // Each run goes on where the one before ended.
+    for (const FuentesPdf::Tramo& tramo : tramos) {
+        HPDF_Page_SetFontAndSize(pagina_, tramo.fuente, static_cast<HPDF_REAL>(tamano));
+        HPDF_Page_ShowText(pagina_, tramo.bytes.c_str());
+    }
+    HPDF_Page_EndText(pagina_);
+    documento_.comprobar("HPDF_Page_ShowText");
+}
+
+void EscritorPdf::celda_ajustada(double ancho, double alto, std::string_view texto, bool relleno,
+                                 double sangria)
+{
+    pagina_abierta("celda_ajustada");
+    if (!(alto > 0) || ancho < 0 || sangria < 0)
+        throw std::invalid_argument(
+            fmt::format("celda ajustada no válida: ancho {}, alto {}, sangría {}", ancho, alto, sangria));
+    if (!texto.empty() && !fuentes_.hay_fuente())
+        throw std::logic_error("celda_ajustada: no se eligió ninguna fuente");
+    const double limite = alto_pagina - limite_inferior_;
+    // Whether so many more lines fit on this page; a page just begun takes at least one, however tall.
+    bool pagina_nueva = false;
+    const auto caben = [&](std::size_t renglones) {
+        return y_ + static_cast<double>(renglones) * alto <= limite || (pagina_nueva && renglones == 1);
+    };
+
+    const FuentesPdf::TextoMedido medido = fuentes_.medir_texto(texto);
+    const double tamano = fuentes_.tamano();
+    // Measured as celda measures it, so that a text that fits is set by celda itself, byte for byte.
+    const double inicio = x_ + relleno_celda;
+    const double espacio = limite_derecho - relleno_celda - inicio;
+    const bool cabe = medido.letras.size() <= FuentesPdf::letras_medibles &&
+                      convertir_a_mm(medido.total, tamano) <= espacio;
+    if (cabe || !(espacio > 0)) {
+        if (!caben(1))
+            agregar_pagina();
+        celda(ancho, alto, texto, 0, 1, "", relleno);
+        return;
+    }
+
+    sangria = std::min(sangria, espacio / 2);
+    const std::vector<maquetacion_pdf::Renglon> renglones = maquetacion_pdf::partir_renglones(
+        medido.letras, medido.anchos, maquetacion_pdf::convertir_a_milesimas(espacio, tamano),
+        maquetacion_pdf::convertir_a_milesimas(espacio - sangria, tamano));
+
+    const double izquierda = x_;
+    const double ancho_caja = limite_derecho - izquierda;
+    std::size_t hechos = 0;
+    while (hechos < renglones.size()) {
+        std::size_t en_pagina = 0;
+        while (hechos + en_pagina < renglones.size() && caben(en_pagina + 1))
+            ++en_pagina;
+        if (en_pagina == 0) {
+            agregar_pagina();
+            pagina_nueva = true;
+            continue;
+        }
+        pagina_nueva = false;
+        // One box per page, under the lines it holds there.
+        dibujar_caja(izquierda, y_, ancho_caja, static_cast<double>(en_pagina) * alto, 0, relleno);
+        for (std::size_t i = hechos; i < hechos + en_pagina; ++i) {
+            const maquetacion_pdf::Renglon& renglon = renglones[i];
+            if (renglon.hasta > renglon.desde)
+                escribir_texto(inicio + (i == 0 ? 0 : sangria), y_ + alto / 2 + mitad_mayusculas(tamano),
+                               tamano,
+                               fuentes_.formar_tramos(medido.letras, renglon.desde, renglon.hasta, false));
+            y_ += alto;
+        }
+        hechos += en_pagina;
+    }
+    x_ = margen;
+}
+
+double EscritorPdf::ancho_texto(std::string_view texto)
+{
+    if (!fuentes_.hay_fuente())
+        throw std::logic_error("ancho_texto: no se eligió ninguna fuente");
+    return convertir_a_mm(fuentes_.medir_texto(texto).total, fuentes_.tamano());
+}
+
+std::string EscritorPdf::prever_texto(std::string_view texto)
+{
+    return fuentes_.prever_texto(texto);
 }
 
 void EscritorPdf::establecer_limite_inferior(double distancia)
@@ -235,8 +325,8 @@ EscritorPdf::Manejador EscritorPdf::cargar_imagen(const fs::path& archivo)
     if (!es_jpeg_completo(bytes) || bytes.size() > std::numeric_limits<HPDF_UINT>::max())
         throw Fallo(Causa::imagen, fmt::format("la imagen {} no es un JPEG completo", archivo.string()));
     HPDF_Image imagen =
-        HPDF_LoadJpegImageFromMem(documento_.get(), bytes.data(), static_cast<HPDF_UINT>(bytes.size()));
-    comprobar(fmt::format("HPDF_LoadJpegImageFromMem ({})", archivo.string()), Causa::imagen);
+        HPDF_LoadJpegImageFromMem(documento_.manejador(), bytes.data(), static_cast<HPDF_UINT>(bytes.size()));
+    documento_.comprobar(fmt::format("HPDF_LoadJpegImageFromMem ({})", archivo.string()), Causa::imagen);
     if (imagen == nullptr || HPDF_Image_GetWidth(imagen) == 0 || HPDF_Image_GetHeight(imagen) == 0)
         throw Fallo(Causa::imagen, fmt::format("la imagen {} no es un JPEG legible", archivo.string()));
     // A logo drawn on every page is stored once in the file.
@@ -253,7 +343,7 @@ void EscritorPdf::imagen(const fs::path& archivo, double x, double y, double anc
                         static_cast<HPDF_REAL>((alto_pagina - y - alto) * puntos_por_mm),
                         static_cast<HPDF_REAL>(ancho * puntos_por_mm),
                         static_cast<HPDF_REAL>(alto * puntos_por_mm));
-    comprobar("HPDF_Page_DrawImage");
+    documento_.comprobar("HPDF_Page_DrawImage");
 }
 
 void EscritorPdf::establecer_y(double distancia)
@@ -267,14 +357,14 @@ std::vector<unsigned char> EscritorPdf::terminar()
     pagina_abierta("terminar");
     cerrar_pagina();
     // Saved to memory, so that every byte is in hand, and checked, before anyone writes it to disk.
-    HPDF_SaveToStream(documento_.get());
-    comprobar("HPDF_SaveToStream");
-    const HPDF_UINT32 tamano = HPDF_GetStreamSize(documento_.get());
-    comprobar("HPDF_GetStreamSize");
+    HPDF_SaveToStream(documento_.manejador());
+    documento_.comprobar("HPDF_SaveToStream");
+    const HPDF_UINT32 tamano = HPDF_GetStreamSize(documento_.manejador());
+    documento_.comprobar("HPDF_GetStreamSize");
     std::vector<unsigned char> bytes(tamano);
     HPDF_UINT32 leidos = tamano;
-    HPDF_ReadFromStream(documento_.get(), bytes.data(), &leidos);
-    comprobar("HPDF_ReadFromStream");
+    HPDF_ReadFromStream(documento_.manejador(), bytes.data(), &leidos);
+    documento_.comprobar("HPDF_ReadFromStream");
     if (tamano == 0 || leidos != tamano)
         throw std::runtime_error(fmt::format("libharu entregó {} de {} bytes", leidos, tamano));
     return bytes;

@@ -1,33 +1,30 @@
 #pragma once
 
-#include "comun/fallo.h"
+#include "documento_haru.h"
+#include "fuentes_pdf.h"
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// libharu's handle types, declared as hpdf.h declares them, so that only the writer's sources include it.
-struct _HPDF_Doc_Rec;
+// libharu's handle type, declared as hpdf.h declares it, so that only the writer's sources include it.
 struct _HPDF_Dict_Rec;
-struct _HPDF_FontDef_Rec;
-
-struct Letra;
 
 // A small writer over libharu for an A4 portrait document measured in millimetres from the page's
 // top-left corner, with 10 mm margins left, top and right. The text goes through the standard
 // fonts in WinAnsi encoding; strings are UTF-8 and are converted on the way in. A letter WinAnsi lacks
 // prints, at the same size and on the same baseline, in a TrueType fallback font (DejaVu Sans Mono for
 // Courier) where that font has it: the font is embedded, only the glyphs used, and only in a document
-// that prints such a letter. Anything else prints as texto_pdf.h says.
+// that prints such a letter. Anything else prints as texto_pdf.h says. The fonts are a FuentesPdf's
+// (fuentes_pdf.h); how a measured text fits its room is maquetacion_pdf.h's.
 //
 // Every libharu failure becomes a Fallo (a std::runtime_error), thrown right after the call that
-// failed and naming libharu's error code; libharu's sticky error is reset, so that a later failure
-// reports its own cause. A logo that is missing, unreadable or not a usable JPEG fails with
-// Causa::imagen. The writer only composes: the finished document comes out as bytes, and whoever
-// wants it on disk writes it. Text widths are measured on the converted bytes, the ones the font shows.
+// failed and naming libharu's error code (see documento_haru.h). A logo that is missing, unreadable
+// or not a usable JPEG fails with Causa::imagen. The writer only composes: the finished document comes
+// out as bytes, and whoever wants it on disk writes it. Text widths are measured on the converted
+// bytes, the ones the font shows.
 //
 // A cell's text is one line, never wrapped. It may run past its own cell when nothing follows on
 // the same row (line != 0), up to the right margin; a cell followed by another (line 0) keeps its
@@ -104,71 +101,37 @@ public:
     // Runs the last page's footer and gives the whole document's bytes; nothing is written anywhere.
     std::vector<unsigned char> terminar();
 
-    // Where libharu's error handler records a failure until the writer reads and resets it.
-    struct ErrorRegistrado {
-        unsigned long codigo = 0;
-        unsigned long detalle = 0;
-    };
-
 protected:
     virtual void header() {}
     virtual void footer() {}
 
 private:
-    using Manejador = _HPDF_Dict_Rec*; // a page, a font or an image
-    struct LiberarDocumento {
-        void operator()(_HPDF_Doc_Rec* documento) const;
-    };
-    static constexpr double puntos_por_mm = 72.0 / 25.4;
+    using Manejador = _HPDF_Dict_Rec*; // a page or an image
     static constexpr double limite_derecho = ancho_pagina - margen;
 
-    void comprobar(std::string_view operacion, Causa causa = Causa::desconocida);
     Manejador pagina_abierta(std::string_view operacion) const;
     void cerrar_pagina();
 
-    // A run of letters in one font.
-    struct Tramo {
-        Manejador fuente;
-        std::string bytes;
-    };
     struct TextoColocado {
-        std::vector<Tramo> tramos;
+        std::vector<FuentesPdf::Tramo> tramos;
         double tamano;
         double inicio;
     };
     TextoColocado colocar_texto(std::string_view texto, double ancho, int linea, std::string_view alineacion);
-    std::vector<Tramo> formar_tramos(const std::vector<Letra>& letras, std::size_t desde, std::size_t hasta,
-                                     bool suspensivos);
-    std::vector<Letra> separar(std::string_view texto);
     void dibujar_caja(double x, double y, double ancho, double alto, int borde, bool relleno);
     double mitad_mayusculas(double tamano) const;
-    unsigned long medir(const Letra& letra);
-    void escribir_texto(double x, double linea_base, double tamano, const std::vector<Tramo>& tramos);
+    void escribir_texto(double x, double linea_base, double tamano,
+                        const std::vector<FuentesPdf::Tramo>& tramos);
     Manejador cargar_imagen(const std::filesystem::path& archivo);
 
-    // A TrueType font that stands in for a standard one, read at the first letter it may have to show.
-    struct Respaldo {
-        const char* nombre = nullptr; // libharu's; none when the file could not be read
-        _HPDF_FontDef_Rec* definicion = nullptr;
-        Manejador fuente = nullptr; // made at the first letter it shows: only then is it embedded
-    };
-    Respaldo* cargar_respaldo();
-    bool tiene_en_respaldo(char32_t codigo);
-    Manejador fuente_de(const Letra& letra);
-
-    // Declared before the document: libharu's error handler writes here until the document is freed.
-    ErrorRegistrado error_;
-    std::unique_ptr<_HPDF_Doc_Rec, LiberarDocumento> documento_;
+    DocumentoHaru documento_;
+    FuentesPdf fuentes_{documento_};
     Manejador pagina_ = nullptr;
     std::map<std::filesystem::path, Manejador> imagenes_;
-    std::map<std::string, Respaldo> respaldos_; // by file
-    struct Estilo {
-        Manejador fuente = nullptr;
-        const char* archivo_respaldo = nullptr; // none for a font without a fallback
-        double tamano = 12.0;
+    struct Color {
         double rojo = 0.0, verde = 0.0, azul = 0.0;
     };
-    Estilo estilo_;
+    Color color_relleno_;
     double x_ = margen;
     double y_ = margen;
     double limite_inferior_ = margen;
