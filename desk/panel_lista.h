@@ -5,7 +5,6 @@
 #include "store/almacen.h"
 #include "store/registro.h"
 
-#include <QAbstractItemView>
 #include <QString>
 
 #include <array>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class CampoBusqueda;
 class CargaInicial;
 class ModeloRegistros;
 class QFrame;
@@ -22,12 +22,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTimer;
 class QWidget;
+class TablaRegistros;
 
-// The list of stored orders with everything around it: the table itself (sorted by a click on a
-// heading), the search buttons, the total of what it lists, the field that narrows it as one types
-// with the count of orders shown, and the first listing read on a thread of its own at start-up.
+// The list of stored orders with everything around it: the table itself (a TablaRegistros, sorted by
+// a click on a heading), the search buttons, the total of what it lists, the field that narrows it as
+// one types with the count of orders shown (a CampoBusqueda), and the listings read on a thread of
+// their own: the first one at start-up, and those brought up to date after another desk wrote.
 //
 // Whatever the user starts here runs through the window's guard, given as `Guardia`.
 class PanelLista {
@@ -103,19 +104,17 @@ public:
     std::vector<QWidget*> orden_tabulacion() const;
     // How many orders the last listing read, before the search field narrows them.
     int cantidad_listada() const;
-    QTableView* lista() const { return tabla_; }
+    QTableView* lista() const;
 
 private:
     // Runs `tomar`, which takes from the first listing's thread, aside unless the listing has it `lista`.
     void tomar_carga(const std::function<void()>& tomar, bool lista);
     void crear_total(QFrame* marco);
     void crear_botones_busqueda(QFrame* marco);
-    void crear_lista(QFrame* principal);
-    void crear_busqueda(QFrame* principal);
-    void colocar_busqueda();
+    // The field has narrowed the list: the count, the total and the rows in sight follow.
+    void mostrar_filtrada();
     void mostrar_cantidad();
     void escribir_total(const store::Valor& suma);
-    void vaciar();
     // Lists again with `listar`, then puts back what this desk showed.
     void rehacer(const std::function<store::Valor()>& listar);
     // The orders the filter lists, read on a thread while the window waits, in place of the rows shown
@@ -123,26 +122,16 @@ private:
     store::Valor leer(const store::Filtro& filtro, bool vaciada);
     void entregar_refresco();
     void abandonar_refresco();
-    // Scrolls to the last row, and keeps it in view as the rest of the first listing arrives, until
-    // the user scrolls away or the list is loaded afresh.
-    void seguir_final();
-    // Scrolls the list to a row once the view has laid out what it lists now.
-    void llevar_a_la_vista(int fila, QAbstractItemView::ScrollHint donde = QAbstractItemView::EnsureVisible);
 
     store::Almacen& almacen_;
     Guardia guardia_;
     std::function<void(const Busqueda&)> al_buscar_;
-    QFrame* principal_ = nullptr;
-    QFrame* tree_frame_ = nullptr;
-    QTableView* tabla_ = nullptr;
-    ModeloRegistros* modelo_ = nullptr;
     QLabel* total_label_ = nullptr;
     QLineEdit* total_entry_ = nullptr;
     std::array<QPushButton*, busquedas.size()> botones_busqueda_{};
-    QLineEdit* busqueda_entry_ = nullptr;
-    QLabel* cantidad_label_ = nullptr;
-    QTimer* busqueda_pendiente_ = nullptr;
-    bool seguir_final_ = false;
+    std::unique_ptr<TablaRegistros> tabla_;
+    ModeloRegistros* modelo_ = nullptr; // the table's
+    std::unique_ptr<CampoBusqueda> busqueda_;
     store::Filtro filtro_;   // what the search buttons last asked the store for
     store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
     double total_mostrado_ = 0.0;

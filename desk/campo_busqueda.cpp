@@ -1,27 +1,29 @@
-#include "panel_lista.h"
+#include "campo_busqueda.h"
 
+#include "busquedas.h"
 #include "miles.h"
 #include "modelo_registros.h"
+#include "tabla_registros.h"
 
 #include <QAction>
 #include <QColor>
 #include <QEvent>
 #include <QFrame>
 #include <QIcon>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
-
-// The list panel's search field, which narrows the list as the user types, and the count beside it.
+#include <utility>
 
 namespace {
 
@@ -100,123 +102,136 @@ QIcon icono_borrar()
 
 } // namespace
 
-void PanelLista::crear_busqueda(QFrame* principal)
+CampoBusqueda::CampoBusqueda(QFrame* principal, TablaRegistros& tabla, PanelLista::Guardia guardia,
+                             std::function<void()> al_filtrar)
+    : principal_(principal), tabla_(tabla), guardia_(std::move(guardia)), al_filtrar_(std::move(al_filtrar))
 {
     // Both sit in the strip just above the list, where nothing else is: the field over its right
     // end, the count over its left one. Kept out of the layouts, they move nothing already placed.
-    busqueda_entry_ = new QLineEdit(principal);
-    busqueda_entry_->setObjectName(QStringLiteral("busqueda_entry"));
-    busqueda_entry_->setPlaceholderText(QStringLiteral("Buscar…"));
-    auto* borrar = busqueda_entry_->addAction(icono_borrar(), QLineEdit::TrailingPosition);
+    entrada_ = new QLineEdit(principal);
+    entrada_->setObjectName(QStringLiteral("busqueda_entry"));
+    entrada_->setPlaceholderText(QStringLiteral("Buscar…"));
+    auto* borrar = entrada_->addAction(icono_borrar(), QLineEdit::TrailingPosition);
     borrar->setObjectName(QStringLiteral("borrar_busqueda"));
     borrar->setToolTip(QStringLiteral("Borrar la búsqueda (Esc)"));
     borrar->setVisible(false);
-    QObject::connect(borrar, &QAction::triggered, busqueda_entry_, &QLineEdit::clear);
-    QObject::connect(busqueda_entry_, &QLineEdit::textChanged, borrar,
+    QObject::connect(borrar, &QAction::triggered, entrada_, &QLineEdit::clear);
+    QObject::connect(entrada_, &QLineEdit::textChanged, borrar,
                      [borrar](const QString& texto) { borrar->setVisible(!texto.isEmpty()); });
-    busqueda_entry_->setToolTip(
-        QStringLiteral("Buscar en todas las columnas: cada palabra escrita debe estar "
-                       "en la orden; un número busca también esa orden (Ctrl+F, Esc "
-                       "borra, Intro elige la única que quede)"));
-    busqueda_entry_->setAccessibleName(QStringLiteral("Buscar órdenes"));
-    cantidad_label_ = new QLabel(principal);
-    cantidad_label_->setObjectName(QStringLiteral("cantidad_label"));
-    cantidad_label_->setTextFormat(Qt::PlainText);
+    entrada_->setToolTip(QStringLiteral("Buscar en todas las columnas: cada palabra escrita debe estar "
+                                        "en la orden; un número busca también esa orden (Ctrl+F, Esc "
+                                        "borra, Intro elige la única que quede)"));
+    entrada_->setAccessibleName(QStringLiteral("Buscar órdenes"));
+    cantidad_ = new QLabel(principal);
+    cantidad_->setObjectName(QStringLiteral("cantidad_label"));
+    cantidad_->setTextFormat(Qt::PlainText);
 
-    auto* vigilante = new VigilanteBusqueda(busqueda_entry_, [this] { colocar_busqueda(); });
-    busqueda_entry_->installEventFilter(vigilante);
+    auto* vigilante = new VigilanteBusqueda(entrada_, [this] { colocar(); });
+    entrada_->installEventFilter(vigilante);
     // The list's frame moves with the window; the list itself is laid out in it only afterwards.
-    tree_frame_->installEventFilter(vigilante);
-    tabla_->installEventFilter(vigilante);
-    colocar_busqueda();
+    tabla_.marco()->installEventFilter(vigilante);
+    tabla_.lista()->installEventFilter(vigilante);
+    colocar();
 
-    busqueda_pendiente_ = new QTimer(busqueda_entry_);
-    busqueda_pendiente_->setSingleShot(true);
-    busqueda_pendiente_->setInterval(0);
+    pendiente_ = new QTimer(entrada_);
+    pendiente_->setSingleShot(true);
+    pendiente_->setInterval(0);
     const auto buscar_ahora = [this] {
-        guardia_("buscar", QStringLiteral("No se pudo buscar en la lista"), [this] { aplicar_busqueda(); });
+        guardia_("buscar", QStringLiteral("No se pudo buscar en la lista"), [this] { aplicar(); });
     };
-    QObject::connect(busqueda_pendiente_, &QTimer::timeout, busqueda_entry_, buscar_ahora);
-    QObject::connect(busqueda_entry_, &QLineEdit::textChanged, busqueda_entry_, [this, buscar_ahora] {
-        if (modelo_->filas_guardadas() <= filas_al_momento)
+    QObject::connect(pendiente_, &QTimer::timeout, entrada_, buscar_ahora);
+    QObject::connect(entrada_, &QLineEdit::textChanged, entrada_, [this, buscar_ahora] {
+        if (tabla_.modelo().filas_guardadas() <= filas_al_momento)
             buscar_ahora();
         else
-            busqueda_pendiente_->start();
+            pendiente_->start();
     });
-    QObject::connect(busqueda_entry_, &QLineEdit::returnPressed, busqueda_entry_, [this] {
+    QObject::connect(entrada_, &QLineEdit::returnPressed, entrada_, [this] {
         guardia_("elegir", QStringLiteral("No se pudo elegir la orden encontrada"),
                  [this] { elegir_encontrada(); });
     });
 }
 
-void PanelLista::colocar_busqueda()
+void CampoBusqueda::colocar()
 {
-    const QRect lista(tabla_->mapTo(principal_, QPoint(0, 0)), tabla_->size());
-    const int alto = busqueda_entry_->sizeHint().height();
+    const QTableView* vista = tabla_.lista();
+    const QRect lista(vista->mapTo(principal_, QPoint(0, 0)), vista->size());
+    const int alto = entrada_->sizeHint().height();
     const int arriba = lista.top() - alto - 1;
-    busqueda_entry_->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
-    cantidad_label_->setGeometry(lista.left(), arriba, lista.width() - ancho_busqueda - 10, alto);
-    busqueda_entry_->raise();
-    cantidad_label_->raise();
+    entrada_->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
+    cantidad_->setGeometry(lista.left(), arriba, lista.width() - ancho_busqueda - 10, alto);
+    entrada_->raise();
+    cantidad_->raise();
 }
 
-void PanelLista::enfocar_busqueda()
+void CampoBusqueda::enfocar()
 {
-    busqueda_entry_->setFocus(Qt::ShortcutFocusReason);
-    busqueda_entry_->selectAll();
+    entrada_->setFocus(Qt::ShortcutFocusReason);
+    entrada_->selectAll();
 }
 
-void PanelLista::aplicar_busqueda()
+void CampoBusqueda::aplicar()
 {
-    busqueda_pendiente_->stop();
-    modelo_->filtrar(busqueda_entry_->text());
-    mostrar_cantidad();
-    escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
-    // The chosen order stays in sight while it is still shown; otherwise the best matches are at the top.
-    if (const auto fila = fila_elegida())
-        llevar_a_la_vista(*fila);
-    else
-        tabla_->scrollToTop();
+    pendiente_->stop();
+    tabla_.modelo().filtrar(entrada_->text());
+    al_filtrar_();
 }
 
-void PanelLista::elegir_encontrada()
+void CampoBusqueda::aplicar_pendiente()
+{
+    if (pendiente_->isActive())
+        aplicar();
+}
+
+void CampoBusqueda::filtrar_de_nuevo()
+{
+    if (!entrada_->text().isEmpty() && !pendiente_->isActive())
+        tabla_.modelo().filtrar(entrada_->text());
+}
+
+void CampoBusqueda::elegir_encontrada()
 {
     // Whatever the field still waits to narrow is done first: a scanner types faster than that.
-    if (busqueda_pendiente_->isActive())
-        aplicar_busqueda();
+    aplicar_pendiente();
+    const ModeloRegistros& modelo = tabla_.modelo();
     std::optional<int> fila;
-    if (modelo_->rowCount() == 1)
+    if (modelo.rowCount() == 1)
         fila = 0;
-    else if (const auto numero = numero_de_orden(busqueda_entry_->text()))
-        fila = modelo_->fila_de_id(*numero);
+    else if (const auto numero = numero_de_orden(entrada_->text()))
+        fila = modelo.fila_de_id(*numero);
     if (!fila)
         return;
-    const QModelIndex indice = modelo_->index(*fila, 0);
-    tabla_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
-    llevar_a_la_vista(*fila);
+    tabla_.elegir(*fila);
     // The next scan or word replaces this one.
-    busqueda_entry_->selectAll();
+    entrada_->selectAll();
 }
 
-int PanelLista::cantidad_listada() const
+void CampoBusqueda::vaciar()
 {
-    return modelo_->filas_guardadas();
+    const QSignalBlocker sin_avisos(entrada_);
+    entrada_->clear();
+    pendiente_->stop();
 }
 
-void PanelLista::mostrar_cantidad()
+void CampoBusqueda::mostrar_cantidad(const store::Filtro& filtro)
 {
-    const int guardadas = modelo_->filas_guardadas();
+    const ModeloRegistros& modelo = tabla_.modelo();
+    const int guardadas = modelo.filas_guardadas();
     const QString ordenes = guardadas == 1 ? QStringLiteral("orden") : QStringLiteral("órdenes");
-    QString texto = modelo_->filtrando()
+    QString texto = modelo.filtrando()
                         ? QStringLiteral("%1 de %2 %3")
-                              .arg(agrupar_miles(modelo_->rowCount()), agrupar_miles(guardadas), ordenes)
+                              .arg(agrupar_miles(modelo.rowCount()), agrupar_miles(guardadas), ordenes)
                         : QStringLiteral("%1 %2").arg(agrupar_miles(guardadas), ordenes);
     // The search button's filter stays in sight for as long as it narrows the list.
     for (const Busqueda& busqueda : busquedas)
-        if (busqueda.titulo && busqueda.buscada == filtro_.columna) {
+        if (busqueda.titulo && busqueda.buscada == filtro.columna) {
             const QString nombre = QString::fromUtf8(busqueda.boton).section(QLatin1Char(' '), 1);
-            texto += QStringLiteral(" · %1 «%2»").arg(nombre, QString::fromStdString(filtro_.texto));
+            texto += QStringLiteral(" · %1 «%2»").arg(nombre, QString::fromStdString(filtro.texto));
         }
-    cantidad_label_->setText(texto);
+    cantidad_->setText(texto);
+}
+
+void CampoBusqueda::decir(const QString& texto)
+{
+    cantidad_->setText(texto);
 }
