@@ -1,10 +1,10 @@
 #include "opciones.h"
 
-#include "desk/acceso_servidor.h"
-#include "desk/base_recordada.h"
-#include "desk/carpeta_documentos.h"
-#include "desk/dialogos.h"
-#include "desk/escritorio.h"
+#include "desk/apoyo/dialogos.h"
+#include "desk/dialogos/acceso_servidor.h"
+#include "desk/dialogos/base_recordada.h"
+#include "desk/ventana/carpeta_documentos.h"
+#include "desk/ventana/escritorio.h"
 
 #include "store/servidor.h"
 

@@ -2,7 +2,7 @@
 
 #include "contrasena_terminal.h"
 
-#include "desk/copia_taller.h"
+#include "desk/dialogos/copia_taller.h"
 
 #include "store/almacen.h"
 #include "store/servidor.h"

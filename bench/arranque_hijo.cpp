@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #if BRUVELA_ESCRITORIO
-#include "desk/escritorio.h"
+#include "desk/ventana/escritorio.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>

@@ -4,7 +4,7 @@
 #include "directorio_temporal.h"
 #include "generador.h"
 
-#include "desk/escritorio.h"
+#include "desk/ventana/escritorio.h"
 #include "store/sqlite/esquema.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "partes.h"
 #include "piso.h"
 
-#include "desk/dialogos.h"
-#include "desk/escritorio.h"
-#include "desk/modelo_registros.h"
+#include "desk/apoyo/dialogos.h"
+#include "desk/lista/modelo_registros.h"
+#include "desk/ventana/escritorio.h"
 #include "store/columnas.h"
 #include "store/sqlite/esquema.h"
 

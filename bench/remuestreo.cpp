@@ -3,7 +3,7 @@
 #include "directorio_temporal.h"
 #include "procesos.h"
 
-#include "desk/imagenes.h"
+#include "desk/ventana/imagenes.h"
 
 #include <QColor>
 #include <QImage>

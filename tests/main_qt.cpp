@@ -1,4 +1,4 @@
-#include "desk/escritorio.h"
+#include "desk/ventana/escritorio.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "escritorio_prueba.h"
 
-#include "desk/campo_fecha.h"
-#include "desk/formulario.h"
+#include "desk/orden/campo_fecha.h"
+#include "desk/orden/formulario.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 

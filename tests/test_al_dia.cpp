@@ -1,6 +1,6 @@
 // Two desks on one set of orders: what one stores shows at the other without a reload, and a server
 // that cannot be reached leaves the desk open and waiting for it.
-#include "desk/acceso_servidor.h"
+#include "desk/dialogos/acceso_servidor.h"
 #include "escritorio_prueba.h"
 #include "rol_con_clave.h"
 #include "servidor_postgres.h"

@@ -6,9 +6,9 @@
 #include "servidor_postgres.h"
 
 #include "app/opciones.h"
-#include "desk/base_recordada.h"
-#include "desk/etiqueta_acotada.h"
-#include "desk/taller.h"
+#include "desk/dialogos/base_recordada.h"
+#include "desk/dialogos/taller.h"
+#include "desk/ventana/etiqueta_acotada.h"
 #include "store/almacen.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "escritorio_prueba.h"
 #include "partes.h"
 
-#include "desk/miles.h"
+#include "desk/orden/miles.h"
 #include "store/numeros.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"

@@ -1,7 +1,7 @@
 #include "directorio_temporal.h"
 
-#include "desk/carpeta_documentos.h"
-#include "desk/dialogos.h"
+#include "desk/apoyo/dialogos.h"
+#include "desk/ventana/carpeta_documentos.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 #include "variable_entorno.h"
 #include "visor_falso.h"
 
-#include "desk/copias.h"
+#include "desk/dialogos/copias.h"
 #include "store/copias.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/copias.h"

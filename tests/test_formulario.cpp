@@ -1,8 +1,8 @@
 #include "escritorio_prueba.h"
 
-#include "desk/campo_fecha.h"
-#include "desk/formulario.h"
-#include "desk/modelo_registros.h"
+#include "desk/lista/modelo_registros.h"
+#include "desk/orden/campo_fecha.h"
+#include "desk/orden/formulario.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 

@@ -1,6 +1,6 @@
 #include "escritorio_prueba.h"
 
-#include "desk/historial.h"
+#include "desk/dialogos/historial.h"
 #include "store/almacen.h"
 
 #include <QApplication>

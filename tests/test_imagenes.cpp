@@ -1,6 +1,6 @@
 #include "directorio_temporal.h"
 
-#include "desk/imagenes.h"
+#include "desk/ventana/imagenes.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "escritorio_prueba.h"
 
-#include "desk/modelo_registros.h"
+#include "desk/lista/modelo_registros.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 

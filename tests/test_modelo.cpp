@@ -1,8 +1,8 @@
 #include "directorio_temporal.h"
 #include "generador.h"
 
-#include "desk/modelo_registros.h"
-#include "desk/plegado.h"
+#include "desk/lista/modelo_registros.h"
+#include "desk/lista/plegado.h"
 #include "store/almacen.h"
 #include "store/sqlite/conexion.h"
 

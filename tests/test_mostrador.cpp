@@ -2,7 +2,7 @@
 #include "partes.h"
 #include "visor_falso.h"
 
-#include "desk/montos.h"
+#include "desk/orden/montos.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 

@@ -2,8 +2,8 @@
 #include "escritorio_prueba.h"
 #include "servidor_postgres.h"
 
-#include "desk/dialogos.h"
-#include "desk/linea_mensaje.h"
+#include "desk/apoyo/dialogos.h"
+#include "desk/ventana/linea_mensaje.h"
 
 #include <QLabel>
 #include <SQLiteCpp/Database.h>

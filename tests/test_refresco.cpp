@@ -2,8 +2,8 @@
 // read is shown only when nothing else has listed since and no box waits for an answer.
 #include "directorio_temporal.h"
 
-#include "desk/modelo_registros.h"
-#include "desk/panel_lista.h"
+#include "desk/lista/modelo_registros.h"
+#include "desk/lista/panel_lista.h"
 #include "store/almacen.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
-#include "desk/resumen.h"
+#include "desk/dialogos/resumen.h"
 #include "store/almacen.h"
 
 #include <QBarSeries>

@@ -1,6 +1,6 @@
 // Work run aside hands the window what it returned or threw, on the window's thread, and only while the
 // part that asked for it is there; what nobody takes is let go where it cannot hold the window up.
-#include "desk/segundo_plano.h"
+#include "desk/apoyo/segundo_plano.h"
 
 #include <QCoreApplication>
 #include <QTest>

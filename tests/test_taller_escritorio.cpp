@@ -3,7 +3,7 @@
 #include "pdf_leido.h"
 #include "visor_falso.h"
 
-#include "desk/taller.h"
+#include "desk/dialogos/taller.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 

@@ -1,0 +1,177 @@
+#include "desk/dialogos/acceso_taller.h"
+
+#include "desk/apoyo/espera.h"
+#include "desk/apoyo/guardia.h"
+#include "desk/dialogos/panel_base.h"
+#include "desk/dialogos/taller.h"
+#include "desk/ventana/guardia_acciones.h"
+#include "desk/ventana/mesa.h"
+
+#include "store/almacen.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+store::TallerServidor guardado_de(const DatosTaller& datos)
+{
+    return {datos.nombre, datos.lineas, datos.condiciones};
+}
+
+constexpr int lado_boton = 22;
+// Keeps the button in the frame's top right corner, in the padding above the "Nuevo" button, whatever
+// size the frame takes: it sits outside the frame's layout, so nothing else moves for it.
+class SeguidorEsquina : public QObject {
+public:
+    SeguidorEsquina(QWidget* boton, QObject* padre) : QObject(padre), boton_(boton) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize) {
+            const auto* marco = static_cast<QWidget*>(objeto);
+            boton_->move(marco->width() - boton_->width() - 4, 4);
+        }
+        return false;
+    }
+
+private:
+    QWidget* boton_;
+};
+
+// What the message line says of the file as read: damaged or unreadable, or read as Latin-1.
+QString decir_lectura(const LecturaTaller& lectura, const QString& nombre)
+{
+    switch (lectura.estado) {
+    case LecturaTaller::Estado::danado:
+        return QStringLiteral(
+                   "No se usaron los datos del taller: el archivo %1 está dañado; se usan los de ejemplo.")
+            .arg(nombre);
+    case LecturaTaller::Estado::ilegible:
+        return QStringLiteral("No se usaron los datos del taller: no se pudo leer el archivo %1; se usan los "
+                              "de ejemplo.")
+            .arg(nombre);
+    case LecturaTaller::Estado::sin_archivo:
+    case LecturaTaller::Estado::leido:
+        break;
+    }
+    if (lectura.codificacion == LecturaTaller::Codificacion::latin1)
+        return QStringLiteral("El archivo %1 no está en UTF-8: se leyó como Latin-1 (Windows-1252); al "
+                              "guardar los datos del taller se escribirá en UTF-8.")
+            .arg(nombre);
+    return {};
+}
+
+} // namespace
+
+AccesoTaller::AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, const store::Ajuste& ajuste,
+                           QDate fecha_actual)
+    : ventana_(ventana), mesa_(mesa), ajuste_(ajuste), fecha_actual_(fecha_actual)
+{
+    boton_ = new QToolButton(marco);
+    boton_->setObjectName(QStringLiteral("boton_taller"));
+    boton_->setText(QStringLiteral("⚙"));
+    boton_->setFixedSize(lado_boton, lado_boton);
+    boton_->setAutoRaise(true);
+    boton_->setToolTip(QStringLiteral("Datos del taller: nombre, renglones y condiciones (Ctrl+,)"));
+    boton_->setAccessibleName(QStringLiteral("Datos del taller"));
+    // Reached with the mouse or Ctrl+,; it stays out of the counter's Tab order.
+    boton_->setFocusPolicy(Qt::NoFocus);
+    marco->installEventFilter(new SeguidorEsquina(boton_, boton_));
+    boton_->move(marco->width() - lado_boton - 4, 4);
+    QObject::connect(boton_, &QToolButton::clicked, ventana_, [this] {
+        mesa_.guardia().ejecutar("Datos del taller", QStringLiteral("No se abrieron los datos del taller"),
+                                 [this] { abrir_datos_taller(); });
+    });
+    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), ventana_);
+    QObject::connect(atajo, &QShortcut::activated, boton_, &QToolButton::click);
+
+    // A damaged file, or one read as Latin-1, is said at once, not only at the first print.
+    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
+    const LecturaTaller lectura = leer_datos_taller(archivo);
+    if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
+        mesa_.mostrar_mensaje(dicho, Mesa::Aviso::error);
+}
+
+void AccesoTaller::abrir_datos_taller()
+{
+    if (auto* abierto = ventana_->findChild<DialogoTaller*>()) {
+        abierto->raise();
+        abierto->activateWindow();
+        return;
+    }
+    const std::filesystem::path archivo = ruta_datos_taller(ajuste_);
+    LecturaTaller lectura = leer_datos_taller(archivo);
+    // On a server its details are the workshop's: this desk's file takes them first, so that the dialog
+    // edits what every counter prints.
+    const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado(mesa_.almacen());
+    if (del_servidor && datos_de(*del_servidor) != lectura.datos) {
+        seguir_tras(QStringLiteral("No se guardaron aquí los datos del taller que tiene el servidor"),
+                    [&] { guardar_datos_taller(archivo, datos_de(*del_servidor)); });
+        lectura = leer_datos_taller(archivo);
+    }
+    if (const QString dicho = decir_lectura(lectura, nombre_archivo(archivo)); !dicho.isEmpty())
+        mesa_.mostrar_mensaje(dicho, Mesa::Aviso::error);
+    auto* dialogo = new DialogoTaller(
+        archivo, std::move(lectura), fecha_actual_,
+        [this](const QString& texto, Mesa::Aviso aviso) { mesa_.mostrar_mensaje(texto, aviso); }, ventana_);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    if (store::es_servidor(mesa_.almacen().ajuste()))
+        QObject::connect(dialogo, &QDialog::accepted, ventana_, [this, dialogo] {
+            const store::TallerServidor guardado = guardado_de(dialogo->datos());
+            mesa_.guardia().proteger_accion(
+                "Datos del taller",
+                QStringLiteral("Los datos se guardaron en este equipo, pero no en el servidor"), [&] {
+                    espera::esperar(QStringLiteral("Guardando los datos del taller en el servidor…"),
+                                    [&](std::stop_token) { mesa_.almacen().guardar_taller(guardado); });
+                });
+        });
+    agregar_base_datos(*dialogo);
+    dialogo->open();
+}
+
+std::optional<store::TallerServidor> leer_taller_guardado(store::Almacen& almacen)
+{
+    std::optional<store::TallerServidor> taller;
+    espera::esperar(QStringLiteral("Leyendo los datos del taller…"),
+                    [&](std::stop_token) { taller = almacen.leer_taller(); });
+    return taller;
+}
+
+DatosTaller datos_taller_para_imprimir(Mesa& mesa, const store::Ajuste& ajuste)
+{
+    // Every counter on a server prints the details it keeps; a file's are in taller.ini.
+    if (const std::optional<store::TallerServidor> del_servidor = leer_taller_guardado(mesa.almacen()))
+        return datos_de(*del_servidor);
+    const std::filesystem::path archivo = ruta_datos_taller(ajuste);
+    LecturaTaller lectura = leer_datos_taller(archivo);
+    QStringList dicho;
+    if (lectura.estado == LecturaTaller::Estado::danado || lectura.estado == LecturaTaller::Estado::ilegible)
+        dicho << decir_lectura(lectura, nombre_archivo(archivo));
+    if (const std::string perdidas = letras_no_imprimibles(lectura.datos); !perdidas.empty())
+        dicho << decir_no_imprimibles(perdidas);
+    if (!dicho.isEmpty())
+        mesa.mostrar_mensaje(dicho.join(QLatin1Char(' ')), Mesa::Aviso::error);
+    return std::move(lectura.datos);
+}
+
+void AccesoTaller::agregar_base_datos(QDialog& dialogo)
+{
+    const std::string& en_uso = ajuste_.texto();
+    // The file a copy reads is this folder's own, also while the desk works on a server.
+    const std::filesystem::path propio =
+        ajuste_.es_servidor() ? std::filesystem::path(store::base_predeterminada) : ajuste_.archivo();
+    auto* panel = new PanelBaseDatos(QDir::currentPath(), propio, en_uso, &dialogo);
+    auto* pila = static_cast<QVBoxLayout*>(dialogo.layout());
+    pila->insertWidget(pila->count() - 1, panel);
+    QObject::connect(&dialogo, &QDialog::accepted, panel, &PanelBaseDatos::guardar);
+}
