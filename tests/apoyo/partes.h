@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/escritorio.h"
-#include "desk/modelo_registros.h"
+#include "desk/lista/modelo_registros.h"
+#include "desk/ventana/escritorio.h"
 
 #include <QString>
 #include <QTableView>
