@@ -9,6 +9,7 @@
 #include "store/almacen.h"
 #include "store/columnas.h"
 #include "store/escritura.h"
+#include "store/modulos.h"
 #include "store/numeros.h"
 
 #include <SQLiteCpp/Database.h>
@@ -697,6 +698,41 @@ TEST_P(Contrato, AnOrderBroughtBackIsNeverAtAVersionADeskReadBefore)
 
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(backends),
                          [](const testing::TestParamInfo<Backend>& caso) { return caso.param.nombre; });
+
+// The server's backend is a module loaded at run time: one of another build of the program is refused with
+// one line before any of it is called, so that no store of it ever runs this table.
+TEST(ContratoModulo, AModuleOfAnotherBuildIsRefusedWithOneLine)
+{
+    struct Caso {
+        const char* descripcion;
+        std::string archivo;
+        std::optional<std::string> dicho; // none: loaded
+    };
+    const std::string otra_version = BRUVELA_MODULO_OTRA_VERSION;
+    const std::string antiguo = BRUVELA_MODULO_ANTIGUO;
+    const Caso casos[] = {
+        {"a module of another version is refused, naming both versions", otra_version,
+         "el módulo del servidor (" + otra_version + ") es de otra versión del programa (interfaz " +
+             std::to_string(version_modulo_servidor + 1) + ", se esperaba " +
+             std::to_string(version_modulo_servidor) + "): reinstale el programa"},
+        {"a module from before the versioned entry is refused the same way", antiguo,
+         "el módulo del servidor (" + antiguo +
+             ") es de otra versión del programa (no tiene bruvela_modulo_postgres): reinstale el programa"},
+        {"the program's own module answers the version the program was built with", BRUVELA_MODULO_POSTGRES,
+         std::nullopt},
+    };
+    for (const Caso& caso : casos) {
+        try {
+            const ModuloServidor& modulo = cargar_modulo_desde(caso.archivo);
+            EXPECT_FALSE(caso.dicho) << caso.descripcion << ": loaded";
+            EXPECT_EQ(modulo.version, version_modulo_servidor) << caso.descripcion;
+        } catch (const Fallo& fallo) {
+            EXPECT_EQ(fallo.causa(), Causa::desconocida) << caso.descripcion;
+            EXPECT_EQ(fallo.what(), caso.dicho.value_or("(loaded)")) << caso.descripcion;
+        }
+    }
+}
+
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The boundary with the server's module: a module of another build is refused with one line before any of
-// it is called, and what an operation of the module throws reaches the program as it was thrown.
+// The boundary with the server's module: what an operation of the module throws reaches the program as it
+// was thrown. (A module of another build is refused in the contract table's file.)
 #include "directorio_temporal.h"
 #include "generador.h"
 #include "servidor_postgres.h"
@@ -18,38 +18,6 @@
 #include <string>
 
 using namespace store;
-
-TEST(ModuloServidor, AModuleOfAnotherBuildIsRefusedWithOneLine)
-{
-    struct Caso {
-        const char* descripcion;
-        std::string archivo;
-        std::optional<std::string> dicho; // none: loaded
-    };
-    const std::string otra_version = BRUVELA_MODULO_OTRA_VERSION;
-    const std::string antiguo = BRUVELA_MODULO_ANTIGUO;
-    const Caso casos[] = {
-        {"a module of another version is refused, naming both versions", otra_version,
-         "el módulo del servidor (" + otra_version + ") es de otra versión del programa (interfaz " +
-             std::to_string(version_modulo_servidor + 1) + ", se esperaba " +
-             std::to_string(version_modulo_servidor) + "): reinstale el programa"},
-        {"a module from before the versioned entry is refused the same way", antiguo,
-         "el módulo del servidor (" + antiguo +
-             ") es de otra versión del programa (no tiene bruvela_modulo_postgres): reinstale el programa"},
-        {"the program's own module answers the version the program was built with", BRUVELA_MODULO_POSTGRES,
-         std::nullopt},
-    };
-    for (const Caso& caso : casos) {
-        try {
-            const ModuloServidor& modulo = cargar_modulo_desde(caso.archivo);
-            EXPECT_FALSE(caso.dicho) << caso.descripcion << ": loaded";
-            EXPECT_EQ(modulo.version, version_modulo_servidor) << caso.descripcion;
-        } catch (const Fallo& fallo) {
-            EXPECT_EQ(fallo.causa(), Causa::desconocida) << caso.descripcion;
-            EXPECT_EQ(fallo.what(), caso.dicho.value_or("(loaded)")) << caso.descripcion;
-        }
-    }
-}
 
 namespace {
 
