@@ -51,17 +51,13 @@ PanelLista::PanelLista(const Marcos& marcos, store::Almacen& almacen, Guardia gu
     // A screen reader names the list and the total as the window shows them.
     tabla_->lista()->setAccessibleName(QStringLiteral("Órdenes de trabajo"));
     total_entry_->setAccessibleName(QStringLiteral("Total"));
+    tabla_->al_cambiar_eleccion([this] { emit eleccion_cambiada(); });
 }
 
 PanelLista::~PanelLista()
 {
     abandonar_carga();
     abandonar_refresco();
-}
-
-void PanelLista::al_cambiar_eleccion(std::function<void()> avisar)
-{
-    tabla_->al_cambiar_eleccion(std::move(avisar));
 }
 
 std::optional<int> PanelLista::fila_elegida() const
@@ -143,10 +139,8 @@ void PanelLista::crear_botones_busqueda(QFrame* marco)
         boton->setObjectName(QString::fromLatin1(busqueda.nombre_objeto));
         boton->setFixedWidth(130);
         QObject::connect(boton, &QPushButton::clicked, boton, [this, &busqueda] {
-            guardia_(busqueda.boton, QStringLiteral("No se pudo mostrar la lista"), [&] {
-                if (al_buscar_)
-                    al_buscar_(busqueda);
-            });
+            guardia_(busqueda.boton, QStringLiteral("No se pudo mostrar la lista"),
+                     [&] { emit busqueda_pedida(busqueda); });
         });
         rejilla_de(marco)->addWidget(boton, busqueda.fila, busqueda.columna,
                                      Qt::AlignLeft | Qt::AlignVCenter);

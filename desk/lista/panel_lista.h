@@ -5,6 +5,7 @@
 #include "store/almacen.h"
 #include "store/registro.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -31,7 +32,8 @@ class TablaRegistros;
 // their own: the first one at start-up, and those brought up to date after another desk wrote.
 //
 // Whatever the user starts here runs through the window's guard, given as `Guardia`.
-class PanelLista {
+class PanelLista : public QObject {
+    Q_OBJECT
 public:
     using Guardia = std::function<void(const char* nombre, const QString& que_no_se_hizo,
                                        const std::function<void()>& accion)>;
@@ -45,10 +47,6 @@ public:
     ~PanelLista();
     PanelLista(const PanelLista&) = delete;
     PanelLista& operator=(const PanelLista&) = delete;
-
-    // What the window does for a search button, and when the choice of rows changes.
-    void al_buscar(std::function<void(const Busqueda&)> buscar) { al_buscar_ = std::move(buscar); }
-    void al_cambiar_eleccion(std::function<void()> avisar);
 
     // Lists afresh with its total, in the store's order, the search field emptied, nothing chosen.
     void cargar(const store::Filtro& filtro = {});
@@ -106,6 +104,12 @@ public:
     int cantidad_listada() const;
     QTableView* lista() const;
 
+signals:
+    // A search button was pressed: the window asks and lists.
+    void busqueda_pedida(const Busqueda& busqueda);
+    // The choice of rows changed, or which of several chosen rows is meant.
+    void eleccion_cambiada();
+
 private:
     // Runs `tomar`, which takes from the first listing's thread, aside unless the listing has it `lista`.
     void tomar_carga(const std::function<void()>& tomar, bool lista);
@@ -125,7 +129,6 @@ private:
 
     store::Almacen& almacen_;
     Guardia guardia_;
-    std::function<void(const Busqueda&)> al_buscar_;
     QLabel* total_label_ = nullptr;
     QLineEdit* total_entry_ = nullptr;
     std::array<QPushButton*, busquedas.size()> botones_busqueda_{};

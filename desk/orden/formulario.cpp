@@ -106,6 +106,10 @@ FormularioIngreso::FormularioIngreso(QFrame* izquierda, QFrame* derecha, QDate f
 {
     crear_campos(izquierda, derecha);
     colocar_campos(izquierda, derecha);
+    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
+        if (campo(posicion))
+            connect(editor(posicion), &QLineEdit::textChanged, this, &FormularioIngreso::cambiado);
+    connect(editor(store::Monto), &QLineEdit::textChanged, this, &FormularioIngreso::monto_editado);
 }
 
 void FormularioIngreso::crear_campos(QFrame* izquierda, QFrame* derecha)
@@ -174,18 +178,6 @@ QLineEdit* FormularioIngreso::editor(int posicion) const
     return widget == fecha_    ? fecha_->editor()
            : widget == estado_ ? estado_->lineEdit()
                                : static_cast<QLineEdit*>(widget);
-}
-
-void FormularioIngreso::al_cambiar(std::function<void()> avisar)
-{
-    for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
-        if (campo(posicion))
-            QObject::connect(editor(posicion), &QLineEdit::textChanged, editor(posicion), avisar);
-}
-
-void FormularioIngreso::al_cambiar_monto(std::function<void()> avisar)
-{
-    QObject::connect(editor(store::Monto), &QLineEdit::textChanged, editor(store::Monto), std::move(avisar));
 }
 
 store::Registro FormularioIngreso::valores() const

@@ -5,6 +5,7 @@
 #include "store/registro.h"
 
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,8 @@ inline const QStringList estado_opciones = {QStringLiteral("POR REVISAR"), QStri
 // The intake form: a field for each column the table of columns gives one, with its label, in two
 // frames the window places. It knows which stored order it shows and what of it the user changed, and
 // keeps the typing a choice of another order threw away until the next action.
-class FormularioIngreso {
+class FormularioIngreso : public QObject {
+    Q_OBJECT
 public:
     // A stored order shown in the form: its Id, its texts as the fields took them, and the order as it
     // was read, which a save compares with what is stored by then.
@@ -45,10 +47,6 @@ public:
     };
 
     FormularioIngreso(QFrame* izquierda, QFrame* derecha, QDate fecha_actual);
-
-    // Runs whenever any field's text changes, and when the amount's does.
-    void al_cambiar(std::function<void()> avisar);
-    void al_cambiar_monto(std::function<void()> avisar);
 
     // The typed texts; the amount as typed.
     store::Registro valores() const;
@@ -98,6 +96,11 @@ public:
     void enfocar_fecha();
     // The field of a column, by position; none for the Id.
     QWidget* campo(int posicion) const { return campos_[static_cast<std::size_t>(posicion)]; }
+
+signals:
+    // Any field's text changed; and the amount's, after that.
+    void cambiado();
+    void monto_editado();
 
 private:
     void crear_campos(QFrame* izquierda, QFrame* derecha);

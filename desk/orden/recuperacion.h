@@ -18,12 +18,12 @@ public:
     void deshacer();
     // An order was deleted here: Ctrl+Z brings it back until something is typed.
     void recordar_eliminada(std::int64_t id);
-    // Brings back the order deleted last here, with its Id and values, chosen in the list.
-    void recuperar_eliminada();
     // Puts a deleted order back and chooses it; false, said on the message line, when it cannot be.
     bool recuperar_orden(std::int64_t id);
 
 private:
+    // Brings back the order deleted last here, with its Id and values, chosen in the list.
+    void recuperar_eliminada();
     // Whether the window may close: unsaved typing is saved, dropped or kept, as the user answers.
     bool decidir_cierre();
     // Brings back the edits that choosing another row, "Nuevo" or a search dropped, and the choice they

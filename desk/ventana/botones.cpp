@@ -36,12 +36,8 @@ PanelBotones::PanelBotones(QFrame* marco)
         boton->setToolTip(QString::fromUtf8(descripciones[i].ayuda));
         rejilla->addWidget(boton, static_cast<int>(i), 0, Qt::AlignCenter);
         botones_[i] = boton;
+        connect(boton, &QPushButton::clicked, this, [this, i] { emit pulsado(static_cast<Boton>(i)); });
     }
-}
-
-void PanelBotones::al_pulsar(Boton cual, std::function<void()> accion)
-{
-    QObject::connect(boton(cual), &QPushButton::clicked, boton(cual), std::move(accion));
 }
 
 void PanelBotones::asignar_atajo(Boton cual, const QKeySequence& teclas, QWidget* contexto,

@@ -139,30 +139,36 @@ void Escritorio::crear_ventana()
 void Escritorio::conectar_partes()
 {
     using Boton = PanelBotones::Boton;
-    struct Accion {
-        Boton boton;
-        const char* nombre;
-        std::function<void()> comando;
-        const char* que_no_se_hizo;
-    };
-    const Accion acciones[] = {
-        {Boton::nuevo, "Nuevo", [this] { guardado_->empezar_orden_nueva(); }, "No se limpió el formulario"},
-        {Boton::guardar, "Guardar", [this] { guardado_->guardar_o_actualizar_registro(); },
-         "No se guardó la orden"},
-        {Boton::imprimir, "Imprimir", [this] { impresion_->imprimir_registro(); }, "No se imprimió la orden"},
-        {Boton::eliminar, "Eliminar", [this] { guardado_->eliminar_registro(); }, "No se eliminó la orden"},
-    };
-    for (const Accion& a : acciones)
-        botones_->al_pulsar(a.boton, [this, a] {
-            guardia_->ejecutar(a.nombre, QString::fromUtf8(a.que_no_se_hizo), a.comando);
-        });
-    lista_->al_buscar([this](const Busqueda& busqueda) { buscar(busqueda); });
-    lista_->al_cambiar_eleccion([this] { mesa_->cambiar_eleccion(); });
-    // Every change of the form may change what "Guardar" will do.
-    formulario_->al_cambiar([this] { mesa_->formulario_cambiado(); });
-    formulario_->al_cambiar_monto([this] { mesa_->comprobar_monto(); });
-
     QWidget* ventana = ventana_.get();
+    QObject::connect(botones_.get(), &PanelBotones::pulsado, ventana, [this](Boton boton) {
+        switch (boton) {
+        case Boton::nuevo:
+            guardia_->ejecutar("Nuevo", QStringLiteral("No se limpió el formulario"),
+                               [this] { guardado_->empezar_orden_nueva(); });
+            break;
+        case Boton::guardar:
+            guardia_->ejecutar("Guardar", QStringLiteral("No se guardó la orden"),
+                               [this] { guardado_->guardar_o_actualizar_registro(); });
+            break;
+        case Boton::imprimir:
+            guardia_->ejecutar("Imprimir", QStringLiteral("No se imprimió la orden"),
+                               [this] { impresion_->imprimir_registro(); });
+            break;
+        case Boton::eliminar:
+            guardia_->ejecutar("Eliminar", QStringLiteral("No se eliminó la orden"),
+                               [this] { guardado_->eliminar_registro(); });
+            break;
+        }
+    });
+    QObject::connect(lista_.get(), &PanelLista::busqueda_pedida, ventana,
+                     [this](const Busqueda& busqueda) { buscar(busqueda); });
+    QObject::connect(lista_.get(), &PanelLista::eleccion_cambiada, ventana,
+                     [this] { mesa_->cambiar_eleccion(); });
+    // Every change of the form may change what "Guardar" will do.
+    QObject::connect(formulario_.get(), &FormularioIngreso::cambiado, ventana,
+                     [this] { mesa_->formulario_cambiado(); });
+    QObject::connect(formulario_.get(), &FormularioIngreso::monto_editado, ventana,
+                     [this] { mesa_->comprobar_monto(); });
     QObject::connect(mesa_.get(), &Mesa::listando, ventana, [this] { al_dia_->dar_por_oido(); });
     QObject::connect(guardado_.get(), &GuardadoOrden::orden_eliminada, ventana,
                      [this](std::int64_t id) { recuperacion_->recordar_eliminada(id); });
