@@ -733,7 +733,6 @@ TEST(ContratoModulo, AModuleOfAnotherBuildIsRefusedWithOneLine)
     }
 }
 
-
 namespace {
 
 bool iguales(const Registro& a, const Registro& b)
