@@ -1,6 +1,7 @@
 #include "desk/dialogos/acceso_copias.h"
 
 #include "desk/apoyo/segundo_plano.h"
+#include "desk/dialogos/boton_esquina.h"
 #include "desk/dialogos/copias.h"
 #include "desk/ventana/guardia_acciones.h"
 #include "desk/ventana/mesa.h"
@@ -10,10 +11,7 @@
 #include "store/almacen.h"
 #include "store/copias.h"
 
-#include <QEvent>
-#include <QFrame>
 #include <QKeySequence>
-#include <QShortcut>
 #include <QToolButton>
 
 #include <condition_variable>
@@ -24,31 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int lado_boton = 22;
-
 // A leftover younger than this may be a copy or a write another window of the program is making.
 constexpr auto antiguedad_restos = std::chrono::hours(1);
-
-// Keeps the button under the workshop's, at the frame's right edge beside the button panel, outside
-// its layout: left of it the panel starts at once.
-class SeguidorEsquinaCopias : public QObject {
-public:
-    SeguidorEsquinaCopias(QWidget* boton, QObject* padre) : QObject(padre), boton_(boton) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Resize)
-            colocar(static_cast<QWidget*>(objeto)->width());
-        return false;
-    }
-
-public:
-    void colocar(int ancho) { boton_->move(ancho - lado_boton - 4, 4 + lado_boton + 4); }
-
-private:
-    QWidget* boton_;
-};
 
 } // namespace
 
@@ -56,24 +31,18 @@ AccesoCopias::AccesoCopias(QWidget* ventana, QFrame* marco, Mesa& mesa, const st
                            QDate fecha_actual)
     : ventana_(ventana), mesa_(mesa), ajuste_(ajuste), fecha_actual_(fecha_actual)
 {
-    auto* boton = new QToolButton(marco);
-    boton->setObjectName(QStringLiteral("boton_copias"));
-    boton->setText(QStringLiteral("⛁"));
-    boton->setFixedSize(lado_boton, lado_boton);
-    boton->setAutoRaise(true);
-    boton->setToolTip(QStringLiteral("Copias de seguridad: hacer una, restaurarla (Ctrl+Mayús+C)"));
-    boton->setAccessibleName(QStringLiteral("Copias de seguridad"));
-    boton->setFocusPolicy(Qt::NoFocus);
-    auto* seguidor = new SeguidorEsquinaCopias(boton, boton);
-    marco->installEventFilter(seguidor);
-    seguidor->colocar(marco->width());
+    // Under the workshop's button.
+    QToolButton* boton =
+        crear_boton_esquina(marco, ventana, 1,
+                            {"boton_copias", QStringLiteral("⛁"),
+                             QStringLiteral("Copias de seguridad: hacer una, restaurarla (Ctrl+Mayús+C)"),
+                             QStringLiteral("Copias de seguridad")},
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QObject::connect(boton, &QToolButton::clicked, ventana_, [this] {
         mesa_.guardia().ejecutar("Copias de seguridad",
                                  QStringLiteral("No se abrieron las copias de seguridad"),
                                  [this] { abrir_copias(); });
     });
-    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ventana_);
-    QObject::connect(atajo, &QShortcut::activated, boton, &QToolButton::click);
 }
 
 void AccesoCopias::abrir_copias()

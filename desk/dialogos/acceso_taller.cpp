@@ -2,6 +2,7 @@
 
 #include "desk/apoyo/espera.h"
 #include "desk/apoyo/guardia.h"
+#include "desk/dialogos/boton_esquina.h"
 #include "desk/dialogos/panel_base.h"
 #include "desk/dialogos/taller.h"
 #include "desk/ventana/guardia_acciones.h"
@@ -11,10 +12,8 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QEvent>
 #include <QFrame>
 #include <QKeySequence>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,27 +25,6 @@ store::TallerServidor guardado_de(const DatosTaller& datos)
 {
     return {datos.nombre, datos.lineas, datos.condiciones};
 }
-
-constexpr int lado_boton = 22;
-// Keeps the button in the frame's top right corner, in the padding above the "Nuevo" button, whatever
-// size the frame takes: it sits outside the frame's layout, so nothing else moves for it.
-class SeguidorEsquina : public QObject {
-public:
-    SeguidorEsquina(QWidget* boton, QObject* padre) : QObject(padre), boton_(boton) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Resize) {
-            const auto* marco = static_cast<QWidget*>(objeto);
-            boton_->move(marco->width() - boton_->width() - 4, 4);
-        }
-        return false;
-    }
-
-private:
-    QWidget* boton_;
-};
 
 // What the message line says of the file as read: damaged or unreadable, or read as Latin-1.
 QString decir_lectura(const LecturaTaller& lectura, const QString& nombre)
@@ -77,23 +55,16 @@ AccesoTaller::AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, const st
                            QDate fecha_actual)
     : ventana_(ventana), mesa_(mesa), ajuste_(ajuste), fecha_actual_(fecha_actual)
 {
-    boton_ = new QToolButton(marco);
-    boton_->setObjectName(QStringLiteral("boton_taller"));
-    boton_->setText(QStringLiteral("⚙"));
-    boton_->setFixedSize(lado_boton, lado_boton);
-    boton_->setAutoRaise(true);
-    boton_->setToolTip(QStringLiteral("Datos del taller: nombre, renglones y condiciones (Ctrl+,)"));
-    boton_->setAccessibleName(QStringLiteral("Datos del taller"));
-    // Reached with the mouse or Ctrl+,; it stays out of the counter's Tab order.
-    boton_->setFocusPolicy(Qt::NoFocus);
-    marco->installEventFilter(new SeguidorEsquina(boton_, boton_));
-    boton_->move(marco->width() - lado_boton - 4, 4);
-    QObject::connect(boton_, &QToolButton::clicked, ventana_, [this] {
+    QToolButton* boton =
+        crear_boton_esquina(marco, ventana, 0,
+                            {"boton_taller", QStringLiteral("⚙"),
+                             QStringLiteral("Datos del taller: nombre, renglones y condiciones (Ctrl+,)"),
+                             QStringLiteral("Datos del taller")},
+                            QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(boton, &QToolButton::clicked, ventana_, [this] {
         mesa_.guardia().ejecutar("Datos del taller", QStringLiteral("No se abrieron los datos del taller"),
                                  [this] { abrir_datos_taller(); });
     });
-    auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), ventana_);
-    QObject::connect(atajo, &QShortcut::activated, boton_, &QToolButton::click);
 
     // A damaged file, or one read as Latin-1, is said at once, not only at the first print.
     const std::filesystem::path archivo = ruta_datos_taller(ajuste_);

@@ -10,7 +10,6 @@
 class Mesa;
 class QDialog;
 class QFrame;
-class QToolButton;
 class QWidget;
 
 namespace store {
@@ -36,7 +35,6 @@ private:
     Mesa& mesa_;
     const store::Ajuste& ajuste_;
     QDate fecha_actual_;
-    QToolButton* boton_ = nullptr;
 };
 
 // The workshop's details a server keeps for every counter; none from a file.
