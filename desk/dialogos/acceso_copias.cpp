@@ -55,7 +55,7 @@ void AccesoCopias::abrir_copias()
     DialogoCopias::Opciones opciones;
     opciones.archivo_datos = fs::absolute(ajuste_.archivo());
     opciones.acompanantes = {fs::absolute(ruta_datos_taller(ajuste_))};
-    opciones.es_servidor = store::es_servidor(mesa_.almacen().ajuste());
+    opciones.es_servidor = ajuste_.es_servidor();
     opciones.avisar = [this](const QString& texto, Mesa::Aviso aviso) {
         mesa_.mostrar_mensaje(texto, aviso);
     };
@@ -68,7 +68,7 @@ void AccesoCopias::abrir_copias()
 
 void AccesoCopias::comenzar_copia_diaria()
 {
-    const bool servidor = store::es_servidor(mesa_.almacen().ajuste());
+    const bool servidor = ajuste_.es_servidor();
     // Printed orders go to the working directory (the documents folder from the menu); exports are
     // offered beside the orders, where taller.ini is too.
     std::vector<fs::path> carpetas{fs::current_path()};

@@ -96,7 +96,7 @@ void AccesoTaller::abrir_datos_taller()
         archivo, std::move(lectura), fecha_actual_,
         [this](const QString& texto, Mesa::Aviso aviso) { mesa_.mostrar_mensaje(texto, aviso); }, ventana_);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    if (store::es_servidor(mesa_.almacen().ajuste()))
+    if (ajuste_.es_servidor())
         QObject::connect(dialogo, &QDialog::accepted, ventana_, [this, dialogo] {
             const store::TallerServidor guardado = guardado_de(dialogo->datos());
             mesa_.guardia().proteger_accion(
