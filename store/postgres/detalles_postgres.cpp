@@ -142,6 +142,11 @@ NotaDetalle nota_de(const Fila& fila)
 
 } // namespace
 
+void crear_detalles(Conexion& conexion)
+{
+    conexion.ejecutar_guion(crear);
+}
+
 void asegurar_detalles(Conexion& conexion)
 {
     constexpr const char* existe = "SELECT (to_regclass('detalles') IS NOT NULL)::text";
@@ -150,7 +155,7 @@ void asegurar_detalles(Conexion& conexion)
     Transaccion transaccion(conexion);
     conexion.ejecutar("SELECT pg_advisory_xact_lock(hashtext('bruvela detalles'))");
     if (conexion.consultar_texto(existe) != "true")
-        conexion.ejecutar_guion(crear);
+        crear_detalles(conexion);
     transaccion.confirmar();
 }
 

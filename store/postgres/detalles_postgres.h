@@ -19,6 +19,8 @@ namespace store::postgres {
 // Makes their tables, indexes and triggers unless they are there: a database made before them gets them,
 // empty. Two desks doing it at once: the second waits, then finds them.
 void asegurar_detalles(Conexion& conexion);
+// The same statements, for a transaction that is making the store.
+void crear_detalles(Conexion& conexion);
 
 std::optional<DetallesGuardados> leer_detalles(Conexion& conexion, std::int64_t id);
 // Inside a write transaction, the order locked. False when the order is not stored.
