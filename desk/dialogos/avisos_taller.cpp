@@ -117,6 +117,7 @@ void PaginaAvisos::crear_mensajes()
     estado_->setObjectName(QStringLiteral("estado_avisos"));
     estado_->addItems(estado_opciones);
     auto* rotulo = new QLabel(QStringLiteral("&Mensaje para:"), mensajes);
+    rotulo->setObjectName(QStringLiteral("rotulo_estado_avisos"));
     rotulo->setBuddy(estado_);
     restablecer_ = new QPushButton(QStringLiteral("Volver al pre&determinado"), mensajes);
     restablecer_->setObjectName(QStringLiteral("restablecer_avisos"));
@@ -142,6 +143,7 @@ void PaginaAvisos::crear_mensajes()
     pila->addWidget(campos);
 
     auto* titulo = new QLabel(QStringLiteral("Así lo recibe el cliente (orden de muestra):"), mensajes);
+    titulo->setObjectName(QStringLiteral("titulo_muestra_avisos"));
     pila->addWidget(titulo);
     muestra_ = new QLabel(mensajes);
     muestra_->setObjectName(QStringLiteral("muestra_avisos"));
