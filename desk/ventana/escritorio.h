@@ -22,6 +22,7 @@ class AccesoHistorial;
 class AccesoResumen;
 class AccesoTaller;
 class AccionesLista;
+class AvisoCliente;
 class PuestaAlDia;
 class Buscador;
 class FormularioIngreso;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<ImpresionOrden> impresion_;
     std::unique_ptr<Buscador> buscador_;
     std::unique_ptr<AccionesLista> acciones_lista_;
+    std::unique_ptr<AvisoCliente> aviso_cliente_;
     std::unique_ptr<Recuperacion> recuperacion_;
     std::unique_ptr<AccesoTaller> taller_;
     std::unique_ptr<AccesoHistorial> historial_;
