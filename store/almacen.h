@@ -1,6 +1,7 @@
 #pragma once
 
 #include "columnas.h"
+#include "detalles.h"
 #include "escritura.h"
 #include "historial.h"
 #include "registro.h"
@@ -138,6 +139,30 @@ public:
     // The inserts and updates that set an order's status to ENTREGADO from another, from `desde` on
     // and before `hasta`, oldest first.
     virtual std::vector<Cambio> entregas_entre(Hora desde, Hora hasta) = 0;
+
+    // The order's further details; none when none were ever kept for it.
+    virtual std::optional<DetallesGuardados> leer_detalles(std::int64_t id) = 0;
+    // Keeps the details of an existing order, each changed field in the history, in one transaction; false,
+    // changing nothing, when the order no longer exists. An order stored as ENTREGADO keeps no unlock code:
+    // the one given is dropped. Every write that stores an order as ENTREGADO erases its code and notes
+    // when it was first delivered, the history saying so without the code.
+    virtual bool guardar_detalles(std::int64_t id, const Detalles& detalles, std::stop_token parar = {}) = 0;
+    // Records that the client was told of the order's status as it is stored now, by `via` ("WhatsApp",
+    // "Correo"), in its details and the history; false, changing nothing, when the order no longer exists.
+    virtual bool anotar_aviso(std::int64_t id, const std::string& via, std::stop_token parar = {}) = 0;
+    // The details' changes of an order, newest first.
+    virtual std::vector<NotaDetalle> historial_detalles(std::int64_t id) = 0;
+    // Hands over every order's details as the list needs them, deleted orders' included.
+    virtual void recorrer_seguimiento(const std::function<void(const Seguimiento&)>& visitar,
+                                      std::stop_token parar = {}) = 0;
+    // The clients of stored orders whose name starts with `texto` (case and Spanish accents aside) or whose
+    // phone's digits start with its digits (three at least), the latest order's first, each name and phone
+    // once, `limite` at most.
+    virtual std::vector<ClienteConocido> clientes_conocidos(std::string_view texto, std::size_t limite) = 0;
+    // Every order's details and every change of them, for copying a store whole (the code included).
+    virtual void
+    recorrer_detalles(const std::function<void(std::int64_t, const DetallesGuardados&)>& visitar) = 0;
+    virtual void recorrer_notas_detalle(const std::function<void(const NotaDetalle&)>& visitar) = 0;
 
     // A cheap mark of the store's contents: it differs after any write, from this program or another.
     virtual std::string marca_cambios() const = 0;

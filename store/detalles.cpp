@@ -117,4 +117,40 @@ std::string clave_nombre(std::string_view nombre)
     return clave;
 }
 
+std::string texto_aviso(std::string_view via, std::string_view estado)
+{
+    return std::string(via) + " · " + std::string(estado);
+}
+
+PedidoClientes pedido_clientes(std::string_view texto)
+{
+    PedidoClientes pedido;
+    const bool solo_marcas = std::all_of(texto.begin(), texto.end(), [](char letra) {
+        return (letra >= '0' && letra <= '9') || (letra != 0 && std::strchr(" +-()./", letra));
+    });
+    if (solo_marcas) {
+        pedido.digitos = solo_digitos(texto);
+        if (pedido.digitos.size() < 3)
+            pedido.digitos.clear();
+    } else {
+        pedido.clave = clave_nombre(texto);
+    }
+    return pedido;
+}
+
+std::string fin_de_prefijo(std::string_view prefijo)
+{
+    // U+10FFFF, the last code point: above every letter that may follow the prefix, and valid UTF-8.
+    return std::string(prefijo) + "\xF4\x8F\xBF\xBF";
+}
+
+void agregar_cliente(std::vector<ClienteConocido>& clientes, ClienteConocido cliente)
+{
+    const bool ya_esta = std::any_of(clientes.begin(), clientes.end(), [&](const ClienteConocido& otro) {
+        return otro.nombre == cliente.nombre && otro.telefono == cliente.telefono;
+    });
+    if (!ya_esta)
+        clientes.push_back(std::move(cliente));
+}
+
 } // namespace store

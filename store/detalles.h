@@ -134,6 +134,21 @@ std::string solo_digitos(std::string_view texto);
 // Whether two phone or serial numbers are the same however typed: the digits of one end with the other's,
 // the shorter holding 6 digits at least ("1122334455" and "5491122334455" are; "4455" and "4455" are not).
 bool mismos_digitos(std::string_view uno, std::string_view otro);
+// How a notice reads in the history: "WhatsApp · REPARADO".
+std::string texto_aviso(std::string_view via, std::string_view estado);
+
+// What a known client is looked for by: a name's key, or a phone's first digits when the text is digits
+// and marks only, three at least. Both empty when it is too short to ask.
+struct PedidoClientes {
+    std::string clave;
+    std::string digitos;
+};
+PedidoClientes pedido_clientes(std::string_view texto);
+// The bounds of a range holding every text that starts with `prefijo`, as bytes compare.
+std::string fin_de_prefijo(std::string_view prefijo);
+// Adds a client unless the same name and phone is there already.
+void agregar_cliente(std::vector<ClienteConocido>& clientes, ClienteConocido cliente);
+
 // A name's key for finding it as typed: lower case, Spanish accents and "ñ" as their plain letters,
 // spaces collapsed.
 std::string clave_nombre(std::string_view nombre);

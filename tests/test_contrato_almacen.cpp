@@ -1,6 +1,7 @@
 // What every store must do, whatever keeps the orders: each backend joins by adding itself to
 // `backends` below, and the whole table runs against it.
 #include "causa.h"
+#include "contrato.h"
 #include "directorio_temporal.h"
 #include "servidor_postgres.h"
 #include "sesion_retenida.h"
@@ -36,18 +37,6 @@
 using namespace store;
 
 namespace {
-
-// A backend under test: how to open a fresh, empty store of it in the test's own directory, and how
-// another program would write to it behind the desk's back; and, for one that needs a server, why
-// there is none to test against.
-struct Backend {
-    const char* nombre;
-    std::function<std::unique_ptr<Almacen>()> abrir_vacio;
-    std::function<void(const std::string& sql)> ejecutar_por_fuera;
-    // Another program holds the store's write lock, from before this returns until what it returns goes.
-    std::function<std::shared_ptr<void>()> retener;
-    std::function<std::optional<std::string>()> explicar_ausencia = [] { return std::nullopt; };
-};
 
 // The database the last PostgreSQL store opened lives in, for the other program's writes.
 std::string base_postgres;
@@ -94,26 +83,6 @@ const Backend backends[] = {
      servidor_postgres::explicar_ausencia},
 };
 
-void PrintTo(const Backend& backend, std::ostream* salida)
-{
-    *salida << backend.nombre;
-}
-
-Registro orden(const std::string& nombre, const std::string& monto = "0", const std::string& producto = "TV",
-               const std::string& estado = "POR REVISAR")
-{
-    Registro registro;
-    registro.nombre = nombre;
-    registro.producto = producto;
-    registro.fecha = "2026-12-15";
-    registro.marca = "Sony";
-    registro.falla = "No enciende";
-    registro.reparacion = "";
-    registro.estado = estado;
-    registro.monto = monto;
-    return registro;
-}
-
 struct Listados {
     std::vector<std::int64_t> ids;
     std::vector<std::string> nombres;
@@ -129,31 +98,6 @@ Listados listar(Almacen& almacen, const Filtro& filtro = {})
     });
     return listados;
 }
-
-class Contrato : public testing::TestWithParam<Backend> {
-protected:
-    void SetUp() override
-    {
-        if (const auto ausencia = GetParam().explicar_ausencia()) {
-            if (servidor_postgres::exigir_servidor())
-                FAIL() << GetParam().nombre << ": " << *ausencia;
-            GTEST_SKIP() << GetParam().nombre << ": " << *ausencia;
-        }
-        almacen = GetParam().abrir_vacio();
-    }
-
-    // Another program's statement about one order; "#" stands for its Id, and an empty one is none.
-    static void por_fuera(std::string sql, std::int64_t id)
-    {
-        if (sql.empty())
-            return;
-        sql.replace(sql.find('#'), 1, std::to_string(id));
-        GetParam().ejecutar_por_fuera(sql);
-    }
-
-    DirectorioTemporal directorio;
-    std::unique_ptr<Almacen> almacen;
-};
 
 } // namespace
 
@@ -1026,11 +970,19 @@ TEST_P(Contrato, AWriteWaitingForALockEndsWhenAskedToStopHavingChangedNothing)
          [&](std::stop_token parar) { almacen->actualizar_si_intacta(cambiada, leida, parar); }},
         {"a delete", [&](std::stop_token parar) { almacen->eliminar(guardada.id, parar); }},
         {"a restore", [&](std::stop_token parar) { almacen->restaurar(borrada, parar); }},
+        {"the details",
+         [&](std::stop_token parar) {
+             Detalles detalles;
+             detalles.telefono = "11 2233-4455";
+             almacen->guardar_detalles(guardada.id, detalles, parar);
+         }},
+        {"a notice", [&](std::stop_token parar) { almacen->anotar_aviso(guardada.id, "WhatsApp", parar); }},
     };
     const auto contenido = [&] {
         int cambios = 0;
         almacen->recorrer_cambios([&](const Cambio&) { ++cambios; });
-        return std::tuple(listar(*almacen).ids, almacen->leer(guardada.id)->estado, cambios);
+        return std::tuple(listar(*almacen).ids, almacen->leer(guardada.id)->estado, cambios,
+                          almacen->historial_detalles(guardada.id).size());
     };
     const auto antes = contenido();
     {

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace store;
 using Resultado = PruebaConexion::Resultado;
@@ -346,5 +348,78 @@ TEST_F(Servidor, MovingAWorkshopKeepsItsHistoryAndGivesNoNumberTwice)
         }
         EXPECT_EQ(servidor->insertar(orden("nueva", std::string("10"))), caso.mayor_dado + 1)
             << caso.descripcion;
+    }
+}
+
+TEST_F(Servidor, MovingAWorkshopKeepsEveryOrdersDetailsAndTheirHistory)
+{
+    struct Caso {
+        const char* descripcion;
+        const char* en_el_archivo;
+        std::size_t con_detalles;
+    };
+    const Caso casos[] = {
+        {"the details, the code of an order not delivered, a notice and the changes", nullptr, 2},
+        {"a file from before the details copies, never written",
+         "DROP TABLE detalles; DROP TABLE historial_detalles", 0},
+    };
+    for (const Caso& caso : casos) {
+        DirectorioTemporal propio;
+        {
+            const auto archivo = abrir_almacen("midata.db");
+            archivo->crear_si_falta({});
+            const std::int64_t ana = archivo->insertar(orden("Ana Núñez", std::string("100")));
+            const std::int64_t beto = archivo->insertar(orden("Beto", std::string("100")));
+            Detalles detalles;
+            detalles.telefono = "11 2233-4455";
+            detalles.tipo_codigo = TipoCodigo::patron;
+            detalles.codigo = "0-1-4";
+            detalles.otros_accesorios = "con\ttab y \\ barra\n";
+            detalles.dias_garantia = 30;
+            archivo->guardar_detalles(ana, detalles);
+            detalles.telefono = "351 444-5555";
+            archivo->guardar_detalles(beto, detalles);
+            Registro entregada = *archivo->leer(beto);
+            entregada.estado = estado_entregado;
+            archivo->actualizar(entregada);
+            archivo->anotar_aviso(ana, "WhatsApp");
+            if (caso.en_el_archivo)
+                SQLite::Database("midata.db", SQLite::OPEN_READWRITE).exec(caso.en_el_archivo);
+        }
+        const std::string destino = servidor_postgres::crear_base();
+        const auto origen = abrir_para_leer("midata.db");
+        copiar_a_servidor(*origen, std::nullopt, destino);
+
+        const auto servidor = abrir_almacen(destino);
+        const auto todos = [](Almacen& almacen) {
+            std::vector<std::pair<std::int64_t, DetallesGuardados>> leidos;
+            almacen.recorrer_detalles([&](std::int64_t id, const DetallesGuardados& guardados) {
+                leidos.emplace_back(id, guardados);
+            });
+            return leidos;
+        };
+        const auto en_archivo = todos(*origen);
+        const auto en_servidor = todos(*servidor);
+        ASSERT_EQ(en_servidor.size(), caso.con_detalles) << caso.descripcion;
+        ASSERT_EQ(en_archivo.size(), caso.con_detalles) << caso.descripcion;
+        for (std::size_t i = 0; i < en_archivo.size(); ++i) {
+            EXPECT_EQ(en_servidor[i].first, en_archivo[i].first) << caso.descripcion;
+            EXPECT_EQ(en_servidor[i].second.detalles, en_archivo[i].second.detalles) << caso.descripcion;
+            EXPECT_EQ(en_servidor[i].second.entregada, en_archivo[i].second.entregada) << caso.descripcion;
+            EXPECT_EQ(en_servidor[i].second.aviso.has_value(), en_archivo[i].second.aviso.has_value())
+                << caso.descripcion;
+        }
+        for (const std::int64_t id : {1, 2}) {
+            const auto notas_archivo = origen->historial_detalles(id);
+            const auto notas_servidor = servidor->historial_detalles(id);
+            ASSERT_EQ(notas_servidor.size(), notas_archivo.size()) << caso.descripcion;
+            for (std::size_t i = 0; i < notas_archivo.size(); ++i) {
+                EXPECT_EQ(notas_servidor[i].campo, notas_archivo[i].campo) << caso.descripcion;
+                EXPECT_EQ(notas_servidor[i].despues, notas_archivo[i].despues) << caso.descripcion;
+                EXPECT_EQ(notas_servidor[i].hora, notas_archivo[i].hora) << caso.descripcion;
+            }
+        }
+        EXPECT_EQ(servidor->clientes_conocidos("ana nu", 5).size(), caso.con_detalles ? 1u : 0u)
+            << caso.descripcion << ": the clients are found by name on the server";
     }
 }

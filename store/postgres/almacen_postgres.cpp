@@ -1,6 +1,7 @@
 #include "almacen_postgres.h"
 
 #include "conexion.h"
+#include "detalles_postgres.h"
 #include "esquema.h"
 #include "historial_postgres.h"
 #include "transaccion.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace store::postgres {
 
@@ -314,6 +316,7 @@ public:
         conexion.recorrer(sql::insertar, datos_valores(registro),
                           [&](const Fila& fila) { id = fila.entero(0); });
         anotar_cambio(conexion, Accion::insertar, id, std::nullopt);
+        cerrar_si_entregada(conexion, id);
         transaccion.confirmar();
         return id;
     }
@@ -329,8 +332,10 @@ public:
         Transaccion transaccion(conexion);
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
         const bool hecho = antes && conexion.ejecutar(sql::actualizar, datos) > 0;
-        if (hecho)
+        if (hecho) {
             anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
+            cerrar_si_entregada(conexion, registro.id);
+        }
         transaccion.confirmar();
         return hecho;
     }
@@ -376,6 +381,8 @@ public:
         // Two desks bringing back the same order: the second waits, then finds it back.
         conexion.ejecutar(sql::esperar_restauracion, {id});
         const bool hecho = restaurar_orden(conexion, id);
+        if (hecho)
+            cerrar_si_entregada(conexion, id);
         transaccion.confirmar();
         return hecho;
     }
@@ -419,8 +426,10 @@ public:
         Transaccion transaccion(conexion);
         const std::optional<Registro> antes = leer_para_cambiar(conexion, registro.id);
         const bool hecho = antes && conexion.ejecutar(sql::actualizar_si_version, datos) > 0;
-        if (hecho)
+        if (hecho) {
             anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
+            cerrar_si_entregada(conexion, registro.id);
+        }
         transaccion.confirmar();
         if (hecho)
             return {};
@@ -480,6 +489,56 @@ public:
         return true;
     }
 
+    std::optional<DetallesGuardados> leer_detalles(std::int64_t id) override
+    {
+        return leer([&](Conexion& conexion) { return postgres::leer_detalles(conexion, id); });
+    }
+
+    bool guardar_detalles(std::int64_t id, const Detalles& detalles, std::stop_token parar) override
+    {
+        return escribir(std::move(parar), [&](Conexion& conexion) {
+            return postgres::guardar_detalles(conexion, id, detalles);
+        });
+    }
+
+    bool anotar_aviso(std::int64_t id, const std::string& via, std::stop_token parar) override
+    {
+        return escribir(std::move(parar),
+                        [&](Conexion& conexion) { return postgres::anotar_aviso(conexion, id, via); });
+    }
+
+    std::vector<NotaDetalle> historial_detalles(std::int64_t id) override
+    {
+        return leer([&](Conexion& conexion) { return leer_notas(conexion, id); });
+    }
+
+    void recorrer_seguimiento(const std::function<void(const Seguimiento&)>& visitar,
+                              std::stop_token parar) override
+    {
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
+        preparar_historial(conexion);
+        conexion.interrumpir_con(parar);
+        postgres::recorrer_seguimiento(conexion, visitar, parar);
+    }
+
+    std::vector<ClienteConocido> clientes_conocidos(std::string_view texto, std::size_t limite) override
+    {
+        return leer(
+            [&](Conexion& conexion) { return postgres::clientes_conocidos(conexion, texto, limite); });
+    }
+
+    void
+    recorrer_detalles(const std::function<void(std::int64_t, const DetallesGuardados&)>& visitar) override
+    {
+        leer([&](Conexion& conexion) { postgres::recorrer_detalles(conexion, visitar); });
+    }
+
+    void recorrer_notas_detalle(const std::function<void(const NotaDetalle&)>& visitar) override
+    {
+        leer([&](Conexion& conexion) { recorrer_notas(conexion, visitar); });
+    }
+
 private:
     // The connection this store keeps for its actions, lent to one at a time. Connecting costs a round
     // trip or three and the server a process, so a desk keeps one; it is made anew when the server ended
@@ -524,13 +583,37 @@ private:
         std::unique_ptr<Conexion> propia_;
     };
 
-    // Once for this store: a database made before the history gets its table on first use.
+    // Once for this store: a database made before the history or the details gets their tables on first
+    // use.
     void preparar_historial(Conexion& conexion)
     {
         if (historial_listo_)
             return;
         asegurar_historial(conexion);
+        asegurar_detalles(conexion);
         historial_listo_ = true;
+    }
+
+    // Runs `paso` on the kept connection, the tables made first when missing.
+    template <typename Paso> auto leer(const Paso& paso) -> decltype(paso(std::declval<Conexion&>()))
+    {
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
+        preparar_historial(conexion);
+        return paso(conexion);
+    }
+
+    // The same in one write transaction, which a stop request ends having changed nothing.
+    template <typename Paso> bool escribir(std::stop_token parar, const Paso& paso)
+    {
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
+        preparar_historial(conexion);
+        conexion.interrumpir_con(std::move(parar));
+        Transaccion transaccion(conexion);
+        const bool resultado = paso(conexion);
+        transaccion.confirmar();
+        return resultado;
     }
 
     // The order as it is before a write, locked until the transaction ends, so that the history's

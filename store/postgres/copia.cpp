@@ -1,6 +1,7 @@
 #include "copia.h"
 
 #include "conexion.h"
+#include "detalles_postgres.h"
 #include "esquema.h"
 #include "historial_postgres.h"
 #include "transaccion.h"
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace store::postgres {
 
@@ -22,8 +26,10 @@ namespace {
 constexpr const char* tablas_ajenas =
     "SELECT string_agg(c.relname, ', ' ORDER BY c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
     "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND "
-    "c.relname NOT IN ('registros', 'registros_cambios', 'taller', 'historial')";
+    "c.relname NOT IN ('registros', 'registros_cambios', 'taller', 'historial', 'detalles', "
+    "'historial_detalles')";
 constexpr const char* hay_ordenes = "SELECT EXISTS (SELECT 1 FROM registros)::text";
+constexpr const char* hay_detalles = "SELECT (to_regclass('detalles') IS NOT NULL)::text";
 constexpr const char* hay_taller = "SELECT EXISTS (SELECT 1 FROM taller)::text";
 constexpr const char* copiar_ordenes =
     "COPY registros (id, nombre, producto, fecha, marca, falla, reparacion, "
@@ -173,6 +179,84 @@ void copiar_historial(Conexion& conexion, Almacen& origen)
     conexion.terminar_copia();
 }
 
+void agregar_opcional(std::string& tanda, bool hay, std::int64_t valor)
+{
+    tanda += '\t';
+    tanda += hay ? std::to_string(valor) : "\\N";
+}
+
+void agregar_campo(std::string& tanda, std::string_view texto)
+{
+    tanda += '\t';
+    agregar_texto(tanda, texto);
+}
+
+// Every order's details as the source keeps them, the code included: a workshop moved to its server keeps
+// what its devices were left with. `claves` holds the key of each one's client, found while copying the
+// orders; then the changes of the details, oldest first.
+void copiar_detalles(Conexion& conexion, const std::vector<std::pair<std::int64_t, DetallesGuardados>>& todos,
+                     const std::unordered_map<std::int64_t, std::string>& claves, Almacen& origen)
+{
+    crear_detalles(conexion);
+    std::string tanda;
+    conexion.empezar_copia(
+        "COPY detalles (id, telefono, telefono2, correo, imei, tipo_codigo, codigo, accesorios, "
+        "otros_accesorios, condicion, prometida, dias_garantia, garantia_de, entregada, "
+        "aviso_hora, aviso_via, aviso_estado, aviso_puesto, clave_nombre, telefono_digitos) "
+        "FROM STDIN");
+    for (const auto& [id, guardados] : todos) {
+        const Detalles& detalles = guardados.detalles;
+        const auto& aviso = guardados.aviso;
+        tanda += std::to_string(id);
+        for (const std::string* texto :
+             {&detalles.telefono, &detalles.telefono2, &detalles.correo, &detalles.imei})
+            agregar_campo(tanda, *texto);
+        tanda += '\t' + std::to_string(static_cast<int>(detalles.tipo_codigo));
+        agregar_campo(tanda, detalles.codigo);
+        tanda += '\t' + std::to_string(detalles.accesorios);
+        for (const std::string* texto :
+             {&detalles.otros_accesorios, &detalles.condicion, &detalles.prometida})
+            agregar_campo(tanda, *texto);
+        agregar_opcional(tanda, detalles.dias_garantia.has_value(), detalles.dias_garantia.value_or(0));
+        agregar_opcional(tanda, detalles.garantia_de != 0, detalles.garantia_de);
+        agregar_opcional(tanda, guardados.entregada.has_value(),
+                         guardados.entregada ? guardados.entregada->time_since_epoch().count() : 0);
+        agregar_opcional(tanda, aviso.has_value(), aviso ? aviso->hora.time_since_epoch().count() : 0);
+        if (aviso)
+            for (const std::string* texto : {&aviso->via, &aviso->estado, &aviso->puesto})
+                agregar_campo(tanda, *texto);
+        else
+            tanda += "\t\\N\t\\N\t\\N";
+        const auto clave = claves.find(id);
+        agregar_campo(tanda, clave == claves.end() ? std::string() : clave->second);
+        agregar_campo(tanda, solo_digitos(detalles.telefono));
+        tanda += '\n';
+        if (tanda.size() >= tamano_tanda) {
+            conexion.enviar_copia(tanda);
+            tanda.clear();
+        }
+    }
+    if (!tanda.empty())
+        conexion.enviar_copia(tanda);
+    conexion.terminar_copia();
+
+    tanda.clear();
+    conexion.empezar_copia("COPY historial_detalles (orden, hora, puesto, campo, antes, despues) FROM STDIN");
+    origen.recorrer_notas_detalle([&](const NotaDetalle& nota) {
+        tanda += std::to_string(nota.id) + '\t' + std::to_string(nota.hora.time_since_epoch().count());
+        for (const std::string* texto : {&nota.puesto, &nota.campo, &nota.antes, &nota.despues})
+            agregar_campo(tanda, *texto);
+        tanda += '\n';
+        if (tanda.size() >= tamano_tanda) {
+            conexion.enviar_copia(tanda);
+            tanda.clear();
+        }
+    });
+    if (!tanda.empty())
+        conexion.enviar_copia(tanda);
+    conexion.terminar_copia();
+}
+
 void comprobar_vacia(Conexion& conexion, const std::string& destino)
 {
     if (const auto ajenas = conexion.consultar_texto(tablas_ajenas))
@@ -191,6 +275,9 @@ void comprobar_vacia(Conexion& conexion, const std::string& destino)
     if (conexion.consultar_texto(hay_historial) == "true")
         throw Fallo(Causa::desconocida,
                     "la base de destino (" + destino + ") no está vacía: ya tiene historial de cambios");
+    if (conexion.consultar_texto(hay_detalles) == "true")
+        throw Fallo(Causa::desconocida,
+                    "la base de destino (" + destino + ") no está vacía: ya tiene detalles de órdenes");
     if (conexion.consultar_texto(hay_taller) == "true")
         throw Fallo(Causa::desconocida,
                     "la base de destino (" + destino + ") no está vacía: ya tiene los datos del taller");
@@ -228,6 +315,12 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
         conexion.ejecutar(sql::volver_a_marca);
     }
 
+    std::vector<std::pair<std::int64_t, DetallesGuardados>> detalles;
+    std::unordered_map<std::int64_t, std::string> claves;
+    origen.recorrer_detalles([&](std::int64_t id, const DetallesGuardados& guardados) {
+        detalles.emplace_back(id, guardados);
+        claves.emplace(id, std::string());
+    });
     const auto estimadas = static_cast<std::int64_t>(origen.filas_estimadas());
     ResumenCopia resumen;
     std::string tanda;
@@ -235,6 +328,8 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
     conexion.empezar_copia(copiar_ordenes);
     origen.listar({}, [&](const FilaLeida& fila) {
         agregar_orden(tanda, fila);
+        if (const auto clave = claves.find(fila.id); clave != claves.end())
+            clave->second = clave_nombre(fila.textos[Nombre]);
         ++resumen.ordenes;
         resumen.mayor_id = std::max(resumen.mayor_id, fila.id);
         if (tanda.size() >= tamano_tanda) {
@@ -251,6 +346,7 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
         conexion.ejecutar("ALTER TABLE registros ENABLE TRIGGER USER");
 
     copiar_historial(conexion, origen);
+    copiar_detalles(conexion, detalles, claves, origen);
     conexion.consultar_texto(poner_identidad, {std::max(resumen.mayor_id, origen.mayor_id_dado())});
     conexion.ejecutar("UPDATE registros_cambios SET cuenta = cuenta + 1");
     resumen.taller = taller != nullptr;

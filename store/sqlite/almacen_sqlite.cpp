@@ -1,6 +1,7 @@
 #include "almacen_sqlite.h"
 
 #include "conexion.h"
+#include "detalles_sqlite.h"
 #include "esquema.h"
 #include "forma_suma.h"
 #include "historial_sqlite.h"
@@ -189,6 +190,7 @@ public:
             conexion.escribir(sql::insertar, parametros_valores(registro));
             id = conexion.ultimo_id();
             anotar_cambio(conexion, Accion::insertar, id, std::nullopt);
+            cerrar_si_entregada(conexion, id);
         });
         return id;
     }
@@ -204,8 +206,10 @@ public:
         conexion.escribir_junto([&] {
             const std::optional<Registro> antes = leer_orden(conexion, registro.id);
             hecho = antes && conexion.escribir(sql::actualizar, parametros) > 0;
-            if (hecho)
+            if (hecho) {
                 anotar_cambio(conexion, Accion::actualizar, registro.id, antes);
+                cerrar_si_entregada(conexion, registro.id);
+            }
         });
         return hecho;
     }
@@ -247,7 +251,11 @@ public:
         conexion.interrumpir_con(std::move(parar));
         preparar_historial(conexion);
         bool hecho = false;
-        conexion.escribir_junto([&] { hecho = restaurar_orden(conexion, id); });
+        conexion.escribir_junto([&] {
+            hecho = restaurar_orden(conexion, id);
+            if (hecho)
+                cerrar_si_entregada(conexion, id);
+        });
         return hecho;
     }
 
@@ -304,6 +312,7 @@ public:
             parametros.emplace_back(registro.id);
             conexion.escribir(sql::actualizar, parametros);
             anotar_cambio(conexion, Accion::actualizar, registro.id, guardadas.front());
+            cerrar_si_entregada(conexion, registro.id);
             return true;
         });
         return escritura;
@@ -330,6 +339,74 @@ public:
 
     std::unique_ptr<Vigia> vigilar() const override { return std::make_unique<VigiaSqlite>(archivo_); }
 
+    std::optional<DetallesGuardados> leer_detalles(std::int64_t id) override
+    {
+        Conexion conexion = conectar();
+        if (!preparar_detalles(conexion))
+            return std::nullopt;
+        return sqlite::leer_detalles(conexion, id);
+    }
+
+    bool guardar_detalles(std::int64_t id, const Detalles& detalles, std::stop_token parar) override
+    {
+        Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
+        preparar_detalles(conexion);
+        bool hecho = false;
+        conexion.escribir_junto([&] { hecho = sqlite::guardar_detalles(conexion, id, detalles); });
+        return hecho;
+    }
+
+    bool anotar_aviso(std::int64_t id, const std::string& via, std::stop_token parar) override
+    {
+        Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
+        preparar_detalles(conexion);
+        bool hecho = false;
+        conexion.escribir_junto([&] { hecho = sqlite::anotar_aviso(conexion, id, via); });
+        return hecho;
+    }
+
+    std::vector<NotaDetalle> historial_detalles(std::int64_t id) override
+    {
+        Conexion conexion = conectar();
+        if (!preparar_detalles(conexion))
+            return {};
+        return leer_notas(conexion, id);
+    }
+
+    void recorrer_seguimiento(const std::function<void(const Seguimiento&)>& visitar,
+                              std::stop_token parar) override
+    {
+        Conexion conexion = conectar();
+        conexion.interrumpir_con(parar);
+        if (preparar_detalles(conexion))
+            conexion.leer_junto([&] { sqlite::recorrer_seguimiento(conexion, visitar, parar); });
+    }
+
+    std::vector<ClienteConocido> clientes_conocidos(std::string_view texto, std::size_t limite) override
+    {
+        Conexion conexion = conectar();
+        if (!preparar_detalles(conexion))
+            return {};
+        return sqlite::clientes_conocidos(conexion, texto, limite);
+    }
+
+    void
+    recorrer_detalles(const std::function<void(std::int64_t, const DetallesGuardados&)>& visitar) override
+    {
+        Conexion conexion = conectar();
+        if (preparar_detalles(conexion))
+            sqlite::recorrer_detalles(conexion, visitar);
+    }
+
+    void recorrer_notas_detalle(const std::function<void(const NotaDetalle&)>& visitar) override
+    {
+        Conexion conexion = conectar();
+        if (preparar_detalles(conexion))
+            recorrer_notas(conexion, visitar);
+    }
+
     std::optional<TallerServidor> leer_taller() override { return std::nullopt; }
     bool guardar_taller(const TallerServidor&) override { return false; }
 
@@ -340,8 +417,8 @@ private:
                         apertura_ == Apertura::solo_lectura ? Conexion::Modo::leer : Conexion::Modo::abrir);
     }
 
-    // Once for this store: a file made before the history gets its table on first use; one only read
-    // is asked whether it has one. Returns whether the history is there.
+    // Once for this store: a file made before the history or the details gets their tables on first use;
+    // one only read is asked whether it has the history. Returns whether it is there.
     bool preparar_historial(Conexion& conexion)
     {
         if (apertura_ == Apertura::solo_lectura)
@@ -349,8 +426,17 @@ private:
         if (historial_listo_)
             return true;
         asegurar_historial(conexion);
+        asegurar_detalles(conexion);
         historial_listo_ = true;
         return true;
+    }
+
+    // The same for the details' tables.
+    bool preparar_detalles(Conexion& conexion)
+    {
+        if (apertura_ == Apertura::solo_lectura)
+            return tiene_detalles(conexion);
+        return preparar_historial(conexion);
     }
 
     std::filesystem::path archivo_;

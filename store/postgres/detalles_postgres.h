@@ -1,0 +1,42 @@
+#pragma once
+
+#include "conexion.h"
+
+#include "store/almacen.h"
+#include "store/detalles.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+// The orders' further details on the server: a table beside `registros`, which it never changes, and
+// the history of their changes beside the orders' own.
+namespace store::postgres {
+
+// Makes their tables, indexes and triggers unless they are there: a database made before them gets them,
+// empty. Two desks doing it at once: the second waits, then finds them.
+void asegurar_detalles(Conexion& conexion);
+// The same statements, for a transaction that is making the store.
+void crear_detalles(Conexion& conexion);
+
+std::optional<DetallesGuardados> leer_detalles(Conexion& conexion, std::int64_t id);
+// Inside a write transaction, the order locked. False when the order is not stored.
+bool guardar_detalles(Conexion& conexion, std::int64_t id, const Detalles& detalles);
+bool anotar_aviso(Conexion& conexion, std::int64_t id, std::string_view via);
+// Inside the transaction of a write of the order: once it is stored as ENTREGADO, its code goes and the
+// first delivery's time stays.
+void cerrar_si_entregada(Conexion& conexion, std::int64_t id);
+
+std::vector<NotaDetalle> leer_notas(Conexion& conexion, std::int64_t id);
+void recorrer_notas(Conexion& conexion, const std::function<void(const NotaDetalle&)>& visitar);
+void recorrer_detalles(Conexion& conexion,
+                       const std::function<void(std::int64_t, const DetallesGuardados&)>& visitar);
+void recorrer_seguimiento(Conexion& conexion, const std::function<void(const Seguimiento&)>& visitar,
+                          const std::stop_token& parar);
+std::vector<ClienteConocido> clientes_conocidos(Conexion& conexion, std::string_view texto,
+                                                std::size_t limite);
+
+} // namespace store::postgres
