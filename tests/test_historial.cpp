@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The stored row as text, amount with its kind: what the database file holds of one order.
@@ -187,6 +190,8 @@ TEST(HistorialDetalles, EachChangeOfTheDetailsReadsInPlainWordsAndNeverShowsTheC
          "Código de desbloqueo: cambiado · 14:32 · caja-1"},
         {"the unlock code erased", nota("codigo", "", "borrado", tarde),
          "Código de desbloqueo: borrado · 14:32 · caja-1"},
+        {"the unlock code erased at delivery", nota("codigo", "", "borrado al entregar", tarde),
+         "Código de desbloqueo: borrado al entregar · 14:32 · caja-1"},
         {"a code's value reaching the window is still not shown", nota("codigo", "1234", "4827", tarde),
          "Código de desbloqueo: cambiado · 14:32 · caja-1"},
         {"a notice sent by WhatsApp", nota("aviso", "", "WhatsApp · REPARADO", tarde),
@@ -248,4 +253,50 @@ TEST(HistorialDetalles, TheDetailsChangesStandAmongTheOrdersByTime)
     };
     for (const Caso& caso : casos)
         EXPECT_EQ(describir_historial(caso.cambios, caso.notas, hoy), caso.lineas) << caso.que;
+}
+
+// The dialog reads both histories from the store: the details kept, the delivery that erased the code
+// and the notice sent stand among the order's own changes, and the code itself appears nowhere.
+TEST_F(Historial, ShowsTheDetailsChangesAmongTheOrdersWithoutTheCode)
+{
+    {
+        const auto almacen = store::abrir_almacen("midata.db");
+        almacen->crear_si_falta({});
+        store::Registro registro{0,  "Ana",         "Celular", "2026-11-30", "Moto G", "No carga",
+                                 "", "POR REVISAR", {}};
+        // Apart in time, so that each step stands in its own place.
+        const auto despues_de_un_rato = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+        registro.id = almacen->insertar(registro);
+        despues_de_un_rato();
+        store::Detalles detalles;
+        detalles.telefono = "11 2233-4455";
+        detalles.tipo_codigo = store::TipoCodigo::pin;
+        detalles.codigo = "4827";
+        ASSERT_TRUE(almacen->guardar_detalles(registro.id, detalles));
+        despues_de_un_rato();
+        registro.estado = store::estado_entregado;
+        almacen->actualizar(registro);
+        despues_de_un_rato();
+        ASSERT_TRUE(almacen->anotar_aviso(registro.id, "WhatsApp"));
+    }
+    iniciar_activa();
+    tree->selectRow(0);
+    QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(ventana->findChild<DialogoHistorial*>());
+
+    const QStringList esperadas = {
+        QStringLiteral("Aviso por WhatsApp · ENTREGADO"),
+        QStringLiteral("Código de desbloqueo: borrado al entregar"),
+        QStringLiteral("Estado: POR REVISAR → ENTREGADO"),
+        QStringLiteral("Código de desbloqueo: cambiado"),
+        QStringLiteral("Teléfono: (vacío) → 11 2233-4455"),
+        QStringLiteral("Orden creada"),
+    };
+    const QStringList vistas = lineas("historial_lista");
+    ASSERT_EQ(vistas.size(), esperadas.size()) << vistas.join('\n').toStdString();
+    for (qsizetype i = 0; i < esperadas.size(); ++i) {
+        EXPECT_TRUE(vistas[i].startsWith(esperadas[i] + QStringLiteral(" · "))) << vistas[i].toStdString();
+        EXPECT_TRUE(vistas[i].endsWith(QStringLiteral(" · ") + nombre_maquina())) << vistas[i].toStdString();
+        EXPECT_FALSE(vistas[i].contains(QStringLiteral("4827"))) << vistas[i].toStdString();
+    }
 }

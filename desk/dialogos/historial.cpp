@@ -100,10 +100,12 @@ QString describir_nota(const store::NotaDetalle& nota, QDate hoy)
         return (nota.despues.empty() ? QStringLiteral("Aviso")
                                      : QStringLiteral("Aviso por ") + QString::fromStdString(nota.despues)) +
                pie;
-    // Whatever the store hands over, the code's value is never shown.
-    if (nota.campo == "codigo")
-        return etiqueta_detalle(nota.campo) +
-               (nota.despues == "borrado" ? QStringLiteral(": borrado") : QStringLiteral(": cambiado")) + pie;
+    // Only the store's own words are shown: whatever else came, the code's value is never.
+    if (nota.campo == "codigo") {
+        const bool borrado = nota.despues == "borrado" || nota.despues == "borrado al entregar";
+        return etiqueta_detalle(nota.campo) + QStringLiteral(": ") +
+               (borrado ? QString::fromStdString(nota.despues) : QStringLiteral("cambiado")) + pie;
+    }
     return etiqueta_detalle(nota.campo) + QStringLiteral(": ") + valor_detalle(nota.antes) +
            QStringLiteral(" → ") + valor_detalle(nota.despues) + pie;
 }
@@ -170,7 +172,7 @@ void DialogoHistorial::mostrar_orden(std::optional<std::int64_t> id)
         espera::esperar(QStringLiteral("Leyendo el historial de la orden #%1…").arg(*id),
                         [&](std::stop_token) {
                             cambios = almacen_.historial(*id);
-                            notas = leer_notas(*id);
+                            notas = almacen_.historial_detalles(*id);
                         });
         cambios_->addItems(describir_historial(cambios, notas, hoy_));
         if (cambios_->count() == 0)
@@ -208,9 +210,4 @@ void DialogoHistorial::recuperar_elegida()
         mostrar_orden(id);
     else
         leer_eliminadas();
-}
-
-std::vector<store::NotaDetalle> DialogoHistorial::leer_notas(std::int64_t)
-{
-    return {};
 }

@@ -21,7 +21,8 @@ class QPushButton;
 // REPARADO · 14:32 · caja-1"), the time local, with its date when it is not `hoy`.
 QStringList describir_cambio(const store::Cambio& cambio, QDate hoy);
 // A change of the order's details in the same words ("Correo: (vacío) → ana@ejemplo.com · 14:32 ·
-// caja-1"); the unlock code's says only "cambiado" or "borrado", a notice "Aviso por WhatsApp · REPARADO".
+// caja-1"); the unlock code's says only "cambiado", "borrado" or "borrado al entregar", a notice
+// "Aviso por WhatsApp · REPARADO".
 QString describir_nota(const store::NotaDetalle& nota, QDate hoy);
 // The order's changes and its details', each newest first, as one list newest first; of a change and
 // a note made at the same time, the note goes first, as the details are written after the order.
@@ -40,7 +41,6 @@ public:
 
 private:
     void leer_eliminadas();
-    std::vector<store::NotaDetalle> leer_notas(std::int64_t id);
     void recuperar_elegida();
 
     store::Almacen& almacen_;

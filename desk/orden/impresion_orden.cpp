@@ -74,7 +74,7 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         espera::esperar(QStringLiteral("Leyendo la orden #%1…").arg(id), [&](std::stop_token) {
             guardado = mesa_.almacen().leer(id);
             if (guardado)
-                detalles = leer_detalles(id);
+                detalles = mesa_.almacen().leer_detalles(id);
         });
         if (!guardado) {
             if (guardada)
@@ -107,11 +107,6 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         seguir_tras(QStringLiteral("La orden #%1 se guardó, pero no se imprimió").arg(id), imprimir);
     else
         imprimir();
-}
-
-std::optional<store::DetallesGuardados> ImpresionOrden::leer_detalles(std::int64_t)
-{
-    return std::nullopt;
 }
 
 std::optional<int> ImpresionOrden::dias_garantia_taller() const

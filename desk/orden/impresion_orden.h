@@ -24,8 +24,6 @@ private:
     std::optional<std::int64_t> decidir_que_imprimir(std::optional<Guardada>& guardada);
     // Prints an order as stored now; what saving it said, if it was just saved, goes first.
     void imprimir_orden(std::int64_t id, const std::optional<Guardada>& guardada);
-    // The order's details as stored now; none when it has none.
-    std::optional<store::DetallesGuardados> leer_detalles(std::int64_t id);
     // The workshop's warranty for an order that gives none of its own; none while ⚙ keeps none.
     std::optional<int> dias_garantia_taller() const;
 
