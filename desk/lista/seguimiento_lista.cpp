@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 namespace {
 
@@ -130,15 +131,16 @@ std::vector<std::int64_t> SeguimientoLista::por_digitos(std::string_view teclead
     std::vector<std::int64_t> ids;
     if (buscado.size() < minimo_digitos)
         return ids;
-    // The typed digits inside a stored number: the numbers are one text, searched at once.
-    const std::string_view todo(digitos_);
-    for (std::size_t hallado = todo.find(buscado); hallado != std::string_view::npos;) {
-        const auto numero =
-            std::upper_bound(numeros_.begin(), numeros_.end(), hallado,
-                             [](std::size_t lugar, const Numero& n) { return lugar < n.inicio; }) -
-            1;
+    // The typed digits inside a stored number: the numbers are one text, searched at once, skipping ahead
+    // by what a mismatch rules out.
+    const std::boyer_moore_horspool_searcher buscador(buscado.begin(), buscado.end());
+    for (auto hallado = std::search(digitos_.begin(), digitos_.end(), buscador); hallado != digitos_.end();) {
+        const auto lugar = static_cast<std::size_t>(hallado - digitos_.begin());
+        const auto numero = std::upper_bound(numeros_.begin(), numeros_.end(), lugar,
+                                             [](std::size_t en, const Numero& n) { return en < n.inicio; }) -
+                            1;
         ids.push_back(numero->id);
-        hallado = todo.find(buscado, numero->inicio + numero->largo);
+        hallado = std::search(digitos_.begin() + numero->inicio + numero->largo, digitos_.end(), buscador);
     }
     // A stored number that ends what was typed: each ending of six digits or more looked up among them.
     const auto digitos_de = [this](std::uint32_t i) {
