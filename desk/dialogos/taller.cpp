@@ -113,6 +113,8 @@ DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida,
     connect(botones, &QDialogButtonBox::rejected, this, &DialogoTaller::reject);
     pila->addWidget(botones);
     actualizar_muestra();
+    // The name first, as before the pages: the tabs would take the focus otherwise.
+    nombre_->setFocus();
 }
 
 void DialogoTaller::crear_campos(const DatosTaller& datos)

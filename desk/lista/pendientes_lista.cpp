@@ -62,7 +62,8 @@ PendientesLista::PendientesLista(QWidget* padre, TablaRegistros& tabla, CampoBus
         boton->setAutoRaise(true);
         boton->setToolTip(QString::fromUtf8(tabla_botones[i].ayuda));
         boton->setAccessibleName(QString::fromUtf8(tabla_botones[i].nombre));
-        boton->setFocusPolicy(Qt::StrongFocus);
+        // Alt and its letter reach it; Tab keeps the counter's own round of the window.
+        boton->setFocusPolicy(Qt::NoFocus);
         const auto cual = static_cast<Pendiente>(i);
         QObject::connect(boton, &QToolButton::clicked, boton, [this, cual] {
             guardia_("pendientes", QStringLiteral("No se pudo filtrar la lista"), [&] { alternar(cual); });
