@@ -167,9 +167,10 @@ TEST_F(AlDia, OnAServerTheListingsReadAsideKeepOneSession)
                          "FROM pg_stat_activity WHERE application_name = 'puesto_a_prueba'")
             .value_or("");
     };
+    ASSERT_TRUE(esperar([&] { return modelo->seguimiento() != nullptr; })) << "the details were never read";
     const std::string al_empezar = sesiones();
-    EXPECT_EQ(std::count(al_empezar.begin(), al_empezar.end(), ',') + 1, 3)
-        << "the window's, the watcher's and the reader's: " << al_empezar;
+    EXPECT_EQ(std::count(al_empezar.begin(), al_empezar.end(), ',') + 1, 4)
+        << "the window's, the watcher's, the reader's and the details' reader's: " << al_empezar;
     for (const char* nombre : {"Beto", "Carla", "Dora"}) {
         SCOPED_TRACE(nombre);
         const std::int64_t id = otro_puesto->insertar(orden(nombre));

@@ -77,30 +77,43 @@ PendientesLista::PendientesLista(QWidget* padre, TablaRegistros& tabla, CampoBus
 
 void PendientesLista::leer()
 {
-    // The task owns its store; a later read, or the list gone, drops what this one brings.
+    // One read at a time, on a store kept for it: on a server, one session of its own rather than one a
+    // listing. Asked again meanwhile, it reads once more after.
+    if (leyendo_) {
+        leer_otra_vez_ = true;
+        return;
+    }
+    leyendo_ = true;
+    struct Leido {
+        std::shared_ptr<const SeguimientoLista> seguimiento;
+        std::unique_ptr<store::Almacen> almacen;
+    };
+    // The task owns its store and hands it back; the list gone, both go with the task.
     segundo_plano::ejecutar(
         marco_,
-        [almacen = almacen_.abrir_para_hilo()] {
+        [almacen = almacen_aparte_ ? std::move(almacen_aparte_) : almacen_.abrir_para_hilo()]() mutable {
             auto seguimiento = std::make_shared<SeguimientoLista>();
             almacen->recorrer_seguimiento(
                 [&](const store::Seguimiento& leido) { seguimiento->agregar(leido); });
             seguimiento->terminar();
-            return std::shared_ptr<const SeguimientoLista>(std::move(seguimiento));
+            return Leido{std::move(seguimiento), std::move(almacen)};
         },
-        [this, vuelta = ++vuelta_](segundo_plano::Resultado<std::shared_ptr<const SeguimientoLista>> leido) {
-            if (vuelta != vuelta_)
-                return;
+        [this](segundo_plano::Resultado<Leido> resultado) {
+            leyendo_ = false;
             try {
-                tabla_.modelo().usar_seguimiento(leido.tomar(), hoy());
+                Leido leido = resultado.tomar();
+                almacen_aparte_ = std::move(leido.almacen);
+                tabla_.modelo().usar_seguimiento(std::move(leido.seguimiento), hoy());
+                mostrar_cuentas();
+                if (activo_)
+                    filtrar_de_nuevo();
             } catch (const std::exception& fallo) {
                 // The list still shows every order; only what waits is not known until the next read.
                 std::fprintf(stderr, "bruvela: no se leyeron los detalles de las órdenes: %s\n",
                              fallo.what());
-                return;
             }
-            mostrar_cuentas();
-            if (activo_)
-                filtrar_de_nuevo();
+            if (std::exchange(leer_otra_vez_, false))
+                leer();
         });
 }
 

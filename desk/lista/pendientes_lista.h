@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QToolButton;
@@ -53,5 +54,7 @@ private:
     QWidget* marco_ = nullptr;
     std::array<QToolButton*, 3> botones_{};
     std::optional<Pendiente> activo_;
-    unsigned vuelta_ = 0; // tells the last read from an older one still on its way
+    std::unique_ptr<store::Almacen> almacen_aparte_; // the last read's, for the next one
+    bool leyendo_ = false;
+    bool leer_otra_vez_ = false;
 };
