@@ -1,4 +1,5 @@
 #include "bases.h"
+#include "detalles.h"
 #include "directorio_temporal.h"
 #include "memoria.h"
 #include "partes.h"
@@ -6,12 +7,16 @@
 
 #include "desk/apoyo/dialogos.h"
 #include "desk/lista/modelo_registros.h"
+#include "desk/lista/pendientes_lista.h"
+#include "desk/lista/seguimiento_lista.h"
 #include "desk/ventana/escritorio.h"
 #include "store/columnas.h"
 #include "store/sqlite/esquema.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -41,6 +47,8 @@ struct Tamano {
     int vueltas; // few: two cores, and the whole run should stay within minutes
 };
 constexpr Tamano tamanos[] = {{cien_mil, "100k", 10}, {un_millon, "1M", 3}};
+// The million orders again, each with its details: the folder's key among the sizes'.
+constexpr std::size_t un_millon_con_detalles = un_millon + 1;
 
 // The sorts timed at a million orders: the columns with the most distinct texts, dates, amounts, Ids.
 struct Orden {
@@ -133,7 +141,8 @@ std::unique_ptr<Escritorio> escritorio;
 void abrir_escritorio(std::size_t cantidad)
 {
     if (escritorio_abierto == cantidad) {
-        if (static_cast<std::size_t>(modelo_de(*escritorio)->filas_guardadas()) != cantidad) {
+        if (static_cast<std::size_t>(modelo_de(*escritorio)->filas_guardadas()) !=
+            std::min(cantidad, un_millon)) {
             escritorio->cargar_registros();
             bases::asentar_ventana(*escritorio);
         }
@@ -233,6 +242,62 @@ void medir_exportacion(benchmark::State& estado, const Exportacion& exportacion)
     std::filesystem::remove(destino, error);
 }
 
+// The window on the orders with details, their details read as after any listing.
+void abrir_con_detalles()
+{
+    abrir_escritorio(un_millon_con_detalles);
+    while (!modelo_de(*escritorio)->seguimiento())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// The digits of a phone typed into the search field, as in "1122334455" finding "11 2233-4455".
+void medir_digitos(benchmark::State& estado)
+{
+    abrir_con_detalles();
+    medir_cambio(estado, QString(),
+                 QStringLiteral("+54 9 ") + QString::fromLatin1(detalles_bench::telefono_guardado));
+}
+
+// The completer's question while a name or a phone is typed: the store's known clients.
+void medir_clientes(benchmark::State& estado, const char* tecleado)
+{
+    const auto almacen =
+        store::abrir_almacen((carpetas.at(un_millon_con_detalles) / store::base_predeterminada).string());
+    std::size_t ofrecidos = 0;
+    for (auto _ : estado)
+        ofrecidos = almacen->clientes_conocidos(tecleado, 10).size();
+    estado.counters["ofrecidos"] = static_cast<double>(ofrecidos);
+}
+
+// What the list reads aside after every listing: every order's details, then indexed.
+void medir_seguimiento(benchmark::State& estado)
+{
+    const auto almacen =
+        store::abrir_almacen((carpetas.at(un_millon_con_detalles) / store::base_predeterminada).string());
+    std::size_t cantidad = 0;
+    for (auto _ : estado) {
+        SeguimientoLista seguimiento;
+        almacen->recorrer_seguimiento([&](const store::Seguimiento& leido) { seguimiento.agregar(leido); });
+        seguimiento.terminar();
+        cantidad = seguimiento.cantidad();
+    }
+    estado.counters["ordenes"] = static_cast<double>(cantidad);
+}
+
+// The three counts beside the list's, made on the window's thread once the details arrive.
+void medir_cuentas(benchmark::State& estado)
+{
+    abrir_con_detalles();
+    const ModeloRegistros& modelo = *modelo_de(*escritorio);
+    int cuantas = 0;
+    for (auto _ : estado)
+        for (const auto cual :
+             {SeguimientoLista::Pendiente::por_avisar, SeguimientoLista::Pendiente::sin_retirar,
+              SeguimientoLista::Pendiente::vencida})
+            cuantas += modelo.contar_pendientes(cual);
+    benchmark::DoNotOptimize(cuantas);
+}
+
 void medir_piso(benchmark::State& estado, std::size_t cantidad)
 {
     const std::filesystem::path base = carpetas.at(cantidad) / store::base_predeterminada;
@@ -311,6 +376,21 @@ void registrar()
         benchmark::RegisterBenchmark(t.nombre, medir_tecla, t)->Unit(benchmark::kMillisecond)->Iterations(5);
     for (const Pegado& p : pegados)
         benchmark::RegisterBenchmark(p.nombre, medir_pegado, p)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("detalles/digitos/1M", medir_digitos)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("detalles/clientes_nombre/1M", medir_clientes, "mar")
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("detalles/clientes_telefono/1M", medir_clientes, "11 4000")
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("detalles/seguimiento/1M", medir_seguimiento)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("detalles/cuentas/1M", medir_cuentas)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     // CPU time counts every thread of the process, as the reload's does.
     for (const Exportacion& e : exportaciones)
         benchmark::RegisterBenchmark(e.nombre, medir_exportacion, e)
@@ -375,6 +455,19 @@ void imprimir_resumen(const std::map<std::string, Tiempos>& ms, const memoria::C
                             medida->second.real / recarga->second.real,
                             medida->second.cpu / recarga->second.cpu);
     }
+    if (const auto recarga = ms.find("recarga/1M"); recarga != ms.end()) {
+        std::printf("\n== bruvela: los detalles de 1M órdenes frente a recargar la lista, ms real ==\n");
+        std::printf("recarga                           %7.1f\n", recarga->second.real);
+        for (const char* nombre :
+             {"detalles/digitos/1M", "detalles/clientes_nombre/1M", "detalles/clientes_telefono/1M"})
+            if (const auto medida = ms.find(nombre); medida != ms.end())
+                std::printf("%-33s %7.1f   /recarga %.3f  (meta <= 0.100)\n", nombre, medida->second.real,
+                            medida->second.real / recarga->second.real);
+        for (const char* nombre : {"detalles/seguimiento/1M", "detalles/cuentas/1M"})
+            if (const auto medida = ms.find(nombre); medida != ms.end())
+                std::printf("%-33s %7.1f   /recarga %.3f  (referencia)\n", nombre, medida->second.real,
+                            medida->second.real / recarga->second.real);
+    }
     if (memoria.empty())
         return;
     constexpr double mib = 1024.0;
@@ -425,6 +518,9 @@ int main(int argc, char* argv[])
             carpetas[t.cantidad] = directorio.ruta() / t.etiqueta;
             bases::preparar_carpeta(carpetas[t.cantidad], bases::en_cache(t.cantidad));
         }
+        carpetas[un_millon_con_detalles] = directorio.ruta() / "1M_detalles";
+        bases::preparar_carpeta(carpetas[un_millon_con_detalles],
+                                detalles_bench::con_detalles(bases::en_cache(un_millon)));
 
         registrar();
         Recolector recolector;

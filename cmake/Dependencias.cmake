@@ -16,3 +16,11 @@ add_library(hpdf::hpdf UNKNOWN IMPORTED)
 set_target_properties(hpdf::hpdf PROPERTIES
     IMPORTED_LOCATION ${HPDF_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${HPDF_INCLUDE_DIR})
+
+# libphonenumber ships neither a CMake package nor a pkg-config file on Debian bookworm (8.12).
+find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)
+find_library(PHONENUMBER_LIBRARY phonenumber REQUIRED)
+add_library(phonenumber::phonenumber UNKNOWN IMPORTED)
+set_target_properties(phonenumber::phonenumber PROPERTIES
+    IMPORTED_LOCATION ${PHONENUMBER_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${PHONENUMBER_INCLUDE_DIR})

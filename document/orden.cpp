@@ -1,6 +1,7 @@
 #include "orden.h"
 
 #include "archivo_seguro.h"
+#include "detalles_impresos.h"
 #include "pdf.h"
 #include "visor.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double alto_fila = 5;
 constexpr bool con_relleno = true;
+// The details' labels stand in a column of their own, wide enough for "Fecha prometida:".
+constexpr double ancho_etiqueta_detalle = 45;
 
 // A row that would end inside the footer goes to a new page (its header runs, its number counts on),
 // so the body always ends above the footer's line. A label asks for room for the first line of what
@@ -36,6 +39,22 @@ void anunciar(const std::string& archivo)
     std::cout.clear();
 }
 
+// One row per detail, each value filled beside its label and wrapped under itself; a millimetre apart,
+// so that the filled values do not run together. The amount then stands as far from the last value as
+// it stands from the repair without them.
+void escribir_detalles(PDF& pdf, const std::vector<DetalleImpreso>& impresos)
+{
+    if (impresos.empty())
+        return;
+    for (const DetalleImpreso& impreso : impresos) {
+        reservar_filas(pdf);
+        pdf.celda(ancho_etiqueta_detalle, alto_fila, impreso.etiqueta);
+        pdf.celda_ajustada(0, alto_fila, impreso.valor, con_relleno);
+        pdf.salto_linea(1);
+    }
+    pdf.salto_linea(9);
+}
+
 } // namespace
 
 std::string nombre_archivo_orden(std::int64_t id)
@@ -43,7 +62,9 @@ std::string nombre_archivo_orden(std::int64_t id)
     return fmt::format("orden_{}.pdf", id);
 }
 
-std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller)
+std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller,
+                                              const store::DetallesGuardados* detalles,
+                                              std::optional<int> dias_garantia_taller)
 {
     PDF pdf(taller);
     pdf.establecer_propiedades(fmt::format("Orden {}", orden.id), taller.nombre, "Bruvela");
@@ -72,6 +93,9 @@ std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, cons
         pdf.celda_ajustada(0, alto_fila, orden.*columna.texto, con_relleno);
         pdf.salto_linea(&columna == ultimo ? 10 : 5);
     }
+
+    if (detalles)
+        escribir_detalles(pdf, detalles_impresos(*detalles, dias_garantia_taller));
 
     reservar_filas(pdf, 2);
     pdf.celda(40, alto_fila, "Monto a Pagar:", 0, 1);

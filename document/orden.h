@@ -2,9 +2,11 @@
 
 #include "taller.h"
 
+#include "store/detalles.h"
 #include "store/registro.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,14 @@ std::string nombre_archivo_orden(std::int64_t id);
 // with its conditions. Values and conditions print whole, however long: one wider than its line wraps
 // onto more lines, at the same size, and the sheet onto more pages. Writes no file and says nothing;
 // throws when the sheet cannot be made, a missing or unusable logo included.
-std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller);
+//
+// The order's `detalles`, when it has some, print between the repair and the amount, one row each, as
+// detalles_impresos.h says; `dias_garantia_taller` is the workshop's warranty for an order without its
+// own. The unlock code never prints. Without details, or with none that print, the sheet is byte for
+// byte the one printed without them.
+std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, const DatosTaller& taller,
+                                              const store::DetallesGuardados* detalles = nullptr,
+                                              std::optional<int> dias_garantia_taller = std::nullopt);
 
 // Writes a composed sheet to the order's file in the current folder, says so on standard output and
 // hands the file to the system's viewer; returns whether the viewer could be started. Throws when the

@@ -3,6 +3,7 @@
 #include "archivo_seguro.h"
 
 #include "archivo_ini.h"
+#include "avisos_taller.h"
 #include "escritor_pdf.h"
 #include "texto_pdf.h"
 
@@ -264,11 +265,17 @@ LecturaTaller leer_datos_taller(const fs::path& archivo)
     const ArchivoIni ini(texto);
     if (ini.danado())
         return {LecturaTaller::Estado::danado, datos_de_ejemplo(), codificacion, std::move(bytes)};
-    return {LecturaTaller::Estado::leido, leer_datos(ini), codificacion, std::move(bytes)};
+    return {LecturaTaller::Estado::leido, leer_datos(ini), codificacion, std::move(bytes), leer_avisos(ini)};
 }
 
 void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos, const LecturaTaller& leida,
                           bool aun_cambiado)
+{
+    guardar_datos_taller(archivo, datos, leida.avisos, leida, aun_cambiado);
+}
+
+void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
+                          const contacto::AjustesAviso& avisos, const LecturaTaller& leida, bool aun_cambiado)
 {
     const std::string nombre = archivo.filename().string();
     const fs::path destino = seguir_enlaces(archivo);
@@ -310,8 +317,8 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos, con
         ini = ArchivoIni();
     // Only what the user changed since the file was read: a key another program changed meanwhile
     // keeps that program's value.
-    const DatosTaller antes =
-        leida.estado == LecturaTaller::Estado::leido && !nuevo ? leida.datos : DatosTaller{};
+    const bool leido = leida.estado == LecturaTaller::Estado::leido && !nuevo;
+    const DatosTaller antes = leido ? leida.datos : DatosTaller{};
     if (nuevo || datos.nombre != antes.nombre)
         ini.poner("taller", "nombre", datos.nombre);
     for (std::size_t i = 0; i < datos.lineas.size(); ++i)
@@ -320,6 +327,7 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos, con
     const std::vector<std::string> escritas = condiciones_escritas(datos.condiciones);
     if (nuevo || escritas != antes.condiciones)
         poner_condiciones(ini, escritas);
+    poner_avisos(ini, avisos, leido ? leida.avisos : avisos_predeterminados());
 
     const std::string bytes = marca + ini.texto();
     if (ahora != bytes)

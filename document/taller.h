@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comun/fallo.h"
+#include "contacto/aviso.h"
 #include "store/ajuste.h"
 
 #include <array>
@@ -37,8 +38,13 @@ DatosTaller datos_de_ejemplo();
 //   2=Equipos no retirados en 90 días se consideran abandonados.
 //
 // The conditions print in the order of their numbers, blank ones left out; a file without
-// conditions prints none. A blank or missing name prints the sample one.
+// conditions prints none. A blank or missing name prints the sample one. The same file keeps the
+// settings of the notices to the client ([avisos], [mensajes]: see avisos_taller.h).
 std::filesystem::path ruta_datos_taller(const store::Ajuste& ajuste);
+
+// The notices' settings of a file without them: the country of the system's locale (QLocale::system()),
+// no phone, no warranty, the default messages.
+contacto::AjustesAviso avisos_predeterminados();
 
 struct LecturaTaller {
     enum class Estado {
@@ -59,6 +65,8 @@ struct LecturaTaller {
     // The file's bytes as read, so that a later save can tell whether another program changed it;
     // none when there was no file.
     std::optional<std::string> bytes = std::nullopt;
+    // The defaults unless the file was read.
+    contacto::AjustesAviso avisos = avisos_predeterminados();
 };
 
 // Accepts what QSettings wrote (see archivo_ini.h), with or without a byte order mark.
@@ -95,6 +103,10 @@ private:
 // read, cannot be written, or (unless `aun_cambiado`) is no longer what `leida` found.
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
                           const LecturaTaller& leida, bool aun_cambiado = false);
+// The same, and the notices' settings: only those that changed since `leida` are written.
+void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
+                          const contacto::AjustesAviso& avisos, const LecturaTaller& leida,
+                          bool aun_cambiado = false);
 // The same from the file as it is now.
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos);
 

@@ -9,7 +9,7 @@ paquetes=(
     qt6-base-dev qt6-translations-l10n libgl-dev
     libsqlitecpp-dev libsqlite3-dev libpq-dev postgresql libturbojpeg0-dev libzimg-dev libhpdf-dev libfmt-dev
     qtkeychain-qt6-dev qt6-charts-dev libqt6opengl6-dev zlib1g-dev libisal-dev python3-openpyxl
-    libgtest-dev libbenchmark-dev fonts-liberation2
+    libphonenumber-dev libgtest-dev libbenchmark-dev fonts-liberation2
     xvfb xauth xdotool x11-utils poppler-utils libpoppler-cpp-dev sqlite3 fonts-dejavu-core
     desktop-file-utils appstream dpkg-dev file
 )

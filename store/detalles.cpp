@@ -82,14 +82,18 @@ std::string solo_digitos(std::string_view texto)
     return digitos;
 }
 
-bool mismos_digitos(std::string_view uno, std::string_view otro)
+bool mismos_digitos(std::string_view tecleado, std::string_view guardado)
 {
     constexpr std::size_t minimo = 6;
-    const std::string a = solo_digitos(uno);
-    const std::string b = solo_digitos(otro);
-    const std::string& corto = a.size() <= b.size() ? a : b;
-    const std::string& largo = a.size() <= b.size() ? b : a;
-    return corto.size() >= minimo && largo.ends_with(corto);
+    const std::string buscado = solo_digitos(tecleado);
+    const std::string numero = solo_digitos(guardado);
+    if (buscado.size() < minimo || numero.size() < minimo)
+        return false;
+    // A trunk "0" typed at intake is no part of the number as written from abroad.
+    const std::string_view sin_ceros =
+        std::string_view(numero).substr(std::min(numero.find_first_not_of('0'), numero.size()));
+    return numero.find(buscado) != std::string::npos || buscado.ends_with(numero) ||
+           (sin_ceros.size() >= minimo && buscado.ends_with(sin_ceros));
 }
 
 std::string clave_nombre(std::string_view nombre)

@@ -131,9 +131,11 @@ std::vector<NotaDetalle> notas_cambios(const Detalles& antes, const Detalles& de
 std::string texto_accesorios(std::uint32_t accesorios, std::string_view otros);
 // The digits of a text, in order ("+54 9 11 2233-4455" gives "5491122334455").
 std::string solo_digitos(std::string_view texto);
-// Whether two phone or serial numbers are the same however typed: the digits of one end with the other's,
-// the shorter holding 6 digits at least ("1122334455" and "5491122334455" are; "4455" and "4455" are not).
-bool mismos_digitos(std::string_view uno, std::string_view otro);
+// Whether a phone or serial number typed finds a stored one, however both were typed: the typed digits
+// appear in the stored number ("112233" finds "11 2233-4455"), or the stored number's end the typed ones,
+// a country code typed before it ("+54 9 11 2233 4455" finds "11 2233-4455"). Six digits at least on the
+// shorter side: "4455" finds nothing.
+bool mismos_digitos(std::string_view tecleado, std::string_view guardado);
 // How a notice reads in the history: "WhatsApp · REPARADO".
 std::string texto_aviso(std::string_view via, std::string_view estado);
 

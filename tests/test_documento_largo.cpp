@@ -1,5 +1,7 @@
 #include "documento_prueba.h"
 
+#include "store/detalles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,10 @@ constexpr double fin_cuerpo = 282;
 constexpr double inicio_texto = 11;
 constexpr double fin_texto = 199;
 constexpr double ancho_courier = 12 * 0.6 * 25.4 / 72; // one letter at 12 pt
+// The order's details start where the amount stands without them; their values beside a 45 mm column
+// of labels, 1 mm inside their filled box.
+constexpr double inicio_detalles = 125;
+constexpr double inicio_valor = 10 + 45 + 1;
 
 const char* const etiquetas[] = {
     "Nombre Cliente:",      "Tipo de Producto:", "Marca y Modelo:", "Falla del Producto:",
@@ -274,6 +280,94 @@ INSTANTIATE_TEST_SUITE_P(
         Particion{"las_letras_de_la_fuente_de_respaldo_se_miden_con_su_propio_ancho",
                   repetir("Ж", 74),
                   {repetir("Ж", 73), "Ж"}}),
+    [](const auto& fila) { return std::string(fila.param.caso); });
+
+struct ValorLargo {
+    const char* caso;
+    std::function<void(store::Detalles&)> escribir;
+    std::string esperado; // the detail's row as read, whole
+    int paginas;
+    bool palabras_enteras = true;
+};
+
+void PrintTo(const ValorLargo& fila, std::ostream* salida)
+{
+    *salida << fila.caso;
+}
+
+class DetalleLargo : public OrdenPrueba, public testing::WithParamInterface<ValorLargo> {};
+
+// A long value wraps under itself, clear of the labels, and goes on on the next page as any value
+// does: nothing is cut, set smaller or printed under the footer's line.
+TEST_P(DetalleLargo, SeLeeEnteroBajoSuValorYSigueEnOtraPaginaSiNoCabe)
+{
+    store::DetallesGuardados guardados;
+    guardados.detalles.telefono = "11 2233-4455";
+    GetParam().escribir(guardados.detalles);
+    const std::vector<unsigned char> bytes =
+        componer_pdf_orden(registro_de(Orden{}), Orden{}.taller, &guardados);
+    escribir("orden_12.pdf", std::string(bytes.begin(), bytes.end()));
+
+    const PdfLeido pdf("orden_12.pdf");
+    ASSERT_EQ(pdf.paginas(), GetParam().paginas);
+    const std::vector<LineaLeida> lineas = lineas_del_cuerpo(pdf);
+    const auto inicio = std::find_if(lineas.begin(), lineas.end(), [](const LineaLeida& linea) {
+        return linea.texto.starts_with("Teléfono:");
+    });
+    const auto monto = std::find_if(lineas.begin(), lineas.end(),
+                                    [](const LineaLeida& linea) { return linea.texto == "Monto a Pagar:"; });
+    ASSERT_TRUE(inicio != lineas.end() && monto != lineas.end() && inicio < monto);
+    // The long row follows the phone's; its later lines start where its value starts.
+    std::string leido;
+    for (auto linea = inicio + 1; linea != monto; ++linea) {
+        leido += (leido.empty() ? "" : " ") + linea->texto;
+        if (linea != inicio + 1) {
+            EXPECT_NEAR(linea->izquierda, inicio_valor, tolerancia) << linea->texto;
+        }
+    }
+    if (GetParam().palabras_enteras)
+        EXPECT_EQ(leido, GetParam().esperado);
+    else
+        EXPECT_EQ(sin_espacios(leido), sin_espacios(GetParam().esperado));
+    EXPECT_EQ(lineas.back().texto, "Firma: ______________________");
+
+    for (int pagina = 0; pagina < pdf.paginas(); ++pagina) {
+        SCOPED_TRACE("página " + std::to_string(pagina + 1));
+        EXPECT_EQ(pdf.texto_entre(pagina, 10, 20), "Nombre de la Empresa");
+        EXPECT_EQ(pdf.texto_entre(pagina, 282, 292), "Página " + std::to_string(pagina + 1));
+        // The order's number's label is set smaller in its cell, as ever; the details never are.
+        for (const PalabraPdf& palabra :
+             pdf.palabras_entre(pagina, pagina == 0 ? inicio_detalles : inicio_cuerpo, fin_cuerpo)) {
+            EXPECT_NEAR(palabra.tamano, 12, 0.01) << palabra.texto;
+            EXPECT_LE(palabra.abajo, fin_cuerpo) << palabra.texto;
+            EXPECT_LE(palabra.derecha, fin_texto + 0.05) << palabra.texto;
+        }
+    }
+}
+
+const std::string estado_largo =
+    "Pantalla con una rajadura que cruza de la esquina superior izquierda hasta el centro, marco doblado "
+    "del lado de los botones de volumen, tapa trasera despegada en la parte inferior, cámara principal "
+    "con el vidrio astillado, puerto de carga con óxido y la bandeja del chip ausente; el cliente dice que "
+    "el equipo se cayó al agua hace dos semanas y que desde entonces no vibra ni suena al recibir llamadas.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Valores, DetalleLargo,
+    testing::Values(ValorLargo{"un_estado_visible_de_varios_renglones_queda_en_la_pagina",
+                               [](store::Detalles& d) { d.condicion = estado_largo; },
+                               "Estado visible: " + estado_largo, 1},
+                    ValorLargo{"un_estado_visible_mas_largo_que_la_pagina_sigue_en_la_siguiente",
+                               [](store::Detalles& d) { d.condicion = repetir(estado_largo, 6, " "); },
+                               "Estado visible: " + repetir(estado_largo, 6, " "), 2},
+                    ValorLargo{"un_imei_sin_espacios_mas_ancho_que_el_renglon_se_parte_donde_acaba",
+                               [](store::Detalles& d) { d.imei = std::string(150, '7'); },
+                               "IMEI o serie: " + std::string(150, '7'), 1, false},
+                    ValorLargo{"muchos_otros_accesorios",
+                               [](store::Detalles& d) {
+                                   d.accesorios = store::cargador;
+                                   d.otros_accesorios = repetir("auriculares con estuche", 8, " ");
+                               },
+                               "Accesorios: Cargador, " + repetir("auriculares con estuche", 8, " "), 1}),
     [](const auto& fila) { return std::string(fila.param.caso); });
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "store/almacen.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
 
 #include <SQLiteCpp/Database.h>
 
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -148,4 +152,151 @@ TEST_F(Historial, ShowsAnOrdersChangesNewestFirstAndRecoversADeletedOne)
     EXPECT_TRUE(lineas("eliminadas_lista").isEmpty());
     EXPECT_EQ(modelo->rowCount(), 1);
     EXPECT_EQ(mensaje(), QStringLiteral("Orden #1 recuperada"));
+}
+
+namespace {
+
+const QDate hoy(2026, 12, 18);
+
+store::Hora a_las(QDate dia, int hora, int minuto)
+{
+    return store::Hora(std::chrono::milliseconds(QDateTime(dia, QTime(hora, minuto)).toMSecsSinceEpoch()));
+}
+
+store::NotaDetalle nota(const char* campo, const char* antes, const char* despues, store::Hora hora,
+                        const char* puesto = "caja-1")
+{
+    return {0, 1, hora, puesto, campo, antes, despues};
+}
+
+} // namespace
+
+// A change of the details reads as the order's own do: the field's label, before → after, when and
+// where; the unlock code's says only that it changed or was erased, a notice how and of what status.
+TEST(HistorialDetalles, EachChangeOfTheDetailsReadsInPlainWordsAndNeverShowsTheCode)
+{
+    struct Caso {
+        const char* que;
+        store::NotaDetalle nota;
+        QString linea;
+    };
+    const store::Hora tarde = a_las(hoy, 14, 32);
+    const Caso casos[] = {
+        {"a phone given where there was none", nota("telefono", "", "11 2233-4455", tarde),
+         "Teléfono: (vacío) → 11 2233-4455 · 14:32 · caja-1"},
+        {"the second phone changed", nota("telefono2", "11 1111-1111", "11 5555-6666", tarde),
+         "Otro teléfono: 11 1111-1111 → 11 5555-6666 · 14:32 · caja-1"},
+        {"the unlock code changed", nota("codigo", "", "cambiado", tarde),
+         "Código de desbloqueo: cambiado · 14:32 · caja-1"},
+        {"the unlock code erased", nota("codigo", "", "borrado", tarde),
+         "Código de desbloqueo: borrado · 14:32 · caja-1"},
+        {"the unlock code erased at delivery", nota("codigo", "", "borrado al entregar", tarde),
+         "Código de desbloqueo: borrado al entregar · 14:32 · caja-1"},
+        {"a code's value reaching the window is still not shown", nota("codigo", "1234", "4827", tarde),
+         "Código de desbloqueo: cambiado · 14:32 · caja-1"},
+        {"a notice sent by WhatsApp", nota("aviso", "", "WhatsApp · REPARADO", tarde),
+         "Aviso por WhatsApp · REPARADO · 14:32 · caja-1"},
+        {"a notice sent by e-mail from another desk",
+         nota("aviso", "", "Correo · ENTREGADO", tarde, "caja-2"),
+         "Aviso por Correo · ENTREGADO · 14:32 · caja-2"},
+        {"the accessories as one text", nota("accesorios", "Cargador", "Cargador, Funda, estuche", tarde),
+         "Accesorios: Cargador → Cargador, Funda, estuche · 14:32 · caja-1"},
+        {"the warranty's days taken away", nota("garantia", "90", "", tarde),
+         "Días de garantía: 90 → (vacío) · 14:32 · caja-1"},
+        {"the earlier order of a re-entry", nota("garantia_de", "", "#8", tarde),
+         "Garantía de: (vacío) → #8 · 14:32 · caja-1"},
+        {"a change of another day says its date",
+         nota("correo", "", "ana@ejemplo.com", a_las(hoy.addDays(-1), 9, 5)),
+         "Correo: (vacío) → ana@ejemplo.com · 17/12/2026 09:05 · caja-1"},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(describir_nota(caso.nota, hoy), caso.linea) << caso.que;
+}
+
+// The details' changes stand among the order's by time, newest first; a note made with a change, at the
+// same time, stands above it.
+TEST(HistorialDetalles, TheDetailsChangesStandAmongTheOrdersByTime)
+{
+    store::Registro antes{1, "Ana", "Celular", "2026-12-18", "Moto G", "No carga", "", "POR REVISAR", {}};
+    store::Registro despues = antes;
+    despues.estado = "REPARADO";
+    const std::vector<store::Cambio> cambios = {
+        {2, 1, a_las(hoy, 14, 40), "caja-1", store::Accion::actualizar, antes, despues},
+        {1, 1, a_las(hoy, 14, 0), "caja-1", store::Accion::insertar, std::nullopt, antes},
+    };
+    const std::vector<store::NotaDetalle> notas = {
+        nota("aviso", "", "WhatsApp · REPARADO", a_las(hoy, 14, 50)),
+        nota("telefono", "", "11 2233-4455", a_las(hoy, 14, 40)),
+        nota("correo", "", "ana@ejemplo.com", a_las(hoy, 14, 20), "caja-2"),
+        nota("prometida", "", "20/12/2026", a_las(hoy, 14, 0)),
+    };
+    struct Caso {
+        const char* que;
+        std::vector<store::Cambio> cambios;
+        std::vector<store::NotaDetalle> notas;
+        QStringList lineas;
+    };
+    const Caso casos[] = {
+        {"both kinds, interleaved",
+         cambios,
+         notas,
+         {"Aviso por WhatsApp · REPARADO · 14:50 · caja-1",
+          "Teléfono: (vacío) → 11 2233-4455 · 14:40 · caja-1",
+          "Estado: POR REVISAR → REPARADO · 14:40 · caja-1",
+          "Correo: (vacío) → ana@ejemplo.com · 14:20 · caja-2",
+          "Fecha prometida: (vacío) → 20/12/2026 · 14:00 · caja-1", "Orden creada · 14:00 · caja-1"}},
+        {"only the order's changes, as before",
+         cambios,
+         {},
+         {"Estado: POR REVISAR → REPARADO · 14:40 · caja-1", "Orden creada · 14:00 · caja-1"}},
+        {"only the details' changes", {}, {notas[0]}, {"Aviso por WhatsApp · REPARADO · 14:50 · caja-1"}},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(describir_historial(caso.cambios, caso.notas, hoy), caso.lineas) << caso.que;
+}
+
+// The dialog reads both histories from the store: the details kept, the delivery that erased the code
+// and the notice sent stand among the order's own changes, and the code itself appears nowhere.
+TEST_F(Historial, ShowsTheDetailsChangesAmongTheOrdersWithoutTheCode)
+{
+    {
+        const auto almacen = store::abrir_almacen("midata.db");
+        almacen->crear_si_falta({});
+        store::Registro registro{0,  "Ana",         "Celular", "2026-11-30", "Moto G", "No carga",
+                                 "", "POR REVISAR", {}};
+        // Apart in time, so that each step stands in its own place.
+        const auto despues_de_un_rato = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+        registro.id = almacen->insertar(registro);
+        despues_de_un_rato();
+        store::Detalles detalles;
+        detalles.telefono = "11 2233-4455";
+        detalles.tipo_codigo = store::TipoCodigo::pin;
+        detalles.codigo = "4827";
+        ASSERT_TRUE(almacen->guardar_detalles(registro.id, detalles));
+        despues_de_un_rato();
+        registro.estado = store::estado_entregado;
+        almacen->actualizar(registro);
+        despues_de_un_rato();
+        ASSERT_TRUE(almacen->anotar_aviso(registro.id, "WhatsApp"));
+    }
+    iniciar_activa();
+    tree->selectRow(0);
+    QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(ventana->findChild<DialogoHistorial*>());
+
+    const QStringList esperadas = {
+        QStringLiteral("Aviso por WhatsApp · ENTREGADO"),
+        QStringLiteral("Código de desbloqueo: borrado al entregar"),
+        QStringLiteral("Estado: POR REVISAR → ENTREGADO"),
+        QStringLiteral("Código de desbloqueo: cambiado"),
+        QStringLiteral("Teléfono: (vacío) → 11 2233-4455"),
+        QStringLiteral("Orden creada"),
+    };
+    const QStringList vistas = lineas("historial_lista");
+    ASSERT_EQ(vistas.size(), esperadas.size()) << vistas.join('\n').toStdString();
+    for (qsizetype i = 0; i < esperadas.size(); ++i) {
+        EXPECT_TRUE(vistas[i].startsWith(esperadas[i] + QStringLiteral(" · "))) << vistas[i].toStdString();
+        EXPECT_TRUE(vistas[i].endsWith(QStringLiteral(" · ") + nombre_maquina())) << vistas[i].toStdString();
+        EXPECT_FALSE(vistas[i].contains(QStringLiteral("4827"))) << vistas[i].toStdString();
+    }
 }

@@ -273,3 +273,32 @@ TEST_F(Impresion, AMissingLogoEndsThePrintingAndTheWindowGoesOn)
     EXPECT_FALSE(visor.esperar(300ms));
     EXPECT_EQ(escritorio->fila_elegida(), 0);
 }
+
+// The sheet carries the details stored for the order, read afresh when printing, and never its
+// unlock code; another order without details prints none.
+TEST_F(Impresion, PrintsTheStoredDetailsOfTheOrderButNeverItsUnlockCode)
+{
+    {
+        const auto almacen = store::abrir_almacen("midata.db");
+        store::Detalles detalles;
+        detalles.telefono = "11 2233-4455";
+        detalles.imei = "356938035643809";
+        detalles.accesorios = store::cargador;
+        detalles.tipo_codigo = store::TipoCodigo::pin;
+        detalles.codigo = "4827";
+        ASSERT_TRUE(almacen->guardar_detalles(2, detalles));
+    }
+    for (const int fila : {1, 0}) {
+        elegir_fila(fila);
+        testing::internal::CaptureStdout();
+        boton_editar->click();
+        testing::internal::GetCapturedStdout();
+    }
+    ASSERT_TRUE(visor.esperar(10s));
+
+    const std::string con_detalles = PdfLeido("orden_2.pdf").texto(0);
+    for (const char* impreso : {"Teléfono:", "11 2233-4455", "356938035643809", "Cargador"})
+        EXPECT_NE(con_detalles.find(impreso), std::string::npos) << impreso;
+    EXPECT_EQ(con_detalles.find("4827"), std::string::npos);
+    EXPECT_EQ(PdfLeido("orden_1.pdf").texto(0).find("Teléfono"), std::string::npos);
+}

@@ -37,6 +37,25 @@ QString cuando(store::Hora hora, QDate hoy)
                                : local.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
+// Who and when, as every line of the history ends.
+QString pie_de(store::Hora hora, const std::string& puesto, QDate hoy)
+{
+    return QStringLiteral(" · ") + cuando(hora, hoy) + QStringLiteral(" · ") + QString::fromStdString(puesto);
+}
+
+QString etiqueta_detalle(const std::string& campo)
+{
+    for (const store::CampoDetalle& detalle : store::campos_detalle)
+        if (campo == detalle.clave)
+            return QString::fromUtf8(detalle.etiqueta);
+    return QString::fromStdString(campo);
+}
+
+QString valor_detalle(const std::string& valor)
+{
+    return valor.empty() ? QStringLiteral("(vacío)") : QString::fromStdString(valor);
+}
+
 QString cliente_y_producto(const store::Registro& registro)
 {
     return QString::fromStdString(registro.nombre) + QStringLiteral(" · ") +
@@ -47,8 +66,7 @@ QString cliente_y_producto(const store::Registro& registro)
 
 QStringList describir_cambio(const store::Cambio& cambio, QDate hoy)
 {
-    const QString pie = QStringLiteral(" · ") + cuando(cambio.hora, hoy) + QStringLiteral(" · ") +
-                        QString::fromStdString(cambio.puesto);
+    const QString pie = pie_de(cambio.hora, cambio.puesto, hoy);
     switch (cambio.accion) {
     case store::Accion::insertar:
         return {QStringLiteral("Orden creada") + pie};
@@ -72,6 +90,38 @@ QStringList describir_cambio(const store::Cambio& cambio, QDate hoy)
     }
     if (lineas.isEmpty())
         lineas << QStringLiteral("Guardada sin cambios") + pie;
+    return lineas;
+}
+
+QString describir_nota(const store::NotaDetalle& nota, QDate hoy)
+{
+    const QString pie = pie_de(nota.hora, nota.puesto, hoy);
+    if (nota.campo == "aviso")
+        return (nota.despues.empty() ? QStringLiteral("Aviso")
+                                     : QStringLiteral("Aviso por ") + QString::fromStdString(nota.despues)) +
+               pie;
+    // Only the store's own words are shown: whatever else came, the code's value is never.
+    if (nota.campo == "codigo") {
+        const bool borrado = nota.despues == "borrado" || nota.despues == "borrado al entregar";
+        return etiqueta_detalle(nota.campo) + QStringLiteral(": ") +
+               (borrado ? QString::fromStdString(nota.despues) : QStringLiteral("cambiado")) + pie;
+    }
+    return etiqueta_detalle(nota.campo) + QStringLiteral(": ") + valor_detalle(nota.antes) +
+           QStringLiteral(" → ") + valor_detalle(nota.despues) + pie;
+}
+
+QStringList describir_historial(const std::vector<store::Cambio>& cambios,
+                                const std::vector<store::NotaDetalle>& notas, QDate hoy)
+{
+    QStringList lineas;
+    auto cambio = cambios.begin();
+    auto nota = notas.begin();
+    while (cambio != cambios.end() || nota != notas.end()) {
+        if (nota != notas.end() && (cambio == cambios.end() || nota->hora >= cambio->hora))
+            lineas << describir_nota(*nota++, hoy);
+        else
+            lineas << describir_cambio(*cambio++, hoy);
+    }
     return lineas;
 }
 
@@ -118,11 +168,14 @@ void DialogoHistorial::mostrar_orden(std::optional<std::int64_t> id)
     } else {
         titulo_->setText(QStringLiteral("Cambios de la orden #%1, los más recientes primero:").arg(*id));
         std::vector<store::Cambio> cambios;
+        std::vector<store::NotaDetalle> notas;
         espera::esperar(QStringLiteral("Leyendo el historial de la orden #%1…").arg(*id),
-                        [&](std::stop_token) { cambios = almacen_.historial(*id); });
-        for (const store::Cambio& cambio : cambios)
-            cambios_->addItems(describir_cambio(cambio, hoy_));
-        if (cambios.empty())
+                        [&](std::stop_token) {
+                            cambios = almacen_.historial(*id);
+                            notas = almacen_.historial_detalles(*id);
+                        });
+        cambios_->addItems(describir_historial(cambios, notas, hoy_));
+        if (cambios_->count() == 0)
             cambios_->addItem(QStringLiteral("Sin cambios registrados."));
     }
     leer_eliminadas();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/almacen.h"
+#include "store/detalles.h"
 #include "store/historial.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -18,6 +20,14 @@ class QPushButton;
 // A change of an order in plain Spanish, one line per changed field ("Estado: POR REVISAR →
 // REPARADO · 14:32 · caja-1"), the time local, with its date when it is not `hoy`.
 QStringList describir_cambio(const store::Cambio& cambio, QDate hoy);
+// A change of the order's details in the same words ("Correo: (vacío) → ana@ejemplo.com · 14:32 ·
+// caja-1"); the unlock code's says only "cambiado", "borrado" or "borrado al entregar", a notice
+// "Aviso por WhatsApp · REPARADO".
+QString describir_nota(const store::NotaDetalle& nota, QDate hoy);
+// The order's changes and its details', each newest first, as one list newest first; of a change and
+// a note made at the same time, the note goes first, as the details are written after the order.
+QStringList describir_historial(const std::vector<store::Cambio>& cambios,
+                                const std::vector<store::NotaDetalle>& notas, QDate hoy);
 
 // The chosen order's changes, newest first, and the deleted orders, each of which "Recuperar" brings
 // back through `recuperar` (the window's guarded action, which says how it went).

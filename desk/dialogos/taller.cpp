@@ -1,6 +1,7 @@
 #include "desk/dialogos/taller.h"
 
 #include "desk/apoyo/dialogos.h"
+#include "desk/dialogos/avisos_taller.h"
 #include "desk/ventana/linea_mensaje.h"
 
 #include "store/almacen.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -69,10 +71,19 @@ DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida,
     setObjectName(QStringLiteral("dialogo_taller"));
     setWindowTitle(QStringLiteral("Datos del taller"));
     auto* pila = new QVBoxLayout(this);
+    auto* paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("paginas_taller"));
+    auto* impresion = new QWidget(paginas);
+    impresion->setObjectName(QStringLiteral("pagina_impresion"));
+    auto* pila_impresion = new QVBoxLayout(impresion);
     crear_campos(leida_.datos);
     crear_muestra(hoy);
-    pila->addWidget(findChild<QWidget*>(QStringLiteral("campos_taller")));
-    pila->addWidget(findChild<QWidget*>(QStringLiteral("muestra_taller")));
+    pila_impresion->addWidget(findChild<QWidget*>(QStringLiteral("campos_taller")));
+    pila_impresion->addWidget(findChild<QWidget*>(QStringLiteral("muestra_taller")));
+    paginas->addTab(impresion, QStringLiteral("&Impresión"));
+    pagina_avisos_ = new PaginaAvisos(leida_.avisos, paginas);
+    paginas->addTab(pagina_avisos_, QStringLiteral("&Avisos"));
+    pila->addWidget(paginas);
 
     aviso_ = new QLabel(this);
     aviso_->setObjectName(QStringLiteral("aviso_taller"));
@@ -182,6 +193,8 @@ void DialogoTaller::crear_muestra(QDate hoy)
 void DialogoTaller::actualizar_muestra()
 {
     const DatosTaller vistos = datos();
+    if (pagina_avisos_)
+        pagina_avisos_->mostrar_taller(a_qstring(vistos.nombre));
     // As the page prints it: a letter no font there has shows as its "?".
     const TextoPrevisto nombre = prever_impresion(vistos.nombre, true);
     muestra_nombre_->setText(a_qstring(nombre.texto));
@@ -223,6 +236,11 @@ DatosTaller DialogoTaller::datos() const
     return datos;
 }
 
+contacto::AjustesAviso DialogoTaller::avisos() const
+{
+    return pagina_avisos_->avisos();
+}
+
 bool DialogoTaller::guardar()
 {
     const QString nombre = nombre_archivo(archivo_);
@@ -236,7 +254,7 @@ bool DialogoTaller::guardar()
     bool aun_cambiado = false;
     for (;;) {
         try {
-            guardar_datos_taller(archivo_, datos(), leida_, aun_cambiado);
+            guardar_datos_taller(archivo_, datos(), avisos(), leida_, aun_cambiado);
             return true;
         } catch (const FalloTaller& fallo) {
             std::cerr << "bruvela: Datos del taller: " << fallo.what() << std::endl;

@@ -15,12 +15,14 @@ namespace store {
 struct TallerServidor;
 }
 
+class PaginaAvisos;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-// "Datos del taller": the workshop's name, its three lines and its conditions (one a line), with the
-// heading as the printed order shows it, letters the page cannot print as the "?" they print as.
+// "Datos del taller": on its "Impresión" page the workshop's name, its three lines and its conditions
+// (one a line), with the heading as the printed order shows it, letters the page cannot print as the
+// "?" they print as; on its "Avisos" page what the notices to the client use (avisos_taller.h).
 // "Guardar" writes only what changed and closes; when the file cannot be written the dialog stays
 // open and says why, here and on the message line, so that nothing typed is lost.
 class DialogoTaller : public QDialog {
@@ -31,6 +33,7 @@ public:
                   QWidget* padre);
 
     DatosTaller datos() const;
+    contacto::AjustesAviso avisos() const;
     void accept() override;
 
 private:
@@ -51,6 +54,7 @@ private:
     std::array<QLabel*, 3> muestra_lineas_{};
     QLabel* letras_ = nullptr;
     QLabel* aviso_ = nullptr;
+    PaginaAvisos* pagina_avisos_ = nullptr;
 };
 
 // The details a server keeps, as the file holds them.

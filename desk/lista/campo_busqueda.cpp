@@ -159,7 +159,14 @@ void CampoBusqueda::colocar()
     const int alto = entrada_->sizeHint().height();
     const int arriba = lista.top() - alto - 1;
     entrada_->setGeometry(lista.right() + 1 - ancho_busqueda, arriba, ancho_busqueda, alto);
-    cantidad_->setGeometry(lista.left(), arriba, lista.width() - ancho_busqueda - 10, alto);
+    int libre = lista.width() - ancho_busqueda - 10;
+    if (vecino_) {
+        const int ancho = vecino_->sizeHint().width();
+        libre -= ancho + 10;
+        vecino_->setGeometry(lista.left() + libre + 10, arriba, ancho, alto);
+        vecino_->raise();
+    }
+    cantidad_->setGeometry(lista.left(), arriba, libre, alto);
     entrada_->raise();
     cantidad_->raise();
 }
@@ -213,7 +220,13 @@ void CampoBusqueda::vaciar()
     pendiente_->stop();
 }
 
-void CampoBusqueda::mostrar_cantidad(const store::Filtro& filtro)
+void CampoBusqueda::poner_al_lado(QWidget* vecino)
+{
+    vecino_ = vecino;
+    colocar();
+}
+
+void CampoBusqueda::mostrar_cantidad(const store::Filtro& filtro, const QString& narrado)
 {
     const ModeloRegistros& modelo = tabla_.modelo();
     const int guardadas = modelo.filas_guardadas();
@@ -228,6 +241,8 @@ void CampoBusqueda::mostrar_cantidad(const store::Filtro& filtro)
             const QString nombre = QString::fromUtf8(busqueda.boton).section(QLatin1Char(' '), 1);
             texto += QStringLiteral(" · %1 «%2»").arg(nombre, QString::fromStdString(filtro.texto));
         }
+    if (!narrado.isEmpty())
+        texto += QStringLiteral(" · ") + narrado;
     cantidad_->setText(texto);
 }
 

@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class QWidget;
 class TablaRegistros;
 
 // The field that narrows the list as one types, over the right end of the strip just above the list,
@@ -41,8 +42,10 @@ public:
     void vaciar();
 
     // How many orders the list shows of how many it read, and the search button's filter `filtro`
-    // while it narrows them.
-    void mostrar_cantidad(const store::Filtro& filtro);
+    // while it narrows them, or `narrado` when something else narrows them.
+    void mostrar_cantidad(const store::Filtro& filtro, const QString& narrado = {});
+    // Keeps `vecino` in the strip too, just left of the field.
+    void poner_al_lado(QWidget* vecino);
     // Says something else in place of the count.
     void decir(const QString& texto);
 
@@ -57,5 +60,6 @@ private:
     std::function<void()> al_filtrar_;
     QLineEdit* entrada_ = nullptr;
     QLabel* cantidad_ = nullptr;
+    QWidget* vecino_ = nullptr;
     QTimer* pendiente_ = nullptr;
 };

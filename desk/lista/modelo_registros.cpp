@@ -7,9 +7,12 @@
 #include "store/suma.h"
 
 #include <QColor>
+#include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 
 namespace {
 
@@ -43,7 +46,7 @@ int ModeloRegistros::rowCount(const QModelIndex& padre) const
 
 int ModeloRegistros::columnCount(const QModelIndex& padre) const
 {
-    return padre.isValid() ? 0 : store::columnas_registro;
+    return padre.isValid() ? 0 : columnas_mostrables;
 }
 
 QVariant ModeloRegistros::data(const QModelIndex& indice, int rol) const
@@ -74,10 +77,17 @@ QVariant ModeloRegistros::data(const QModelIndex& indice, int rol) const
 
 QVariant ModeloRegistros::headerData(int seccion, Qt::Orientation orientacion, int rol) const
 {
-    if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= store::columnas_registro)
+    if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= columnas_mostrables)
         return {};
-    if (rol == Qt::DisplayRole)
+    if (rol == Qt::DisplayRole) {
+        if (seccion == columna_telefono)
+            return QStringLiteral("Teléfono");
+        if (seccion == columna_aviso)
+            return QStringLiteral("Avisado hace");
         return QString::fromLatin1(store::columnas[static_cast<std::size_t>(seccion)].encabezado);
+    }
+    if (rol == Qt::ToolTipRole && seccion == columna_aviso)
+        return QStringLiteral("Días desde el último aviso al cliente");
     if (rol == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
@@ -97,7 +107,9 @@ QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) con
 {
     const std::size_t f = guardada;
     std::string_view valor;
-    if (columna == store::Id) {
+    if (columna >= store::columnas_registro) {
+        return texto_seguimiento(guardada, columna);
+    } else if (columna == store::Id) {
         return QString::number(id_guardado(guardada));
     } else if (columna == store::Monto) {
         const double monto = datos_.montos[f];
@@ -112,6 +124,22 @@ QString ModeloRegistros::texto_guardado(std::uint32_t guardada, int columna) con
         valor = datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][f]));
     }
     return texto_utf8(valor);
+}
+
+QString ModeloRegistros::texto_seguimiento(std::uint32_t guardada, int columna) const
+{
+    if (!seguimiento_)
+        return {};
+    const std::int64_t id = id_guardado(guardada);
+    if (columna == columna_telefono)
+        return texto_utf8(seguimiento_->telefono(id));
+    const std::optional<int> dias = seguimiento_->dias_desde_aviso(
+        id, hoy_, std::chrono::seconds(QDateTime::currentDateTime().offsetFromUtc()));
+    if (!dias)
+        return {};
+    if (*dias <= 0)
+        return QStringLiteral("hoy");
+    return *dias == 1 ? QStringLiteral("1 día") : QStringLiteral("%1 días").arg(*dias);
 }
 
 store::Leida ModeloRegistros::leida(int fila) const
@@ -276,8 +304,88 @@ void ModeloRegistros::sort(int columna, Qt::SortOrder orden)
 void ModeloRegistros::filtrar(const QString& consulta)
 {
     auto hallazgo = filtro_.buscar(datos_, consulta.toStdString());
-    if (hallazgo)
-        cambiar_vista([&] { filtro_.mostrar(std::move(*hallazgo), datos_.filas(), orden_.guardadas()); });
+    if (!hallazgo)
+        return;
+    // A phone or serial typed however it was written finds its order too, by the details' digits.
+    if (const std::vector<std::uint32_t> por_digitos = filas_por_digitos(consulta); !por_digitos.empty()) {
+        std::vector<std::uint32_t>& guardadas = hallazgo->guardadas;
+        std::vector<std::uint32_t> ya(guardadas);
+        std::sort(ya.begin(), ya.end());
+        std::vector<std::uint32_t> faltan;
+        std::set_difference(por_digitos.begin(), por_digitos.end(), ya.begin(), ya.end(),
+                            std::back_inserter(faltan));
+        if (!faltan.empty()) {
+            // In the store's order, which the shown sort then puts in its own.
+            ya.insert(ya.end(), faltan.begin(), faltan.end());
+            std::inplace_merge(ya.begin(), ya.end() - static_cast<std::ptrdiff_t>(faltan.size()), ya.end());
+            guardadas = std::move(ya);
+            hallazgo->en_orden = false;
+        }
+    }
+    cambiar_vista([&] { filtro_.mostrar(std::move(*hallazgo), datos_.filas(), orden_.guardadas()); });
+}
+
+std::vector<std::uint32_t> ModeloRegistros::filas_por_digitos(const QString& consulta) const
+{
+    std::vector<std::uint32_t> filas;
+    if (!seguimiento_)
+        return filas;
+    const std::vector<std::int64_t> ids = seguimiento_->por_digitos(consulta.toStdString());
+    if (ids.empty())
+        return filas;
+    for (std::uint32_t guardada = 0; guardada < datos_.filas(); ++guardada)
+        if (std::binary_search(ids.begin(), ids.end(), id_guardado(guardada)))
+            filas.push_back(guardada);
+    return filas;
+}
+
+void ModeloRegistros::usar_seguimiento(std::shared_ptr<const SeguimientoLista> seguimiento,
+                                       std::chrono::sys_days hoy)
+{
+    seguimiento_ = std::move(seguimiento);
+    hoy_ = hoy;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, columna_telefono), index(rowCount() - 1, columna_aviso));
+}
+
+std::string_view ModeloRegistros::estado_guardado(std::uint32_t guardada) const
+{
+    const auto c = static_cast<std::size_t>(store::lugar_texto[store::Estado]);
+    return datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][guardada]));
+}
+
+int ModeloRegistros::contar_pendientes(SeguimientoLista::Pendiente cual) const
+{
+    SeguimientoLista vacio;
+    const SeguimientoLista& seguimiento = seguimiento_ ? *seguimiento_ : vacio;
+    int cuantas = 0;
+    std::size_t pista = 0;
+    for (std::uint32_t guardada = 0; guardada < datos_.filas(); ++guardada)
+        cuantas += seguimiento.pendiente(cual, id_guardado(guardada), estado_guardado(guardada), hoy_, pista);
+    return cuantas;
+}
+
+int ModeloRegistros::mostrar_pendientes(SeguimientoLista::Pendiente cual, const QString& nombre)
+{
+    SeguimientoLista vacio;
+    const SeguimientoLista& seguimiento = seguimiento_ ? *seguimiento_ : vacio;
+    FiltroLista::Hallazgo hallazgo;
+    // Not a query anyone types: a control character leads it.
+    hallazgo.consulta = "\x01" + nombre.toStdString();
+    std::size_t pista = 0;
+    for (std::uint32_t guardada = 0; guardada < datos_.filas(); ++guardada)
+        if (seguimiento.pendiente(cual, id_guardado(guardada), estado_guardado(guardada), hoy_, pista))
+            hallazgo.guardadas.push_back(guardada);
+    if (cual == SeguimientoLista::Pendiente::sin_retirar) {
+        std::stable_sort(
+            hallazgo.guardadas.begin(), hallazgo.guardadas.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return seguimiento.hora_aviso(id_guardado(a)) < seguimiento.hora_aviso(id_guardado(b));
+            });
+        hallazgo.en_orden = true;
+    }
+    const int cuantas = static_cast<int>(hallazgo.guardadas.size());
+    cambiar_vista([&] { filtro_.mostrar(std::move(hallazgo), datos_.filas(), orden_.guardadas()); });
+    return cuantas;
 }
 
 store::Valor ModeloRegistros::suma_mostrada() const

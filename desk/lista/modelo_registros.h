@@ -3,14 +3,17 @@
 #include "desk/lista/filtro_lista.h"
 #include "desk/lista/listado.h"
 #include "desk/lista/orden_lista.h"
+#include "desk/lista/seguimiento_lista.h"
 
 #include "store/almacen.h"
 #include "store/columnas.h"
 
 #include <QAbstractTableModel>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +30,12 @@ struct Valor;
 class ModeloRegistros : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
+
+    // Past the table's columns, two the list hides until asked: the client's phone and the days since the
+    // client was told the order's status, both from the orders' details.
+    static constexpr int columna_telefono = store::columnas_registro;
+    static constexpr int columna_aviso = store::columnas_registro + 1;
+    static constexpr int columnas_mostrables = store::columnas_registro + 2;
 
     int rowCount(const QModelIndex& padre = {}) const override;
     int columnCount(const QModelIndex& padre = {}) const override;
@@ -74,6 +83,18 @@ public:
     // An amount kept as text that is not empty: the total adds only the number it starts with.
     bool monto_es_texto(int fila) const;
 
+    // What the orders' details say, read after the listing; `hoy` is when days are counted from.
+    void usar_seguimiento(std::shared_ptr<const SeguimientoLista> seguimiento, std::chrono::sys_days hoy);
+    const SeguimientoLista* seguimiento() const { return seguimiento_.get(); }
+    std::chrono::sys_days hoy() const { return hoy_; }
+    // Shows only the orders waiting for someone in the way asked, the longest waiting first for those
+    // told and not collected; `nombre` says it in place of a search. Returns how many.
+    int mostrar_pendientes(SeguimientoLista::Pendiente cual, const QString& nombre);
+    // How many listed orders wait in each way.
+    int contar_pendientes(SeguimientoLista::Pendiente cual) const;
+    // The status of a stored row as listed.
+    std::string_view estado_guardado(std::uint32_t guardada) const;
+
 private:
     std::uint32_t guardada(int fila) const
     {
@@ -95,7 +116,13 @@ private:
     // What SUM adds for each amount kept as text, computed the first time it is wanted after a load.
     const std::vector<store::Valor>& valores_montos_texto() const;
 
+    // The stored rows of the orders the details' digits find.
+    std::vector<std::uint32_t> filas_por_digitos(const QString& consulta) const;
+    QString texto_seguimiento(std::uint32_t guardada, int columna) const;
+
     Listado datos_;
+    std::shared_ptr<const SeguimientoLista> seguimiento_;
+    std::chrono::sys_days hoy_{};
     mutable std::vector<store::Valor> valores_montos_texto_;
     OrdenLista orden_;   // while sorted, the stored row of each row shown
     FiltroLista filtro_; // while searching, the rows shown and their order

@@ -4,6 +4,7 @@
 #include "desk/lista/campo_busqueda.h"
 #include "desk/lista/carga_inicial.h"
 #include "desk/lista/modelo_registros.h"
+#include "desk/lista/pendientes_lista.h"
 #include "desk/lista/tabla_registros.h"
 #include "desk/ventana/apariencia.h"
 
@@ -43,8 +44,12 @@ PanelLista::PanelLista(const Marcos& marcos, store::Almacen& almacen, Guardia gu
     crear_botones_busqueda(marcos.busquedas);
     tabla_ = std::make_unique<TablaRegistros>(marcos.principal, guardia_);
     modelo_ = &tabla_->modelo();
-    busqueda_ =
-        std::make_unique<CampoBusqueda>(marcos.principal, *tabla_, guardia_, [this] { mostrar_filtrada(); });
+    busqueda_ = std::make_unique<CampoBusqueda>(marcos.principal, *tabla_, guardia_, [this] {
+        pendientes_->soltar();
+        mostrar_filtrada();
+    });
+    pendientes_ = std::make_unique<PendientesLista>(marcos.principal, *tabla_, *busqueda_, almacen_, guardia_,
+                                                    [this] { mostrar_filtrada(); });
     // Only the total's box is written by the program alone: nothing to do there with the keyboard.
     total_entry_->setFocusPolicy(Qt::NoFocus);
     botones_busqueda_[0]->setToolTip(QStringLiteral("Buscar por cliente"));
@@ -176,7 +181,7 @@ void PanelLista::mostrar_filtrada()
 
 void PanelLista::mostrar_cantidad()
 {
-    busqueda_->mostrar_cantidad(filtro_);
+    busqueda_->mostrar_cantidad(filtro_, pendientes_->nombre_activo());
 }
 
 int PanelLista::cantidad_listada() const
@@ -190,11 +195,13 @@ void PanelLista::cargar(const store::Filtro& filtro)
     abandonar_refresco();
     // A reload lists afresh: the field no longer narrows anything, and must not say it does.
     busqueda_->vaciar();
+    pendientes_->soltar();
     tabla_->vaciar();
     filtro_ = filtro;
     total_sql_ = leer(filtro, true);
     mostrar_cantidad();
     escribir_total(total_sql_);
+    pendientes_->leer();
 }
 
 store::Valor PanelLista::leer(const store::Filtro& filtro, bool vaciada)
@@ -281,9 +288,11 @@ void PanelLista::rehacer(const std::function<store::Valor()>& listar)
     total_sql_ = listar();
     tabla_->ordenar_como(vista);
     busqueda_->filtrar_de_nuevo();
+    pendientes_->filtrar_de_nuevo();
     tabla_->restaurar_vista(vista);
     mostrar_cantidad();
     escribir_total(modelo_->filtrando() ? modelo_->suma_mostrada() : total_sql_);
+    pendientes_->leer();
 }
 
 void PanelLista::decir_sin_conexion()
@@ -361,6 +370,7 @@ bool PanelLista::terminar_carga()
     modelo_->completar(std::move(resultado->listado));
     mostrar_cantidad();
     escribir_total(total_sql_);
+    pendientes_->leer();
     return true;
 }
 

@@ -18,6 +18,7 @@
 class CampoBusqueda;
 class CargaInicial;
 class ModeloRegistros;
+class PendientesLista;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -103,6 +104,8 @@ public:
     // How many orders the last listing read, before the search field narrows them.
     int cantidad_listada() const;
     QTableView* lista() const;
+    // The buttons of what waits for someone, beside the list's count.
+    PendientesLista& pendientes() const { return *pendientes_; }
 
 signals:
     // A search button was pressed: the window asks and lists.
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<TablaRegistros> tabla_;
     ModeloRegistros* modelo_ = nullptr; // the table's
     std::unique_ptr<CampoBusqueda> busqueda_;
+    std::unique_ptr<PendientesLista> pendientes_;
     store::Filtro filtro_;   // what the search buttons last asked the store for
     store::Valor total_sql_; // the listing's own total, shown again when the field is emptied
     double total_mostrado_ = 0.0;

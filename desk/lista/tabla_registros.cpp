@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -104,6 +105,12 @@ void TablaRegistros::crear_columnas(const PanelLista::Guardia& guardia)
         encabezado->setSectionResizeMode(columna, QHeaderView::Interactive);
         tabla_->setColumnWidth(columna, 100);
     }
+    // The phone and the days since the notice show only when asked for.
+    for (const int columna : {ModeloRegistros::columna_telefono, ModeloRegistros::columna_aviso}) {
+        tabla_->setColumnHidden(columna, true);
+        tabla_->setColumnWidth(columna, 100);
+    }
+    crear_menu_columnas();
     // A click on a heading sorts by it, a second one the other way round, a third one returns to the
     // store's order; so does every reload.
     encabezado->setSortIndicatorClearable(true);
@@ -112,13 +119,41 @@ void TablaRegistros::crear_columnas(const PanelLista::Guardia& guardia)
     // The view would sort unguarded; the sort runs as an action instead, like every other one.
     QObject::disconnect(encabezado, &QHeaderView::sortIndicatorChanged, tabla_, nullptr);
     QObject::connect(encabezado, &QHeaderView::sortIndicatorChanged, tabla_,
-                     [this, guardia](int columna, Qt::SortOrder orden) {
+                     [this, guardia, encabezado](int columna, Qt::SortOrder orden) {
+                         // The columns from the details keep the list's order: they are not sorted by.
+                         if (columna >= store::columnas_registro) {
+                             const QSignalBlocker sin_avisos(encabezado);
+                             encabezado->setSortIndicator(-1, Qt::AscendingOrder);
+                             columna = -1;
+                         }
                          guardia("ordenar", QStringLiteral("No se ordenó la lista"), [&] {
                              modelo_->sort(columna, orden);
                              if (const auto fila = fila_elegida())
                                  llevar_a_la_vista(*fila);
                          });
                      });
+}
+
+void TablaRegistros::crear_menu_columnas()
+{
+    QHeaderView* encabezado = tabla_->horizontalHeader();
+    encabezado->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        encabezado, &QHeaderView::customContextMenuRequested, tabla_, [this, encabezado](QPoint donde) {
+            QMenu menu(tabla_);
+            menu.setObjectName(QStringLiteral("menu_columnas"));
+            for (const int columna : {ModeloRegistros::columna_telefono, ModeloRegistros::columna_aviso}) {
+                QAction* accion = menu.addAction(modelo_->headerData(columna, Qt::Horizontal).toString());
+                accion->setCheckable(true);
+                accion->setChecked(!tabla_->isColumnHidden(columna));
+                QObject::connect(accion, &QAction::toggled, tabla_, [this, columna](bool ver) {
+                    if (columna == ModeloRegistros::columna_aviso)
+                        aviso_pedido_ = ver;
+                    tabla_->setColumnHidden(columna, !ver);
+                });
+            }
+            menu.exec(encabezado->mapToGlobal(donde));
+        });
 }
 
 void TablaRegistros::al_cambiar_eleccion(std::function<void()> avisar)

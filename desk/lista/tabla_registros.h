@@ -63,15 +63,21 @@ public:
     // into it.
     void restaurar_vista(const Vista& vista);
 
+    // Whether the clerk asked for the column of days since the notice, from the heading's menu.
+    bool aviso_pedido() const { return aviso_pedido_; }
+
     QFrame* marco() const { return marco_; }
     QTableView* lista() const { return tabla_; }
     ModeloRegistros& modelo() const { return *modelo_; }
 
 private:
     void crear_columnas(const PanelLista::Guardia& guardia);
+    // The heading's menu: which of the columns from the details show.
+    void crear_menu_columnas();
 
     QFrame* marco_ = nullptr;
     QTableView* tabla_ = nullptr;
     ModeloRegistros* modelo_ = nullptr;
     bool seguir_final_ = false;
+    bool aviso_pedido_ = false;
 };

@@ -70,8 +70,12 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
     const auto imprimir = [&] {
         // Printed as stored now, not as the form or the list show it.
         std::optional<store::Registro> guardado;
-        espera::esperar(QStringLiteral("Leyendo la orden #%1…").arg(id),
-                        [&](std::stop_token) { guardado = mesa_.almacen().leer(id); });
+        std::optional<store::DetallesGuardados> detalles;
+        espera::esperar(QStringLiteral("Leyendo la orden #%1…").arg(id), [&](std::stop_token) {
+            guardado = mesa_.almacen().leer(id);
+            if (guardado)
+                detalles = mesa_.almacen().leer_detalles(id);
+        });
         if (!guardado) {
             if (guardada)
                 mesa_.mostrar_mensaje(guardada->dicho, guardada->aviso);
@@ -83,7 +87,8 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         const DatosTaller taller = datos_taller_para_imprimir(mesa_, ajuste_);
         // A damaged taller.ini has been said already; the result of printing goes before it.
         const QString aviso_taller = mesa_.linea().texto();
-        const std::vector<unsigned char> pdf = componer_pdf_orden(registro, taller);
+        const std::vector<unsigned char> pdf =
+            componer_pdf_orden(registro, taller, detalles ? &*detalles : nullptr, dias_garantia_taller());
         const bool visor = publicar_pdf_orden(registro.id, pdf);
         QString hecho =
             QStringLiteral("PDF generado: ") + QString::fromStdString(nombre_archivo_orden(registro.id));
@@ -102,4 +107,9 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         seguir_tras(QStringLiteral("La orden #%1 se guardó, pero no se imprimió").arg(id), imprimir);
     else
         imprimir();
+}
+
+std::optional<int> ImpresionOrden::dias_garantia_taller() const
+{
+    return leer_datos_taller(ruta_datos_taller(ajuste_)).avisos.dias_garantia;
 }

@@ -3,6 +3,7 @@
 #include "desk/orden/guardado_orden.h"
 
 #include "store/ajuste.h"
+#include "store/detalles.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,8 @@ private:
     std::optional<std::int64_t> decidir_que_imprimir(std::optional<Guardada>& guardada);
     // Prints an order as stored now; what saving it said, if it was just saved, goes first.
     void imprimir_orden(std::int64_t id, const std::optional<Guardada>& guardada);
+    // The workshop's warranty for an order that gives none of its own; none while ⚙ keeps none.
+    std::optional<int> dias_garantia_taller() const;
 
     Mesa& mesa_;
     GuardadoOrden& guardado_;

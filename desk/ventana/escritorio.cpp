@@ -11,6 +11,8 @@
 #include "desk/lista/panel_lista.h"
 #include "desk/lista/puesta_al_dia.h"
 #include "desk/lista/vigia_cambios.h"
+#include "desk/orden/aviso_cliente.h"
+#include "desk/orden/completador_clientes.h"
 #include "desk/orden/formulario.h"
 #include "desk/orden/guardado_orden.h"
 #include "desk/orden/impresion_orden.h"
@@ -26,6 +28,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QTableView>
 
@@ -112,6 +115,9 @@ void Escritorio::armar()
         ajuste_.es_servidor() ? std::filesystem::current_path()
                               : std::filesystem::absolute(ajuste_.archivo()).parent_path(),
         fecha_actual_);
+    aviso_cliente_ = std::make_unique<AvisoCliente>(*mesa_, ajuste_);
+    clientes_nombre_ = new CompletadorClientes(qobject_cast<QLineEdit*>(formulario_->campo(store::Nombre)),
+                                               *almacen_, CompletadorClientes::Completa::nombre);
     // Made once every field is: Ctrl+Z reaches it from any of them.
     recuperacion_ = std::make_unique<Recuperacion>(ventana_.get(), *mesa_, *guardado_);
     new AtajosVentana(ventana_.get());

@@ -22,6 +22,8 @@ class AccesoHistorial;
 class AccesoResumen;
 class AccesoTaller;
 class AccionesLista;
+class AvisoCliente;
+class CompletadorClientes;
 class PuestaAlDia;
 class Buscador;
 class FormularioIngreso;
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<ImpresionOrden> impresion_;
     std::unique_ptr<Buscador> buscador_;
     std::unique_ptr<AccionesLista> acciones_lista_;
+    std::unique_ptr<AvisoCliente> aviso_cliente_;
+    CompletadorClientes* clientes_nombre_ = nullptr; // the name field's
     std::unique_ptr<Recuperacion> recuperacion_;
     std::unique_ptr<AccesoTaller> taller_;
     std::unique_ptr<AccesoHistorial> historial_;

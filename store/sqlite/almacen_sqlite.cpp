@@ -351,7 +351,7 @@ public:
     {
         Conexion conexion = conectar();
         conexion.interrumpir_con(std::move(parar));
-        preparar_detalles(conexion);
+        preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] { hecho = sqlite::guardar_detalles(conexion, id, detalles); });
         return hecho;
@@ -361,7 +361,7 @@ public:
     {
         Conexion conexion = conectar();
         conexion.interrumpir_con(std::move(parar));
-        preparar_detalles(conexion);
+        preparar_historial(conexion);
         bool hecho = false;
         conexion.escribir_junto([&] { hecho = sqlite::anotar_aviso(conexion, id, via); });
         return hecho;
@@ -431,18 +431,20 @@ private:
         return true;
     }
 
-    // The same for the details' tables.
+    // Whether the details' tables are there. A read only asks, never writing: it must not wait for, nor
+    // hold up, another program's write; a file without them has no details yet.
     bool preparar_detalles(Conexion& conexion)
     {
-        if (apertura_ == Apertura::solo_lectura)
-            return tiene_detalles(conexion);
-        return preparar_historial(conexion);
+        if (!detalles_listos_)
+            detalles_listos_ = historial_listo_ || tiene_detalles(conexion);
+        return detalles_listos_;
     }
 
     std::filesystem::path archivo_;
     std::string ajuste_;
     Apertura apertura_;
     bool historial_listo_ = false;
+    bool detalles_listos_ = false;
 };
 
 } // namespace

@@ -37,13 +37,13 @@ paquete="$("$fuentes/scripts/paquete" 2>"$trabajo/paquete.log" | tail -n1)" ||
 
 id=io.github.bruvela.Bruvela
 contenido="$(dpkg-deb -c "$paquete" | awk '{ print $6 }')"
-for archivo in ./usr/bin/bruvela ./usr/share/bruvela/imagenes/logo.jpg \
+for archivo in ./usr/bin/bruvela ./usr/lib/bruvela/libbruvela_telefonos.so ./usr/share/bruvela/imagenes/logo.jpg \
     ./usr/share/bruvela/imagenes/ruta_de_tu_imagen.jpg "./usr/share/applications/$id.desktop" \
     "./usr/share/metainfo/$id.metainfo.xml" ./usr/share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/$id.png; do
     grep -qxF "$archivo" <<<"$contenido" || fallar "el paquete no trae $archivo: $contenido"
 done
 dependencias="$(dpkg-deb -f "$paquete" Depends)"
-for dependencia in libqt6widgets6 libhpdf fonts-dejavu-core xdg-utils; do
+for dependencia in libqt6widgets6 libhpdf libphonenumber8 fonts-dejavu-core xdg-utils; do
     grep -q "$dependencia" <<<"$dependencias" || fallar "el paquete no depende de $dependencia: $dependencias"
 done
 dpkg-deb -x "$paquete" "$trabajo/abierto"
