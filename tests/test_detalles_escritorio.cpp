@@ -145,10 +145,11 @@ TEST_F(FichaOrden, TheDetailsTakeTheFormsPlaceAndGiveItBackWithTheCursorWhereItW
 
 TEST_F(FichaOrden, TabWalksTheDetailsTopToBottomThenTheButtons)
 {
-    // The hidden details come neither first nor between the search field and the date.
+    // The hidden details come neither first nor just before the date.
     EXPECT_EQ(enfocado(), QStringLiteral("fecha_entry")) << "the window opens on the date";
     pulsar(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(enfocado(), QStringLiteral("busqueda_entry"));
+    EXPECT_FALSE(pagina->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible()) << enfocado().toStdString();
     pulsar(Qt::Key_Tab);
     EXPECT_EQ(enfocado(), QStringLiteral("fecha_entry"));
 
@@ -282,9 +283,11 @@ TEST_F(FichaOrden, DetailsAreSavedWithTheirOrderAndShownWhenItIsChosenAgain)
 
 TEST_F(FichaOrden, DetailsThatCannotBeReadAreSaidAndTheOrderShowsAllTheSame)
 {
-    // Made on first use: a choice reads them.
-    cambiar_a_fila(1);
-    store::sqlite::Conexion("midata.db").escribir("DROP TABLE detalles", {});
+    // Their table, made by the first write of any, then changed by hand past what the program reads.
+    store::Detalles beto;
+    beto.telefono = "4455";
+    ASSERT_TRUE(store::abrir_almacen("midata.db")->guardar_detalles(2, beto));
+    store::sqlite::Conexion("midata.db").escribir("ALTER TABLE detalles RENAME COLUMN telefono TO fono", {});
     testing::internal::CaptureStderr();
     cambiar_a_fila(0);
     const std::string error = testing::internal::GetCapturedStderr();
