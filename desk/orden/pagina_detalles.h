@@ -24,7 +24,7 @@ public:
 
     // Ctrl+D: the other page.
     void alternar();
-    // The details' page, the cursor in `enfocar`'s field, or in the first one.
+    // The details' page, the cursor in its first field unless the caller puts it elsewhere.
     void mostrar(bool enfocar_primero = true);
     // The form's page, the cursor back where it was before the details'.
     void volver();
