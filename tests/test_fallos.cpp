@@ -105,14 +105,18 @@ TEST_F(Fallos, EachCauseIsSaidOnTheMessageLineAndTheFileKeepsWhatItHad)
         Accion accion;
         QString mensaje;
         std::string base_despues;
+        // Lines on standard error: one for the action, and one for the choice of its row when that cannot
+        // read the order's details either.
+        long lineas;
     };
     const Caso casos[] = {
         {"the database file was moved away", [] { fs::rename("midata.db", "aparte.db"); }, Accion::guardar,
-         "No se guardó la orden: no se encuentra el archivo midata.db (¿se movió o se borró?).", "no existe"},
+         "No se guardó la orden: no se encuentra el archivo midata.db (¿se movió o se borró?).", "no existe",
+         1},
         {"the file is not a database",
          [] { std::ofstream("midata.db", std::ios::trunc) << "esto no es una base de datos, sino texto"; },
          Accion::eliminar, "No se eliminó la orden: el archivo midata.db no es una base de datos válida.",
-         "ilegible: file is not a database"},
+         "ilegible: file is not a database", 2},
         {"the table was remade with other columns",
          [] {
              SQLite::Database base("midata.db", SQLite::OPEN_READWRITE);
@@ -124,17 +128,18 @@ TEST_F(Fallos, EachCauseIsSaidOnTheMessageLineAndTheFileKeepsWhatItHad)
          Accion::imprimir,
          "No se imprimió la orden: la tabla de órdenes de midata.db no tiene las columnas que este programa "
          "lee.",
-         "1 órdenes"},
+         "1 órdenes", 1},
         {"the logo vanished before printing", [] { fs::remove("imagenes/logo.jpg"); }, Accion::imprimir,
-         "No se imprimió la orden: falta la imagen del logo o está dañada.", "1 órdenes"},
+         "No se imprimió la orden: falta la imagen del logo o está dañada.", "1 órdenes", 1},
         {"the logo is not a picture any more",
          [] { std::ofstream("imagenes/logo.jpg", std::ios::trunc) << "\xff\xd8\xff\xe0 roto"; },
-         Accion::imprimir, "No se imprimió la orden: falta la imagen del logo o está dañada.", "1 órdenes"},
+         Accion::imprimir, "No se imprimió la orden: falta la imagen del logo o está dañada.", "1 órdenes",
+         1},
         {"the printed file's name is taken by a folder", [] { fs::create_directory("orden_1.pdf"); },
          Accion::imprimir,
          "No se imprimió la orden: no se pudo escribir el documento PDF (la carpeta es de solo lectura o el "
          "archivo está abierto en otro programa).",
-         "1 órdenes"},
+         "1 órdenes", 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.causa);
@@ -148,7 +153,7 @@ TEST_F(Fallos, EachCauseIsSaidOnTheMessageLineAndTheFileKeepsWhatItHad)
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(mensaje(), caso.mensaje);
         EXPECT_TRUE(guion.mostrados().empty() || caso.accion == Accion::eliminar) << "no success box";
-        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), caso.lineas) << error;
         EXPECT_EQ(contenido_base(), caso.base_despues);
         EXPECT_FALSE(fs::exists("orden_1.pdf") && fs::is_regular_file("orden_1.pdf"));
         if (caso.accion == Accion::guardar) {

@@ -13,8 +13,8 @@
 
 #include <limits>
 
-CampoFecha::CampoFecha(QWidget* padre)
-    : QWidget(padre), editor_(new QLineEdit(this)), boton_(new QToolButton(this))
+CampoFecha::CampoFecha(QWidget* padre, const QString& formato)
+    : QWidget(padre), formato_(formato), editor_(new QLineEdit(this)), boton_(new QToolButton(this))
 {
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -65,12 +65,12 @@ void CampoFecha::clear()
 
 void CampoFecha::setDate(const QDate& fecha)
 {
-    editor_->setText(fecha.toString(QString::fromLatin1(patron)));
+    editor_->setText(fecha.toString(formato_));
 }
 
 QDate CampoFecha::date() const
 {
-    return QDate::fromString(editor_->text(), QString::fromLatin1(patron));
+    return QDate::fromString(editor_->text(), formato_);
 }
 
 // Made on first use: a calendar takes longer to build than the rest of the form together, and most

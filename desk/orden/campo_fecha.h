@@ -10,12 +10,13 @@ class QToolButton;
 
 // A date entry with a drop-down calendar. Unlike QDateEdit it can be empty, and it shows whatever
 // text it is given or the user types: the form reads that text as it stands, so an odd stored date
-// is shown and saved back unchanged rather than silently replaced. The calendar writes yyyy-MM-dd.
+// is shown and saved back unchanged rather than silently replaced. The calendar writes its pattern,
+// yyyy-MM-dd unless it is given another.
 class CampoFecha : public QWidget {
 public:
     static constexpr const char* patron = "yyyy-MM-dd";
 
-    explicit CampoFecha(QWidget* padre = nullptr);
+    explicit CampoFecha(QWidget* padre = nullptr, const QString& formato = QString::fromLatin1(patron));
 
     QString text() const;
     void setText(const QString& texto);
@@ -23,6 +24,7 @@ public:
     void setDate(const QDate& fecha);
     // The date the text gives, invalid when it is not a date in the pattern.
     QDate date() const;
+    const QString& formato() const { return formato_; }
 
     // Opens the calendar at the shown date, or at `fecha_por_defecto` when none is shown.
     void abrir_calendario();
@@ -38,6 +40,7 @@ protected:
 private:
     void crear_calendario();
 
+    QString formato_;
     QLineEdit* editor_;
     QToolButton* boton_;
     QMenu* menu_ = nullptr;

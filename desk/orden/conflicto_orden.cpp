@@ -67,30 +67,31 @@ ConflictoOrden::ConflictoOrden(Mesa& mesa)
     : mesa_(mesa), formulario_(mesa.formulario()), lista_(mesa.lista()), almacen_(mesa.almacen())
 {}
 
-ConflictoOrden::Sobrescritura ConflictoOrden::actualizar(const store::Registro& cambiado)
+ConflictoOrden::Sobrescritura ConflictoOrden::actualizar(const store::Registro& cambiado,
+                                                         const std::function<void(std::stop_token)>& despues)
 {
     const auto& cargado = formulario_.cargado();
     const store::Leida leida =
         cargado && cargado->id == cambiado.id ? cargado->leida : lista_.leida(*lista_.fila_elegida());
     const QString guardando = QStringLiteral("Guardando la orden #%1…").arg(cambiado.id);
     store::Escritura escritura;
+    const auto escribir = [&](const store::Registro& registro, const store::Leida& sobre,
+                              std::stop_token parar) {
+        escritura = almacen_.actualizar_si_intacta(registro, sobre, parar);
+        if (escritura.desenlace == store::Escritura::Desenlace::hecha && despues)
+            despues(std::move(parar));
+    };
     espera::esperar(
-        guardando,
-        [&](std::stop_token parar) {
-            escritura = almacen_.actualizar_si_intacta(cambiado, leida, std::move(parar));
-        },
-        true);
+        guardando, [&](std::stop_token parar) { escribir(cambiado, leida, std::move(parar)); }, true);
     // Each write checks again: a change made while a box was open is asked about, never overwritten.
     while (escritura.desenlace == store::Escritura::Desenlace::cambiada) {
         std::optional<store::Registro> fusionado =
             decidir_fusion(leida.registro, cambiado, escritura.guardada);
         if (!fusionado)
             return Sobrescritura::dejada;
+        const store::Leida guardada = escritura.guardada;
         espera::esperar(
-            guardando,
-            [&](std::stop_token parar) {
-                escritura = almacen_.actualizar_si_intacta(*fusionado, escritura.guardada, std::move(parar));
-            },
+            guardando, [&](std::stop_token parar) { escribir(*fusionado, guardada, std::move(parar)); },
             true);
     }
     return escritura.desenlace == store::Escritura::Desenlace::hecha ? Sobrescritura::hecha

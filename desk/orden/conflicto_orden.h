@@ -3,7 +3,9 @@
 #include "store/escritura.h"
 #include "store/registro.h"
 
+#include <functional>
 #include <optional>
+#include <stop_token>
 
 class FormularioIngreso;
 class Mesa;
@@ -21,7 +23,9 @@ public:
     explicit ConflictoOrden(Mesa& mesa);
 
     enum class Sobrescritura { hecha, no_existe, dejada };
-    Sobrescritura actualizar(const store::Registro& cambiado);
+    // `despues` runs once the order is written, in the same wait.
+    Sobrescritura actualizar(const store::Registro& cambiado,
+                             const std::function<void(std::stop_token parar)>& despues = {});
 
 private:
     // The order to write, merged field by field; none when the clerk looks at the changes first or cancels.

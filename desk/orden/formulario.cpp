@@ -2,6 +2,7 @@
 
 #include "desk/orden/campo_fecha.h"
 #include "desk/orden/montos.h"
+#include "desk/orden/panel_detalles.h"
 #include "desk/ventana/apariencia.h"
 
 #include "store/columnas.h"
@@ -112,6 +113,12 @@ FormularioIngreso::FormularioIngreso(QFrame* izquierda, QFrame* derecha, QDate f
     connect(editor(store::Monto), &QLineEdit::textChanged, this, &FormularioIngreso::monto_editado);
 }
 
+void FormularioIngreso::unir_detalles(PanelDetalles& detalles)
+{
+    detalles_ = &detalles;
+    connect(detalles_, &PanelDetalles::cambiado, this, &FormularioIngreso::cambiado);
+}
+
 void FormularioIngreso::crear_campos(QFrame* izquierda, QFrame* derecha)
 {
     recorrer_valores([&](int posicion, const store::Columna& columna) {
@@ -200,6 +207,16 @@ store::Registro FormularioIngreso::valores() const
     return registro;
 }
 
+store::Detalles FormularioIngreso::detalles() const
+{
+    return detalles_->detalles();
+}
+
+void FormularioIngreso::poner_detalles(const store::Detalles& detalles)
+{
+    detalles_->poner(detalles);
+}
+
 QStringList FormularioIngreso::textos() const
 {
     QStringList textos;
@@ -210,6 +227,8 @@ QStringList FormularioIngreso::textos() const
 
 bool FormularioIngreso::hay_cambios() const
 {
+    if (detalles() != (cargado_ ? cargado_->detalles.guardados.detalles : store::Detalles{}))
+        return true;
     if (cargado_)
         return textos() != cargado_->textos;
     // A new order's form as "Nuevo" leaves it: today's date, the first status, everything else empty.
@@ -246,6 +265,7 @@ void FormularioIngreso::limpiar()
     cargado_.reset();
     recorrer_valores([this](int posicion, const store::Columna&) { poner_texto(posicion, QString()); });
     estado_->setEditText(estado_opciones.front());
+    detalles_->vaciar();
     enfocar(store::Nombre);
     fecha_->setDate(fecha_actual_);
 }
@@ -266,17 +286,28 @@ FormularioIngreso::mostrar_guardada(const store::Leida& guardada)
     });
 }
 
-std::optional<FormularioIngreso::Descartados>
-FormularioIngreso::reemplazar(const store::Leida& leida, const std::function<QString(int)>& texto_de)
+std::optional<FormularioIngreso::Descartados> FormularioIngreso::mostrar_con_detalles(
+    const store::Leida& leida, const std::function<QString(int)>& texto_de, const DetallesLeidos& detalles)
 {
+    return reemplazar(leida, texto_de, detalles);
+}
+
+std::optional<FormularioIngreso::Descartados>
+FormularioIngreso::reemplazar(const store::Leida& leida, const std::function<QString(int)>& texto_de,
+                              std::optional<DetallesLeidos> detalles)
+{
+    // Read before anything changes: a read that fails leaves the form as it was.
+    if (!detalles)
+        detalles = lector_ ? lector_(leida.registro.id) : DetallesLeidos{};
     std::optional<Descartados> descartados;
     if (hay_cambios())
-        descartados = Descartados{cargado_, false, textos()};
+        descartados = Descartados{cargado_, false, textos(), this->detalles()};
     // The walk follows the table's column order (the date third), not the form's layout.
     for (int posicion = 0; posicion < store::columnas_registro; ++posicion)
         if (campo(posicion))
             poner_texto(posicion, texto_de(posicion));
-    cargado_ = Cargado{leida.registro.id, textos(), leida};
+    detalles_->cargar(*detalles);
+    cargado_ = Cargado{leida.registro.id, textos(), leida, std::move(*detalles)};
     return descartados;
 }
 
@@ -286,8 +317,9 @@ bool FormularioIngreso::mostrar_de_nuevo(const store::Leida& leida,
     if (!cargado_ || cargado_->id != leida.registro.id || hay_cambios())
         return false;
     const QStringList antes = cargado_->textos;
+    const store::Detalles detalles_antes = cargado_->detalles.guardados.detalles;
     reemplazar(leida, texto_de);
-    return cargado_->textos != antes;
+    return cargado_->textos != antes || cargado_->detalles.guardados.detalles != detalles_antes;
 }
 
 std::optional<FormularioIngreso::Descartados>
@@ -295,7 +327,7 @@ FormularioIngreso::cambios(std::optional<std::int64_t> elegido) const
 {
     if (!hay_cambios())
         return std::nullopt;
-    return Descartados{cargado_, cargado_ && elegido == cargado_->id, textos()};
+    return Descartados{cargado_, cargado_ && elegido == cargado_->id, textos(), detalles()};
 }
 
 void FormularioIngreso::restaurar(const Descartados& descartados)
@@ -303,6 +335,8 @@ void FormularioIngreso::restaurar(const Descartados& descartados)
     cargado_ = descartados.origen;
     for (int i = 0; i < store::columnas_valores; ++i)
         poner_texto(store::orden_valores[static_cast<std::size_t>(i)], descartados.textos[i]);
+    detalles_->cargar(cargado_ ? cargado_->detalles : DetallesLeidos{});
+    detalles_->poner(descartados.detalles);
 }
 
 QString FormularioIngreso::texto_monto() const
@@ -347,6 +381,11 @@ bool FormularioIngreso::fecha_aceptable() const
     return fecha.isEmpty() || intacta || QDate::fromString(fecha, patron).toString(patron) == fecha;
 }
 
+bool FormularioIngreso::fecha_prometida_aceptable() const
+{
+    return detalles_->fecha_aceptable();
+}
+
 void FormularioIngreso::enfocar(int posicion)
 {
     campo(posicion)->setFocus();
@@ -355,4 +394,9 @@ void FormularioIngreso::enfocar(int posicion)
 void FormularioIngreso::enfocar_fecha()
 {
     fecha_->setFocus();
+}
+
+void FormularioIngreso::enfocar_fecha_prometida()
+{
+    detalles_->enfocar_fecha();
 }

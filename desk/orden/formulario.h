@@ -1,6 +1,9 @@
 #pragma once
 
+#include "desk/orden/panel_detalles.h"
+
 #include "store/columnas.h"
+#include "store/detalles.h"
 #include "store/escritura.h"
 #include "store/registro.h"
 
@@ -27,29 +30,43 @@ inline const QStringList estado_opciones = {QStringLiteral("POR REVISAR"), QStri
                                             QStringLiteral("SIN REPARACION")};
 
 // The intake form: a field for each column the table of columns gives one, with its label, in two
-// frames the window places. It knows which stored order it shows and what of it the user changed, and
-// keeps the typing a choice of another order threw away until the next action.
+// frames the window places, and the order's further details on a panel of their own. It knows which
+// stored order it shows and what of it the user changed, the details included, and keeps the typing a
+// choice of another order threw away until the next action.
 class FormularioIngreso : public QObject {
     Q_OBJECT
 public:
-    // A stored order shown in the form: its Id, its texts as the fields took them, and the order as it
-    // was read, which a save compares with what is stored by then.
+    // A stored order shown in the form: its Id, its texts as the fields took them, the order as it
+    // was read, which a save compares with what is stored by then, and its details as read.
     struct Cargado {
         std::int64_t id;
         QStringList textos;
         store::Leida leida;
+        DetallesLeidos detalles;
     };
     // Typing thrown away by showing another order.
     struct Descartados {
         std::optional<Cargado> origen;
         bool elegida; // whether that order was chosen in the list, or only its texts were in the form
         QStringList textos;
+        store::Detalles detalles;
     };
+    // Reads a stored order's details; empty ones when it has none.
+    using LectorDetalles = std::function<DetallesLeidos(std::int64_t id)>;
 
     FormularioIngreso(QFrame* izquierda, QFrame* derecha, QDate fecha_actual);
+    // The details' panel, made after the fields: the window's focus chain begins with the date.
+    void unir_detalles(PanelDetalles& detalles);
+
+    // How the form reads the details of an order it shows; without one, an order shows none.
+    void leer_detalles_con(LectorDetalles lector) { lector_ = std::move(lector); }
 
     // The typed texts; the amount as typed.
     store::Registro valores() const;
+    // The details as typed.
+    store::Detalles detalles() const;
+    // Puts typed details back over those of the order shown, which stay what they are compared with.
+    void poner_detalles(const store::Detalles& detalles);
     // The texts in the order of the form's values (fecha, nombre, producto ...).
     QStringList textos() const;
     bool hay_cambios() const;
@@ -64,6 +81,10 @@ public:
                                        const std::function<QString(int posicion)>& texto_de);
     // Shows an order as stored now, also over the same order: the typing it replaces goes back.
     std::optional<Descartados> mostrar_guardada(const store::Leida& guardada);
+    // Shows an order with details already known, without reading them.
+    std::optional<Descartados> mostrar_con_detalles(const store::Leida& leida,
+                                                    const std::function<QString(int posicion)>& texto_de,
+                                                    const DetallesLeidos& detalles);
     // Shows the loaded order again as it is stored now (a save then goes over that), unless the user
     // changed any of it; returns whether a field changed.
     bool mostrar_de_nuevo(const store::Leida& leida, const std::function<QString(int posicion)>& texto_de);
@@ -91,9 +112,13 @@ public:
     std::optional<QString> comprobar_monto();
     // A typed date must be a real one (or none); a stored odd date, shown and left alone, stands.
     bool fecha_aceptable() const;
+    // The same for the promised date among the details.
+    bool fecha_prometida_aceptable() const;
 
     void enfocar(int posicion);
     void enfocar_fecha();
+    // Brings the details into sight with the cursor in the promised date.
+    void enfocar_fecha_prometida();
     // The field of a column, by position; none for the Id.
     QWidget* campo(int posicion) const { return campos_[static_cast<std::size_t>(posicion)]; }
 
@@ -107,13 +132,16 @@ private:
     void colocar_campos(QFrame* izquierda, QFrame* derecha);
     void poner_texto(int posicion, const QString& texto);
     std::optional<Descartados> reemplazar(const store::Leida& leida,
-                                          const std::function<QString(int posicion)>& texto_de);
+                                          const std::function<QString(int posicion)>& texto_de,
+                                          std::optional<DetallesLeidos> detalles = std::nullopt);
     QLineEdit* editor(int posicion) const;
 
     QDate fecha_actual_;
     std::array<QWidget*, store::columnas_registro> campos_{};
     CampoFecha* fecha_ = nullptr;
     QComboBox* estado_ = nullptr;
+    PanelDetalles* detalles_ = nullptr;
+    LectorDetalles lector_;
     std::optional<Cargado> cargado_;
     std::optional<Descartados> descartados_;
 };

@@ -10,6 +10,17 @@
 
 #include <utility>
 
+namespace {
+
+// The one call that writes an order's details; false when the order is gone.
+bool guardar_detalles_orden(store::Almacen& almacen, std::int64_t id, const store::Detalles& detalles,
+                            std::stop_token parar)
+{
+    return almacen.guardar_detalles(id, detalles, std::move(parar));
+}
+
+} // namespace
+
 GuardadoOrden::GuardadoOrden(Mesa& mesa)
     : mesa_(mesa), formulario_(mesa.formulario()), lista_(mesa.lista()), almacen_(mesa.almacen()),
       conflicto_(mesa)
@@ -44,6 +55,12 @@ std::optional<GuardadoOrden::Guardada> GuardadoOrden::guardar()
         formulario_.enfocar_fecha();
         return std::nullopt;
     }
+    if (!formulario_.fecha_prometida_aceptable()) {
+        dialogos::advertencia(QStringLiteral("Error"),
+                              QStringLiteral("Fecha prometida: escriba una fecha como 28/02/2026"));
+        formulario_.enfocar_fecha_prometida();
+        return std::nullopt;
+    }
     if (!decidir_monto())
         return std::nullopt;
     registro = formulario_.valores();
@@ -51,6 +68,16 @@ std::optional<GuardadoOrden::Guardada> GuardadoOrden::guardar()
     // Said once the order is stored: what was kept, not what will be.
     if (aviso)
         aviso->replace(QStringLiteral("se guardará como"), QStringLiteral("se guardó como"));
+
+    // The details go with the order, in the same wait, once it is written.
+    const store::Detalles detalles = formulario_.detalles();
+    const auto& cargado = formulario_.cargado();
+    const DetallesLeidos detalles_antes =
+        cargado && elegido == cargado->id ? cargado->detalles : DetallesLeidos{};
+    EscrituraDetalles guardado_detalles;
+    guardado_detalles.detalles = detalles;
+    guardado_detalles.pendientes =
+        detalles_antes.legibles && (!detalles.vacios() || !detalles_antes.guardados.detalles.vacios());
 
     // Committed and closed before any box shows: the box then reports what is really stored, and
     // no write lock is held while it waits for the user.
@@ -60,7 +87,9 @@ std::optional<GuardadoOrden::Guardada> GuardadoOrden::guardar()
     if (elegido) {
         store::Registro cambiado = registro;
         cambiado.id = id = *elegido;
-        const auto sobrescritura = conflicto_.actualizar(cambiado);
+        const auto sobrescritura = conflicto_.actualizar(cambiado, [&](std::stop_token parar) {
+            guardar_detalles(id, guardado_detalles, std::move(parar));
+        });
         if (sobrescritura == ConflictoOrden::Sobrescritura::dejada)
             return std::nullopt;
         if (sobrescritura == ConflictoOrden::Sobrescritura::no_existe) {
@@ -72,7 +101,11 @@ std::optional<GuardadoOrden::Guardada> GuardadoOrden::guardar()
     } else {
         espera::esperar(
             QStringLiteral("Guardando la orden…"),
-            [&](std::stop_token parar) { id = almacen_.insertar(registro, std::move(parar)); }, true);
+            [&](std::stop_token parar) {
+                id = almacen_.insertar(registro, parar);
+                guardar_detalles(id, guardado_detalles, std::move(parar));
+            },
+            true);
         mensaje = QStringLiteral("Registro insertado correctamente");
         hecho = QStringLiteral("Orden #%1 guardada").arg(id);
         if (const auto desaparecida = mesa_.desaparecida(); desaparecida && *desaparecida != id) {
@@ -84,6 +117,13 @@ std::optional<GuardadoOrden::Guardada> GuardadoOrden::guardar()
                         .arg(*desaparecida);
         }
     }
+    if (!guardado_detalles.hechos) {
+        conservar_detalles(id, detalles_antes, detalles, guardado_detalles.fallo);
+        return Guardada{id, mesa_.linea().texto(), Aviso::error};
+    }
+    // The store keeps no unlock code for a delivered order: the clerk hears it went.
+    if (!detalles.codigo.empty() && registro.estado == "ENTREGADO")
+        hecho += QStringLiteral(" · su código de desbloqueo se borró al entregarla");
     seguir_tras(QStringLiteral("La orden se guardó, pero no se pudo volver a cargar la lista"), [&] {
         dialogos::informacion(QStringLiteral("Éxito"), mensaje);
         mesa_.cargar_registros();
@@ -97,6 +137,45 @@ std::optional<GuardadoOrden::Guardada> GuardadoOrden::guardar()
                       aviso ? Aviso::error : Aviso::nota};
     mesa_.mostrar_mensaje(guardada.dicho, guardada.aviso);
     return guardada;
+}
+
+void GuardadoOrden::guardar_detalles(std::int64_t id, EscrituraDetalles& detalles, std::stop_token parar)
+{
+    if (!detalles.pendientes)
+        return;
+    // The order is stored by now: a failure here is said apart, and the typing kept for another try.
+    try {
+        detalles.hechos = guardar_detalles_orden(almacen_, id, detalles.detalles, std::move(parar));
+    } catch (const std::exception& error) {
+        detalles.hechos = false;
+        detalles.fallo = QString::fromStdString(error.what());
+    }
+}
+
+void GuardadoOrden::conservar_detalles(std::int64_t id, const DetallesLeidos& antes,
+                                       const store::Detalles& escritos, const QString& fallo)
+{
+    if (!fallo.isEmpty())
+        escribir_diagnostico("Guardar", fallo.toStdString());
+    // The order shows as stored, chosen, with the details it still has and the typed ones over them,
+    // unsaved: "Guardar" tries again, and closing asks first.
+    seguir_tras(QStringLiteral("La orden #%1 se guardó, pero no sus datos de cliente y equipo").arg(id), [&] {
+        mesa_.cargar_registros();
+        mesa_.limpiar_campos();
+        lista_.restaurar_eleccion(id);
+        mesa_.tomar_eleccion();
+        if (const auto fila = lista_.fila_elegida())
+            formulario_.mostrar_con_detalles(
+                lista_.leida(*fila), [&](int posicion) { return lista_.texto(*fila, posicion); }, antes);
+        formulario_.poner_detalles(escritos);
+        mesa_.actualizar_estado();
+    });
+    mesa_.mostrar_mensaje(
+        QStringLiteral("La orden #%1 se guardó, pero no sus datos de cliente y equipo%2: "
+                       "siguen sin guardar en Cliente y equipo; Guardar vuelve a intentarlo.")
+            .arg(id)
+            .arg(fallo.isEmpty() ? QStringLiteral(" (la orden ya no existe)") : QString()),
+        Aviso::error);
 }
 
 bool GuardadoOrden::decidir_monto()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 
 // Writing the form's order: "Nuevo" (an empty form, dropped typing kept for Ctrl+Z), "Guardar" (a new
 // order, or over the chosen one, asking when another desk changed it meanwhile) and "Eliminar".
@@ -36,6 +37,17 @@ signals:
     void orden_eliminada(std::int64_t id);
 
 private:
+    // The details a save writes after the order, and how that went.
+    struct EscrituraDetalles {
+        store::Detalles detalles;
+        bool pendientes = false; // a new order's empty details are not written
+        bool hechos = true;
+        QString fallo;
+    };
+    void guardar_detalles(std::int64_t id, EscrituraDetalles& detalles, std::stop_token parar);
+    // The order was written but not its details: it is chosen, the typed details kept over it unsaved.
+    void conservar_detalles(std::int64_t id, const DetallesLeidos& antes, const store::Detalles& escritos,
+                            const QString& fallo);
     // An amount that reads two ways is asked about before it is stored, and the chosen reading typed
     // back into its field; false when the clerk goes back to correct it.
     bool decidir_monto();

@@ -221,7 +221,7 @@ void Recuperacion::recuperar_descartados()
         return;
     // Typing in the form now takes their place, so bringing them back drops nothing either.
     auto en_curso = mesa_.formulario().cambios(mesa_.lista().id_elegido());
-    if (en_curso && en_curso->textos == recuperados->textos)
+    if (en_curso && en_curso->textos == recuperados->textos && en_curso->detalles == recuperados->detalles)
         en_curso.reset();
     volver_a_elegir(recuperados->elegida ? std::optional(recuperados->origen->id) : std::nullopt);
     mesa_.formulario().restaurar(*recuperados);

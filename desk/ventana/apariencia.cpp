@@ -12,7 +12,15 @@ const QColor azul_oscuro(0x14, 0x48, 0x70);
 
 // Every colour, radius and padding of the window lives here.
 const char* const hoja_estilo = R"(
-QFrame#frame_principal, QFrame#tree_frame { background-color: #d3d3d3; }
+QFrame#frame_principal, QFrame#tree_frame, QScrollArea#pagina_detalles { background-color: #d3d3d3; }
+QWidget#panel_detalles { background: transparent; }
+QToolButton#pestana_orden, QToolButton#pestana_detalles {
+    border: none; border-bottom: 2px solid transparent; padding: 0 6px; color: #144870;
+}
+QToolButton#pestana_orden:hover, QToolButton#pestana_detalles:hover { background-color: #c4c4c4; }
+QToolButton#pestana_orden:checked, QToolButton#pestana_detalles:checked {
+    border-bottom: 2px solid #1f6aa5; color: black;
+}
 QPushButton {
     background-color: #1f6aa5; color: white; border: none; border-radius: 6px;
     padding: 5px 10px; min-height: 18px;

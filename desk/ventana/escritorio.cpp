@@ -16,6 +16,8 @@
 #include "desk/orden/formulario.h"
 #include "desk/orden/guardado_orden.h"
 #include "desk/orden/impresion_orden.h"
+#include "desk/orden/pagina_detalles.h"
+#include "desk/orden/panel_detalles.h"
 #include "desk/orden/recuperacion.h"
 #include "desk/ventana/atajos_ventana.h"
 #include "desk/ventana/botones.h"
@@ -68,6 +70,8 @@ void Escritorio::armar()
     imagenes_ = std::make_unique<ImagenesVentana>(ventana_.get(), marcos_.imagenes);
     formulario_ =
         std::make_unique<FormularioIngreso>(marcos_.campos_izquierda, marcos_.campos_derecha, fecha_actual_);
+    detalles_ = new PaginaDetalles(ventana_.get(), marcos_);
+    formulario_->unir_detalles(detalles_->panel());
     LlegadaAlmacenes::Almacenes almacenes = llegada_.tomar();
     almacen_ = std::move(almacenes.ventana);
     lista_ = std::make_unique<PanelLista>(
@@ -85,6 +89,7 @@ void Escritorio::armar()
     static_cast<QGridLayout*>(marcos_.principal->layout())->addWidget(linea_->marco(), 3, 0, 1, 5);
     guardia_ = std::make_unique<GuardiaAcciones>(*linea_, QString::fromStdString(ajuste_.describir()));
     mesa_ = std::make_unique<Mesa>(*almacen_, *formulario_, *lista_, *linea_, *guardia_);
+    formulario_->leer_detalles_con([this](std::int64_t id) { return mesa_->leer_detalles(id); });
     guardia_->antes_de_cada_accion([this](bool es_eleccion) {
         // Edits dropped by choosing a row can be brought back only until the next action.
         if (!es_eleccion)
@@ -189,11 +194,14 @@ void Escritorio::conectar_partes()
 
 void Escritorio::preparar_teclado()
 {
-    // From the date down the form, then the panel with "Guardar" first, the list, the searches, and the
-    // field that finds as one types (Ctrl+F goes there at once).
+    // From the date down the form (or down the details, on their page: the other is hidden), then the
+    // panel with "Guardar" first, the list, the searches, and the field that finds as one types (Ctrl+F
+    // goes there at once).
     std::vector<QWidget*> orden;
     for (const int posicion : store::orden_valores)
         orden.push_back(formulario_->campo(posicion));
+    for (QWidget* campo : detalles_->panel().orden_tabulacion())
+        orden.push_back(campo);
     for (QWidget* boton : botones_->orden_tabulacion())
         orden.push_back(boton);
     for (QWidget* w : lista_->orden_tabulacion())

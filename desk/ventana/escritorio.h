@@ -32,6 +32,7 @@ class GuardadoOrden;
 class ImpresionOrden;
 class LineaMensaje;
 class Mesa;
+class PaginaDetalles;
 class PanelBotones;
 class PanelLista;
 class QWidget;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<store::Almacen> almacen_;
 
     MarcosVentana marcos_{};
+    PaginaDetalles* detalles_ = nullptr; // the window's, as the form's widgets are
     std::unique_ptr<ImagenesVentana> imagenes_;
     std::unique_ptr<FormularioIngreso> formulario_;
     std::unique_ptr<PanelLista> lista_;

@@ -1,5 +1,6 @@
 #include "desk/ventana/mesa.h"
 
+#include "desk/apoyo/espera.h"
 #include "desk/lista/panel_lista.h"
 #include "desk/ventana/guardia_acciones.h"
 
@@ -102,6 +103,30 @@ void Mesa::apartar_descartados(FormularioIngreso::Descartados descartados)
                                  : QStringLiteral("de la orden nueva")),
                     Aviso::nota);
     formulario_.guardar_descartados(std::move(descartados));
+}
+
+DetallesLeidos Mesa::leer_detalles(std::int64_t id)
+{
+    // The order shows all the same, from the list: only its details are missing, and said so.
+    DetallesLeidos leidos;
+    leidos.legibles = false;
+    guardia_.proteger_accion(
+        "detalles", QStringLiteral("No se leyeron los datos de cliente y equipo de la orden #%1").arg(id),
+        [&] {
+            espera::esperar(QStringLiteral("Leyendo la orden #%1…").arg(id), [&](std::stop_token) {
+                leidos.guardados = almacen_.leer_detalles(id).value_or(store::DetallesGuardados{});
+                // Delivery erased the code if the history's last word on it says so; only a delivered
+                // order's is read.
+                if (leidos.guardados.entregada)
+                    for (const store::NotaDetalle& nota : almacen_.historial_detalles(id))
+                        if (nota.campo == "codigo") {
+                            leidos.codigo_borrado = nota.despues == "borrado al entregar";
+                            break;
+                        }
+            });
+            leidos.legibles = true;
+        });
+    return leidos;
 }
 
 void Mesa::formulario_cambiado()

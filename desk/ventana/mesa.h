@@ -58,6 +58,8 @@ public:
     void mostrar_elegida();
     // Typing dropped by a choice, "Nuevo" or a search: said, and kept for Ctrl+Z.
     void apartar_descartados(FormularioIngreso::Descartados descartados);
+    // An order's details as stored; empty ones when it has none. The one read of them, waited for.
+    DetallesLeidos leer_detalles(std::int64_t id);
 
     // The order just saved as new, which Ctrl+P prints while the emptied form is left alone.
     std::optional<std::int64_t> recien_guardada() const { return recien_guardada_; }
