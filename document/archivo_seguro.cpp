@@ -116,7 +116,9 @@ void quitar_temporales_abandonados_en(const fs::path& carpeta, fs::file_time_typ
 std::error_code escribir_y_cerrar(std::FILE* archivo, const void* datos, std::size_t largo)
 {
     std::error_code error;
-    const bool escrito = std::fwrite(datos, 1, largo, archivo) == largo && std::fflush(archivo) == 0 &&
+    // Nothing to write may come as a null pointer, which fwrite must never be given.
+    const bool escrito = (largo == 0 || std::fwrite(datos, 1, largo, archivo) == largo) &&
+                         std::fflush(archivo) == 0 &&
 #ifdef _WIN32
                          _commit(_fileno(archivo)) == 0;
 #else
