@@ -273,10 +273,14 @@ void PanelDetalles::poner_garantia_taller(std::optional<int> dias)
 void PanelDetalles::poner_fin_garantia(std::optional<QDate> fin)
 {
     fin_garantia_->setVisible(fin.has_value());
-    if (fin)
-        fin_garantia_->setText(
-            QStringLiteral("Garantía de #%1 hasta el %2")
-                .arg(garantia_de_->text(), fin->toString(QString::fromLatin1(formato_fecha))));
+    if (!fin)
+        return;
+    const QString dia = fin->toString(QString::fromLatin1(formato_fecha));
+    // Counted from the earlier order's delivery: a re-entry never starts it again.
+    fin_garantia_->setText(
+        *fin < QDate::currentDate()
+            ? QStringLiteral("Garantía de #%1: venció el %2").arg(garantia_de_->text(), dia)
+            : QStringLiteral("Garantía de #%1 hasta el %2").arg(garantia_de_->text(), dia));
 }
 
 std::vector<QWidget*> PanelDetalles::orden_tabulacion() const

@@ -57,6 +57,9 @@ public:
     // When the warranty of the earlier order this one re-enters under ends; none hides it.
     void poner_fin_garantia(std::optional<QDate> fin);
 
+    // The first phone's field, where known clients are offered too.
+    QLineEdit* campo_telefono() const { return telefono_; }
+
     // Every field in the order Tab walks them, top to bottom, column by column.
     std::vector<QWidget*> orden_tabulacion() const;
 

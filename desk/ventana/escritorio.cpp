@@ -12,7 +12,7 @@
 #include "desk/lista/puesta_al_dia.h"
 #include "desk/lista/vigia_cambios.h"
 #include "desk/orden/aviso_cliente.h"
-#include "desk/orden/completador_clientes.h"
+#include "desk/orden/ficha_cliente.h"
 #include "desk/orden/formulario.h"
 #include "desk/orden/guardado_orden.h"
 #include "desk/orden/impresion_orden.h"
@@ -116,8 +116,8 @@ void Escritorio::armar()
                               : std::filesystem::absolute(ajuste_.archivo()).parent_path(),
         fecha_actual_);
     aviso_cliente_ = std::make_unique<AvisoCliente>(*mesa_, ajuste_);
-    clientes_nombre_ = new CompletadorClientes(qobject_cast<QLineEdit*>(formulario_->campo(store::Nombre)),
-                                               *almacen_, CompletadorClientes::Completa::nombre);
+    ficha_cliente_ = new FichaCliente(qobject_cast<QLineEdit*>(formulario_->campo(store::Nombre)),
+                                      detalles_->panel(), *almacen_, ajuste_);
     // Made once every field is: Ctrl+Z reaches it from any of them.
     recuperacion_ = std::make_unique<Recuperacion>(ventana_.get(), *mesa_, *guardado_);
     new AtajosVentana(ventana_.get());

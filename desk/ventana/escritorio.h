@@ -23,7 +23,7 @@ class AccesoResumen;
 class AccesoTaller;
 class AccionesLista;
 class AvisoCliente;
-class CompletadorClientes;
+class FichaCliente;
 class PuestaAlDia;
 class Buscador;
 class FormularioIngreso;
@@ -111,7 +111,7 @@ private:
     std::unique_ptr<Buscador> buscador_;
     std::unique_ptr<AccionesLista> acciones_lista_;
     std::unique_ptr<AvisoCliente> aviso_cliente_;
-    CompletadorClientes* clientes_nombre_ = nullptr; // the name field's
+    FichaCliente* ficha_cliente_ = nullptr; // the form's own child
     std::unique_ptr<Recuperacion> recuperacion_;
     std::unique_ptr<AccesoTaller> taller_;
     std::unique_ptr<AccesoHistorial> historial_;
