@@ -38,6 +38,8 @@ public:
     void filtrar_de_nuevo();
     // What the count says while a filter is on ("Sin retirar"); empty when none is.
     QString nombre_activo() const;
+    // The counts the buttons show, by `Pendiente`; none while the orders' details were not read yet.
+    const std::optional<std::array<int, 3>>& cuentas() const { return cuentas_; }
     QWidget* botones() const { return marco_; }
     QToolButton* boton(Pendiente cual) const { return botones_[static_cast<std::size_t>(cual)]; }
 
@@ -53,5 +55,6 @@ private:
     QWidget* marco_ = nullptr;
     std::array<QToolButton*, 3> botones_{};
     std::optional<Pendiente> activo_;
+    std::optional<std::array<int, 3>> cuentas_;
     unsigned vuelta_ = 0; // tells the last read from an older one still on its way
 };
