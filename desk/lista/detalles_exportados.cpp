@@ -5,29 +5,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <utility>
-
-#include <fmt/format.h>
+#include <string_view>
 
 namespace {
-
-// The columns' place among the details' cells.
-enum Columna : std::size_t {
-    telefono,
-    telefono2,
-    correo,
-    imei,
-    accesorios,
-    condicion,
-    prometida,
-    dias_garantia,
-    garantia_de,
-    entregada,
-    aviso,
-};
 
 struct Titulo {
     const char* titulo;
@@ -48,6 +33,10 @@ constexpr std::array<Titulo, DetallesExportados::cantidad_columnas> titulos = {{
     {"Entregada", true, false},
     {"Último aviso", false, false},
 }};
+
+// The one column of numbers.
+constexpr std::size_t columna_dias = 7;
+static_assert(std::string_view(titulos[columna_dias].titulo) == "Garantía (días)");
 
 QDateTime hora_local(const store::Hora& hora)
 {
@@ -98,37 +87,34 @@ void DetallesExportados::agregar(std::int64_t id, const store::DetallesGuardados
 {
     // The unlock code and its kind are never read here: nothing of them can reach a file.
     const store::Detalles& detalles = guardados.detalles;
-    // By column; the warranty's days are a number, kept apart.
-    std::array<std::string, cantidad_columnas> textos;
-    textos[telefono] = detalles.telefono;
-    textos[telefono2] = detalles.telefono2;
-    textos[correo] = detalles.correo;
-    textos[imei] = detalles.imei;
-    textos[accesorios] = store::texto_accesorios(detalles.accesorios, detalles.otros_accesorios);
-    textos[condicion] = detalles.condicion;
-    textos[prometida] = texto_prometida(detalles.prometida);
-    if (detalles.garantia_de != 0)
-        textos[garantia_de] = fmt::format("#{}", detalles.garantia_de);
-    if (guardados.entregada)
-        textos[entregada] =
-            hora_local(*guardados.entregada).date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    if (guardados.aviso)
-        textos[aviso] =
-            store::texto_aviso(guardados.aviso->via, guardados.aviso->estado) + " · " +
-            hora_local(guardados.aviso->hora).toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString();
-
     Entrada entrada;
     entrada.id = id;
     entrada.inicio = textos_.size();
-    std::size_t largo = 0;
-    for (std::size_t i = 0; i < textos.size(); ++i) {
+    // Each column's text in turn, straight after the one before; the warranty's days are a number, kept
+    // apart, and leave their text empty.
+    std::size_t columna = 0;
+    const auto poner = [&](std::string_view texto) {
         // Far past what anyone types: only so that the ends counted stay within 32 bits.
-        const std::size_t cabe =
-            std::min<std::size_t>(textos[i].size(), std::numeric_limits<std::uint32_t>::max() / 16);
-        textos_.append(textos[i], 0, cabe);
-        largo += cabe;
-        entrada.fin[i] = static_cast<std::uint32_t>(largo);
-    }
+        textos_.append(texto.substr(0, std::numeric_limits<std::uint32_t>::max() / 16));
+        entrada.fin[columna++] = static_cast<std::uint32_t>(textos_.size() - entrada.inicio);
+    };
+    poner(detalles.telefono);
+    poner(detalles.telefono2);
+    poner(detalles.correo);
+    poner(detalles.imei);
+    poner(store::texto_accesorios(detalles.accesorios, detalles.otros_accesorios));
+    poner(detalles.condicion);
+    poner(texto_prometida(detalles.prometida));
+    poner({});
+    poner(detalles.garantia_de != 0 ? fmt::format("#{}", detalles.garantia_de) : std::string());
+    poner(guardados.entregada
+              ? hora_local(*guardados.entregada).date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()
+              : std::string());
+    poner(
+        guardados.aviso
+            ? store::texto_aviso(guardados.aviso->via, guardados.aviso->estado) + " · " +
+                  hora_local(guardados.aviso->hora).toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString()
+            : std::string());
     if (detalles.dias_garantia)
         entrada.dias = *detalles.dias_garantia;
     entradas_.push_back(entrada);
@@ -151,5 +137,5 @@ void DetallesExportados::valores(std::int64_t id, std::span<exportar::Valor> cel
         desde = hasta;
     }
     if (hallada->dias != sin_dias)
-        celdas[dias_garantia] = exportar::Valor::de_entero(hallada->dias);
+        celdas[columna_dias] = exportar::Valor::de_entero(hallada->dias);
 }
