@@ -1,4 +1,5 @@
 #include "escritorio_prueba.h"
+#include "variable_entorno.h"
 
 #include "store/almacen.h"
 #include "store/detalles.h"
@@ -19,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimeZone>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -891,6 +894,64 @@ TEST_F(Exportar, LosDetallesDeCadaOrdenSalenTrasSusColumnasYNuncaSuCodigo)
     for (const char* prohibido :
          {"Zorro", "4827", "0-1-4-7-8", "ódigo", "ODIGO", "desbloqueo", "atrón", "Clave", "clave", "PIN"})
         EXPECT_FALSE(todo.contains(prohibido)) << prohibido;
+}
+
+// A notice's time and a delivery's day are the counter's own, in its zone, across its changes of the clock
+// too: Madrid goes from +1 to +2 at 01:00 UTC on 29 March 2026, and back at 01:00 UTC on 25 October.
+TEST_F(Exportar, LasHorasDeLosDetallesSonLasDelHusoDelEquipoAunAlCambiarLaHora)
+{
+    if (!QTimeZone("Europe/Madrid").isValid())
+        GTEST_SKIP() << "sin la zona Europe/Madrid";
+    const VariableEntorno zona("TZ", "Europe/Madrid");
+    using namespace std::chrono;
+    struct Caso {
+        const char* caso;
+        sys_time<minutes> hora; // UTC
+        bool avisada;           // a notice at that time; otherwise delivered then
+        QString celda;
+    };
+    const std::vector<Caso> casos = {
+        {"half an hour before the clock goes forward", sys_days(2026y / March / 29) + 30min, true,
+         "WhatsApp · REPARADO · 29/03/2026 01:30"},
+        {"half an hour after it", sys_days(2026y / March / 29) + 90min, true,
+         "WhatsApp · REPARADO · 29/03/2026 03:30"},
+        {"the hour told twice in October, the first time", sys_days(2026y / October / 25) + 30min, true,
+         "WhatsApp · REPARADO · 25/10/2026 02:30"},
+        {"the hour told twice in October, the second time", sys_days(2026y / October / 25) + 90min, true,
+         "WhatsApp · REPARADO · 25/10/2026 02:30"},
+        {"delivered on the last night of the year, already the new one there",
+         sys_days(2026y / December / 31) + 23h + 30min, false, "2027-01-01"},
+        {"delivered on a summer night, already the next day there", sys_days(2026y / June / 30) + 22h + 30min,
+         false, "2026-07-01"},
+    };
+    const auto almacen = store::abrir_almacen("midata.db");
+    almacen->crear_si_falta({});
+    for (const Caso& caso : casos) {
+        store::Registro registro;
+        registro.nombre = caso.caso;
+        registro.estado = "REPARADO";
+        registro.id = almacen->insertar(registro);
+        store::Detalles detalles;
+        detalles.correo = "cliente@ejemplo.com";
+        ASSERT_TRUE(almacen->guardar_detalles(registro.id, detalles));
+        ASSERT_TRUE(almacen->anotar_aviso(registro.id, "WhatsApp"));
+        const std::string ms =
+            std::to_string(duration_cast<milliseconds>(caso.hora.time_since_epoch()).count());
+        store::sqlite::Conexion("midata.db")
+            .escribir(std::string("UPDATE detalles SET ") + (caso.avisada ? "aviso_hora" : "entregada") +
+                      " = " + ms + (caso.avisada ? "" : ", aviso_hora = NULL") +
+                      " WHERE id = " + std::to_string(registro.id));
+    }
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.csv"));
+    const std::vector<QStringList> csv = filas_de(leer_con_python(leer_csv, "lista.csv"));
+    ASSERT_EQ(csv.size(), casos.size() + 2);
+    const auto entregada = titulos_exportados().indexOf(QStringLiteral("Entregada"));
+    const auto aviso = titulos_exportados().indexOf(QStringLiteral("Último aviso"));
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        EXPECT_EQ(csv[i + 1][casos[i].avisada ? aviso : entregada], casos[i].celda);
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "desk/lista/seguimiento_lista.h"
 
 #include <QDateTime>
-#include <QString>
+#include <QTimeZone>
 
 #include <fmt/format.h>
 
@@ -38,20 +38,62 @@ constexpr std::array<Titulo, DetallesExportados::cantidad_columnas> titulos = {{
 constexpr std::size_t columna_dias = 7;
 static_assert(std::string_view(titulos[columna_dias].titulo) == "Garantía (días)");
 
-QDateTime hora_local(const store::Hora& hora)
+std::string texto_fecha(const std::chrono::year_month_day& fecha)
 {
-    return QDateTime::fromMSecsSinceEpoch(hora.time_since_epoch().count()).toLocalTime();
+    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(fecha.year()),
+                       static_cast<unsigned>(fecha.month()), static_cast<unsigned>(fecha.day()));
 }
+
+} // namespace
+
+// The system's zone is asked once an hour of UTC time, as zones change their offset on the hour: the C
+// library's local time would look at the zone's file again for each of a million orders, and Qt's own
+// conversion costs microseconds each.
+class DetallesExportados::RelojLocal {
+public:
+    std::chrono::sys_seconds local(const store::Hora& hora)
+    {
+        using namespace std::chrono;
+        const auto en_hora = floor<hours>(hora);
+        if (en_hora != hora_) {
+            hora_ = en_hora;
+            const QDateTime utc = QDateTime::fromMSecsSinceEpoch(
+                duration_cast<milliseconds>(en_hora.time_since_epoch()).count(), zona_);
+            desfase_ = seconds(zona_.offsetFromUtc(utc));
+        }
+        return floor<seconds>(hora) + desfase_;
+    }
+    // "2026-12-18", the local day.
+    std::string fecha(const store::Hora& hora)
+    {
+        return texto_fecha(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(local(hora))));
+    }
+    // "18/12/2026 14:32", as the list and the history write a time.
+    std::string fecha_hora(const store::Hora& hora)
+    {
+        using namespace std::chrono;
+        const sys_seconds en_local = local(hora);
+        const sys_days dia = floor<days>(en_local);
+        const year_month_day fecha(dia);
+        const hh_mm_ss<seconds> reloj(en_local - dia);
+        return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}", static_cast<unsigned>(fecha.day()),
+                           static_cast<unsigned>(fecha.month()), static_cast<int>(fecha.year()),
+                           reloj.hours().count(), reloj.minutes().count());
+    }
+
+private:
+    QTimeZone zona_ = QTimeZone::systemTimeZone();
+    std::chrono::sys_time<std::chrono::hours> hora_ = std::chrono::sys_time<std::chrono::hours>::min();
+    std::chrono::seconds desfase_{};
+};
+
+namespace {
 
 // A promised date typed as the form takes it (dd/mm/aaaa) as a date; anything else as typed.
 std::string texto_prometida(const std::string& prometida)
 {
     const auto dia = leer_fecha(prometida);
-    if (!dia)
-        return prometida;
-    const std::chrono::year_month_day fecha(*dia);
-    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(fecha.year()),
-                       static_cast<unsigned>(fecha.month()), static_cast<unsigned>(fecha.day()));
+    return dia ? texto_fecha(std::chrono::year_month_day(*dia)) : prometida;
 }
 
 } // namespace
@@ -71,11 +113,12 @@ void DetallesExportados::leer(store::Almacen& almacen, const std::vector<std::in
     textos_.clear();
     if (ids.empty())
         return;
+    RelojLocal reloj;
     almacen.recorrer_detalles([&](std::int64_t id, const store::DetallesGuardados& guardados) {
         if (parar.stop_requested())
             throw store::LecturaInterrumpida();
         if (std::binary_search(ids.begin(), ids.end(), id))
-            agregar(id, guardados);
+            agregar(id, guardados, reloj);
     });
     if (!std::is_sorted(entradas_.begin(), entradas_.end(),
                         [](const Entrada& a, const Entrada& b) { return a.id < b.id; }))
@@ -83,7 +126,8 @@ void DetallesExportados::leer(store::Almacen& almacen, const std::vector<std::in
                   [](const Entrada& a, const Entrada& b) { return a.id < b.id; });
 }
 
-void DetallesExportados::agregar(std::int64_t id, const store::DetallesGuardados& guardados)
+void DetallesExportados::agregar(std::int64_t id, const store::DetallesGuardados& guardados,
+                                 RelojLocal& reloj)
 {
     // The unlock code and its kind are never read here: nothing of them can reach a file.
     const store::Detalles& detalles = guardados.detalles;
@@ -107,14 +151,10 @@ void DetallesExportados::agregar(std::int64_t id, const store::DetallesGuardados
     poner(texto_prometida(detalles.prometida));
     poner({});
     poner(detalles.garantia_de != 0 ? fmt::format("#{}", detalles.garantia_de) : std::string());
-    poner(guardados.entregada
-              ? hora_local(*guardados.entregada).date().toString(QStringLiteral("yyyy-MM-dd")).toStdString()
-              : std::string());
-    poner(
-        guardados.aviso
-            ? store::texto_aviso(guardados.aviso->via, guardados.aviso->estado) + " · " +
-                  hora_local(guardados.aviso->hora).toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString()
-            : std::string());
+    poner(guardados.entregada ? reloj.fecha(*guardados.entregada) : std::string());
+    poner(guardados.aviso ? store::texto_aviso(guardados.aviso->via, guardados.aviso->estado) + " · " +
+                                reloj.fecha_hora(guardados.aviso->hora)
+                          : std::string());
     if (detalles.dias_garantia)
         entrada.dias = *detalles.dias_garantia;
     entradas_.push_back(entrada);

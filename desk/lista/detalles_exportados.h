@@ -43,7 +43,8 @@ private:
         std::int32_t dias = sin_dias;
     };
 
-    void agregar(std::int64_t id, const store::DetallesGuardados& guardados);
+    class RelojLocal;
+    void agregar(std::int64_t id, const store::DetallesGuardados& guardados, RelojLocal& reloj);
 
     std::vector<Entrada> entradas_; // by Id
     std::string textos_;
