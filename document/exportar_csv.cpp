@@ -4,7 +4,6 @@
 #include "store/numeros.h"
 
 #include <charconv>
-#include <utility>
 
 // CSV as a Spanish spreadsheet opens it by a double click: UTF-8 with a byte-order mark (without it,
 // Excel reads Windows-1252), ';' between fields since ',' is the decimal separator, CRLF line ends.
@@ -15,10 +14,11 @@ namespace {
 constexpr std::size_t tamano_bloque = 1 << 20;
 
 // A field holding the separator, a quote or a line end goes between quotes, its quotes doubled; one a
-// spreadsheet would run as a formula goes after an apostrophe.
-void agregar_campo(std::string& salida, std::string_view texto)
+// spreadsheet would run as a formula, or read as a number in a column of texts, goes after an apostrophe.
+void agregar_campo(std::string& salida, std::string_view texto, bool solo_texto)
 {
-    const bool formula = !texto.empty() && leeria_como_formula(texto.front());
+    const bool formula =
+        !texto.empty() && (leeria_como_formula(texto.front()) || (solo_texto && leeria_como_numero(texto)));
     if (texto.find_first_of(";\"\r\n") == std::string_view::npos) {
         if (formula)
             salida.push_back('\'');
@@ -52,6 +52,8 @@ public:
     EscritorCsv(const std::filesystem::path& destino, const std::vector<Columna>& columnas)
         : escritura_(destino)
     {
+        for (const Columna& columna : columnas)
+            textos_.push_back(columna.texto);
         bloque_.reserve(tamano_bloque + 4096);
         bloque_ = "\xEF\xBB\xBF";
         std::vector<Valor> titulos;
@@ -62,9 +64,9 @@ public:
 
     void escribir_fila(std::span<const Valor> fila) override
     {
-        bool primero = true;
-        for (const Valor& valor : fila) {
-            if (!std::exchange(primero, false))
+        for (std::size_t c = 0; c < fila.size(); ++c) {
+            const Valor& valor = fila[c];
+            if (c > 0)
                 bloque_.push_back(';');
             switch (valor.tipo) {
             case Valor::Tipo::nulo:
@@ -82,7 +84,7 @@ public:
                 agregar_numero(bloque_, store::texto_dos_decimales(valor.numero));
                 break;
             case Valor::Tipo::texto:
-                agregar_campo(bloque_, valor.texto);
+                agregar_campo(bloque_, valor.texto, c < textos_.size() && textos_[c]);
                 break;
             }
         }
@@ -103,6 +105,7 @@ public:
 private:
     EscrituraEntera escritura_;
     std::string bloque_;
+    std::vector<bool> textos_; // by column: its texts stay texts
 };
 
 } // namespace

@@ -33,6 +33,9 @@ struct Columna {
     std::string titulo;
     // A text of it that is a date as the form writes it (yyyy-mm-dd) is written as a date.
     bool fecha = false;
+    // Its texts open as texts, never as numbers: a phone's or a serial's digits keep their leading zero and
+    // every digit. The workbook writes every text as text; the CSV writes such a one after an apostrophe.
+    bool texto = false;
 };
 
 enum class Formato { xlsx, csv };
@@ -71,6 +74,14 @@ std::optional<Fecha> leer_fecha(std::string_view texto);
 inline bool leeria_como_formula(char primera)
 {
     return std::string_view("=+-@\t\r").find(primera) != std::string_view::npos;
+}
+
+// Whether a spreadsheet opening a CSV file would take the text for a number: a digit first, then only
+// digits, decimal or thousands marks and an exponent's "e" ("03514556677", "356938035643809", "1.234,5").
+inline bool leeria_como_numero(std::string_view texto)
+{
+    return !texto.empty() && texto.front() >= '0' && texto.front() <= '9' &&
+           texto.find_first_not_of("0123456789.,eE") == std::string_view::npos;
 }
 
 // Appends the text with every invalid UTF-8 sequence replaced by U+FFFD, as the list shows it.

@@ -79,6 +79,12 @@ std::vector<unsigned char> componer_pdf_resumen(const HojaResumen& hoja, const D
         esperas.push_back("Nada en espera");
     for (const std::string& linea : recortar(esperas, esperas_impresas))
         pdf.celda(0, alto_fila, linea, 0, 1);
+    if (!hoja.pendientes.empty()) {
+        std::string linea = "Esperan a alguien, en la lista:";
+        for (std::size_t i = 0; i < hoja.pendientes.size(); ++i)
+            linea += (i == 0 ? " " : " · ") + hoja.pendientes[i];
+        pdf.celda(0, alto_fila, linea, 0, 1);
+    }
 
     if (!hoja.montos_texto.empty()) {
         titular(pdf, "Montos guardados como texto");

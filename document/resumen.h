@@ -17,6 +17,7 @@ struct HojaResumen {
     std::vector<std::pair<std::string, std::string>> cifras; // label, value
     std::vector<std::string> notas;                          // what the figures leave out or count otherwise
     std::vector<std::pair<std::string, std::string>> en_espera;
+    std::vector<std::string> pendientes; // what waits for someone now, "Por avisar: 3"; none, nothing printed
     std::vector<std::string> montos_texto;
     std::vector<Barra> barras;
 };

@@ -1,11 +1,15 @@
 #include "escritorio_prueba.h"
+#include "variable_entorno.h"
 
+#include "store/almacen.h"
+#include "store/detalles.h"
 #include "store/sqlite/conexion.h"
 #include "store/sqlite/esquema.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -16,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimeZone>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +72,13 @@ for fila in hoja_xml.iter(principal + 'row'):
 print(json.dumps({'hoja': hoja.title, 'filas': filas, 'textos': textos, 'zip_correcto': zip_correcto}))
 )";
 
+// Every part of the workbook as the XML it is once unzipped, by name.
+constexpr const char* leer_partes_xlsx = R"(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archivo:
+    print(json.dumps({'partes': {n: archivo.read(n).decode('utf-8') for n in archivo.namelist()}}))
+)";
+
 // What a user sees of the workbook besides its values: the pane kept in view, the bold headings, the
 // columns' widths and the cells' number formats, a row a line.
 constexpr const char* leer_aspecto_xlsx = R"(
@@ -73,7 +86,7 @@ import json, sys, openpyxl
 hoja = openpyxl.load_workbook(sys.argv[1]).active
 print(json.dumps({
     'congelada': hoja.freeze_panes,
-    'anchos': [hoja.column_dimensions[c].width for c in 'ABCDEFGHI'],
+    'anchos': [hoja.column_dimensions[c].width for c in 'ABCDEFGHIJKLMNOPQRST'],
     'negrita': [[bool(c.font.b) for c in fila] for fila in hoja.iter_rows()],
     'formatos': [[c.number_format for c in fila] for fila in hoja.iter_rows()],
 }))
@@ -137,6 +150,16 @@ std::vector<std::string> nombres_en(const fs::path& carpeta)
         nombres.push_back(entrada.path().filename().string());
     std::sort(nombres.begin(), nombres.end());
     return nombres;
+}
+
+// The headings of an export: the list's columns, then the orders' details, whether any order has them.
+QStringList titulos_exportados()
+{
+    return {
+        "ID",           "Nombre",      "Producto",       "Fecha",           "Marca",           "Falla",
+        "Reparacion",   "Estado",      "Monto",          "Teléfono",        "Otro teléfono",   "Correo",
+        "IMEI o serie", "Accesorios",  "Estado visible", "Fecha prometida", "Garantía (días)", "Garantía de",
+        "Entregada",    "Último aviso"};
 }
 
 class Exportar : public EscritorioPrueba {
@@ -368,19 +391,23 @@ TEST_F(Exportar, ElLibroTieneLosTitulosEnNegritaALaVistaYCadaNumeroConSuFormato)
 
     const QJsonObject aspecto = leer_con_python(leer_aspecto_xlsx, "lista.xlsx");
     EXPECT_EQ(aspecto[QStringLiteral("congelada")].toString(), QStringLiteral("A2"));
-    // 18 and 12 characters, as Excel widens a width typed in.
-    EXPECT_EQ(en_json(aspecto[QStringLiteral("anchos")]),
-              "[18.7109375,18.7109375,18.7109375,12.7109375,18.7109375,18.7109375,18.7109375,18.7109375,"
-              "18.7109375]");
-    const QString todas = "[true,true,true,true,true,true,true,true,true]";
-    const QString ninguna = "[false,false,false,false,false,false,false,false,false]";
-    EXPECT_EQ(en_json(aspecto[QStringLiteral("negrita")]), "[" + todas + "," + ninguna + "," + ninguna + "]");
+    // 18 and 12 characters, as Excel widens a width typed in; the dates' columns are the narrow ones: the
+    // list's own, the promised date and the delivery.
+    QStringList anchos(20, QStringLiteral("18.7109375"));
+    for (const int fecha : {static_cast<int>(store::Fecha), 15, 18})
+        anchos[fecha] = QStringLiteral("12.7109375");
+    EXPECT_EQ(en_json(aspecto[QStringLiteral("anchos")]), "[" + anchos.join(',') + "]");
+    // Every cell of the heading in bold, the details' too; none of the others.
+    const auto repetida = [](const QString& celda) { return "[" + QStringList(20, celda).join(',') + "]"; };
+    EXPECT_EQ(en_json(aspecto[QStringLiteral("negrita")]),
+              "[" + repetida("true") + "," + repetida("false") + "," + repetida("false") + "]");
     // An amount as stored is shown as it is; the total, with two decimals as the box shows it.
-    EXPECT_EQ(
-        en_json(aspecto[QStringLiteral("formatos")]),
-        R"([["General","General","General","General","General","General","General","General","General"],)"
-        R"(["General","General","General","yyyy-mm-dd","General","General","General","General","General"],)"
-        R"(["General","General","General","General","General","General","General","General","0.00"]])");
+    QStringList fila = QStringList(20, QStringLiteral("\"General\""));
+    fila[store::Fecha] = QStringLiteral("\"yyyy-mm-dd\"");
+    QStringList total = QStringList(20, QStringLiteral("\"General\""));
+    total[store::Monto] = QStringLiteral("\"0.00\"");
+    EXPECT_EQ(en_json(aspecto[QStringLiteral("formatos")]),
+              "[" + repetida("\"General\"") + ",[" + fila.join(',') + "],[" + total.join(',') + "]]");
 }
 
 // Keeps each file this process writes under a size while alive: past it a write fails with EFBIG, as
@@ -457,18 +484,25 @@ TEST_F(Exportar, LosArchivosEmpiezanConLosTitulosDeLaListaYAcabanConSuTotal)
 
     const std::vector<QStringList> libro = filas_de(leer_con_python(leer_xlsx, "lista.xlsx"));
     const std::vector<QStringList> csv = filas_de(leer_con_python(leer_csv, "lista.csv"));
-    const QStringList titulos = {"ID",    "Nombre",     "Producto", "Fecha", "Marca",
-                                 "Falla", "Reparacion", "Estado",   "Monto"};
+    // No order has details: their columns are there all the same, empty, so that a sheet reading them
+    // finds them where it always does.
+    const QStringList titulos = titulos_exportados();
     ASSERT_EQ(csv.size(), 5u);
     EXPECT_EQ(csv.front(), titulos);
-    EXPECT_EQ(csv.back(), QStringList({"Total", "", "", "", "", "", "", "", "1012,50"}));
+    QStringList total(20);
+    total[store::Id] = QStringLiteral("Total");
+    total[store::Monto] = QStringLiteral("1012,50");
+    EXPECT_EQ(csv.back(), total);
+    for (std::size_t fila = 1; fila < 4; ++fila)
+        EXPECT_EQ(csv[fila].mid(store::columnas_registro), QStringList(11)) << fila;
     ASSERT_EQ(libro.size(), 5u);
     QStringList titulos_libro;
     for (const QString& titulo : titulos)
         titulos_libro << QStringLiteral("str:") + titulo;
     EXPECT_EQ(libro.front(), titulos_libro);
     EXPECT_EQ(libro.back().front(), QStringLiteral("str:Total"));
-    EXPECT_EQ(libro.back().back(), QStringLiteral("float:1012.5"));
+    EXPECT_EQ(libro.back()[store::Monto], QStringLiteral("float:1012.5"));
+    EXPECT_EQ(libro.back().size(), 20);
     EXPECT_EQ(mensaje(), QStringLiteral("Lista exportada: 3 órdenes en lista.csv"));
 }
 
@@ -507,7 +541,7 @@ TEST_F(Exportar, SeExportanExactamenteLasFilasQueLaListaMuestraEnSuOrden)
             nombres << filas[i][store::Nombre];
         EXPECT_EQ(nombres, caso.nombres);
         ASSERT_FALSE(filas.empty());
-        EXPECT_EQ(filas.back().back(), caso.total);
+        EXPECT_EQ(filas.back()[store::Monto], caso.total);
         cerrar();
     }
 }
@@ -733,6 +767,191 @@ TEST_F(Exportar, UnTextoQueUnaHojaTomariaPorFormulaSaleComoTextoEnElCsvYAlCopiar
     EXPECT_EQ(en_csv.front()[store::Nombre], QStringLiteral("Nombre"));
     EXPECT_EQ(en_csv.back()[store::Id], QStringLiteral("Total"));
     EXPECT_EQ(en_csv.back()[store::Monto], QStringLiteral("-7,50"));
+}
+
+// One cell of the details' columns, in the row of one of the orders the test stores.
+struct CasoDetalle {
+    const char* caso;
+    std::size_t fila; // 1 for the first order
+    const char* columna;
+    QString en_libro; // "type:value" as openpyxl reads the cell
+    QString en_csv;
+};
+
+TEST_F(Exportar, LosDetallesDeCadaOrdenSalenTrasSusColumnasYNuncaSuCodigo)
+{
+    const auto almacen = store::abrir_almacen("midata.db");
+    almacen->crear_si_falta({});
+    const auto insertar = [&](const char* nombre, const char* estado) {
+        store::Registro registro;
+        registro.nombre = nombre;
+        registro.producto = "Celular";
+        registro.fecha = "2026-11-30";
+        registro.estado = estado;
+        registro.monto = std::string("100");
+        registro.id = almacen->insertar(registro);
+        return registro;
+    };
+    // Ana's phone, told it is ready, with everything and a password; Beto's radio with no details; Carla's
+    // re-entry under Ana's warranty, with a pattern; Dora's, delivered.
+    const store::Registro ana = insertar("Ana", "REPARADO");
+    store::Detalles de_ana;
+    de_ana.telefono = "+54 9 11 2233 4455";
+    de_ana.telefono2 = "03514556677";
+    de_ana.correo = "ana@ejemplo.com";
+    de_ana.imei = "356938035643809";
+    de_ana.tipo_codigo = store::TipoCodigo::clave;
+    de_ana.codigo = "Zorro#4827";
+    de_ana.accesorios = store::cargador | store::funda;
+    de_ana.otros_accesorios = "estuche rojo";
+    de_ana.condicion = "=1+1 rayada";
+    de_ana.prometida = "18/12/2026";
+    de_ana.dias_garantia = 90;
+    ASSERT_TRUE(almacen->guardar_detalles(ana.id, de_ana));
+    ASSERT_TRUE(almacen->anotar_aviso(ana.id, "WhatsApp"));
+    insertar("Beto", "REVISADO");
+    const store::Registro carla = insertar("Carla", "EN REPARACION");
+    store::Detalles de_carla;
+    de_carla.telefono = "11 2233-4455";
+    de_carla.tipo_codigo = store::TipoCodigo::patron;
+    de_carla.codigo = "0-1-4-7-8";
+    de_carla.prometida = "pronto";
+    de_carla.garantia_de = ana.id;
+    ASSERT_TRUE(almacen->guardar_detalles(carla.id, de_carla));
+    store::Registro dora = insertar("Dora", "REPARADO");
+    store::Detalles de_dora;
+    de_dora.dias_garantia = 0;
+    ASSERT_TRUE(almacen->guardar_detalles(dora.id, de_dora));
+    dora.estado = "ENTREGADO";
+    ASSERT_TRUE(almacen->actualizar(dora));
+    // The codes are kept, so that a file without them says something.
+    ASSERT_EQ(almacen->leer_detalles(ana.id)->detalles.codigo, "Zorro#4827");
+    ASSERT_EQ(almacen->leer_detalles(carla.id)->detalles.codigo, "0-1-4-7-8");
+    const auto local = [](const store::Hora& hora) {
+        return QDateTime::fromMSecsSinceEpoch(hora.time_since_epoch().count()).toLocalTime();
+    };
+    const QString avisada =
+        local(almacen->leer_detalles(ana.id)->aviso->hora).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const std::optional<store::Hora> entregada = almacen->leer_detalles(dora.id)->entregada;
+    ASSERT_TRUE(entregada);
+    const QString entregada_dia = local(*entregada).date().toString(Qt::ISODate);
+
+    const std::vector<CasoDetalle> casos = {
+        {"a phone starting with '+' stays text", 1, "Teléfono", "str:+54 9 11 2233 4455",
+         "'+54 9 11 2233 4455"},
+        {"a phone of digits alone keeps its leading zero", 1, "Otro teléfono", "str:03514556677",
+         "'03514556677"},
+        {"the e-mail", 1, "Correo", "str:ana@ejemplo.com", "ana@ejemplo.com"},
+        {"an IMEI keeps every digit", 1, "IMEI o serie", "str:356938035643809", "'356938035643809"},
+        {"the accessories ticked and typed", 1, "Accesorios", "str:Cargador, Funda, estuche rojo",
+         "Cargador, Funda, estuche rojo"},
+        {"a condition a sheet would run as a formula stays text", 1, "Estado visible", "str:=1+1 rayada",
+         "'=1+1 rayada"},
+        {"a promised date is a date", 1, "Fecha prometida", "fecha:2026-12-18", "2026-12-18"},
+        {"the warranty's days are a number", 1, "Garantía (días)", "int:90", "90"},
+        {"no earlier order", 1, "Garantía de", "vacia:", ""},
+        {"not delivered", 1, "Entregada", "vacia:", ""},
+        {"the last notice, how, of what and when", 1, "Último aviso", "str:WhatsApp · REPARADO · " + avisada,
+         "WhatsApp · REPARADO · " + avisada},
+        {"a phone with no '+' and spaces as typed", 3, "Teléfono", "str:11 2233-4455", "11 2233-4455"},
+        {"a promised date typed otherwise stays as typed", 3, "Fecha prometida", "str:pronto", "pronto"},
+        {"the earlier order of a re-entry", 3, "Garantía de", "str:#1", "#1"},
+        {"no days of its own", 3, "Garantía (días)", "vacia:", ""},
+        {"delivered, on the day it was", 4, "Entregada", "fecha:" + entregada_dia, entregada_dia},
+        {"no warranty at all is 0 days", 4, "Garantía (días)", "int:0", "0"},
+    };
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.xlsx"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Lista exportada: 4 órdenes en lista.xlsx"));
+    exportar_a(QStringLiteral("lista.csv"));
+    EXPECT_EQ(mensaje(), QStringLiteral("Lista exportada: 4 órdenes en lista.csv"));
+
+    const std::vector<QStringList> libro = filas_de(leer_con_python(leer_xlsx, "lista.xlsx"));
+    const std::vector<QStringList> csv = filas_de(leer_con_python(leer_csv, "lista.csv"));
+    ASSERT_EQ(libro.size(), 6u);
+    ASSERT_EQ(csv.size(), 6u);
+    EXPECT_EQ(csv.front(), titulos_exportados());
+    for (const CasoDetalle& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const auto columna = titulos_exportados().indexOf(QString::fromUtf8(caso.columna));
+        ASSERT_GE(columna, store::columnas_registro);
+        EXPECT_EQ(libro[caso.fila][columna], caso.en_libro);
+        EXPECT_EQ(csv[caso.fila][columna], caso.en_csv);
+    }
+    // An order without details has its cells there, empty.
+    EXPECT_EQ(csv[2].mid(store::columnas_registro), QStringList(11));
+    EXPECT_EQ(libro[2].mid(store::columnas_registro), QStringList(11, QStringLiteral("vacia:")));
+    EXPECT_EQ(csv[2][store::Nombre], QStringLiteral("Beto"));
+
+    // Nothing of the unlock codes anywhere in either file, nor a word of them.
+    QByteArray todo = QByteArray::fromStdString(leer_bytes("lista.csv"));
+    const QJsonObject partes =
+        leer_con_python(leer_partes_xlsx, "lista.xlsx")[QStringLiteral("partes")].toObject();
+    ASSERT_TRUE(partes.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
+    for (const QString& parte : partes.keys())
+        todo += partes[parte].toString().toUtf8();
+    ASSERT_TRUE(todo.contains("Ana")) << "the files were read";
+    for (const char* prohibido :
+         {"Zorro", "4827", "0-1-4-7-8", "ódigo", "ODIGO", "desbloqueo", "atrón", "Clave", "clave", "PIN"})
+        EXPECT_FALSE(todo.contains(prohibido)) << prohibido;
+}
+
+// A notice's time and a delivery's day are the counter's own, in its zone, across its changes of the clock
+// too: Madrid goes from +1 to +2 at 01:00 UTC on 29 March 2026, and back at 01:00 UTC on 25 October.
+TEST_F(Exportar, LasHorasDeLosDetallesSonLasDelHusoDelEquipoAunAlCambiarLaHora)
+{
+    if (!QTimeZone("Europe/Madrid").isValid())
+        GTEST_SKIP() << "sin la zona Europe/Madrid";
+    const VariableEntorno zona("TZ", "Europe/Madrid");
+    using namespace std::chrono;
+    struct Caso {
+        const char* caso;
+        sys_time<minutes> hora; // UTC
+        bool avisada;           // a notice at that time; otherwise delivered then
+        QString celda;
+    };
+    const std::vector<Caso> casos = {
+        {"half an hour before the clock goes forward", sys_days(2026y / March / 29) + 30min, true,
+         "WhatsApp · REPARADO · 29/03/2026 01:30"},
+        {"half an hour after it", sys_days(2026y / March / 29) + 90min, true,
+         "WhatsApp · REPARADO · 29/03/2026 03:30"},
+        {"the hour told twice in October, the first time", sys_days(2026y / October / 25) + 30min, true,
+         "WhatsApp · REPARADO · 25/10/2026 02:30"},
+        {"the hour told twice in October, the second time", sys_days(2026y / October / 25) + 90min, true,
+         "WhatsApp · REPARADO · 25/10/2026 02:30"},
+        {"delivered on the last night of the year, already the new one there",
+         sys_days(2026y / December / 31) + 23h + 30min, false, "2027-01-01"},
+        {"delivered on a summer night, already the next day there", sys_days(2026y / June / 30) + 22h + 30min,
+         false, "2026-07-01"},
+    };
+    const auto almacen = store::abrir_almacen("midata.db");
+    almacen->crear_si_falta({});
+    for (const Caso& caso : casos) {
+        store::Registro registro;
+        registro.nombre = caso.caso;
+        registro.estado = "REPARADO";
+        registro.id = almacen->insertar(registro);
+        store::Detalles detalles;
+        detalles.correo = "cliente@ejemplo.com";
+        ASSERT_TRUE(almacen->guardar_detalles(registro.id, detalles));
+        ASSERT_TRUE(almacen->anotar_aviso(registro.id, "WhatsApp"));
+        const std::string ms =
+            std::to_string(duration_cast<milliseconds>(caso.hora.time_since_epoch()).count());
+        store::sqlite::Conexion("midata.db")
+            .escribir(std::string("UPDATE detalles SET ") + (caso.avisada ? "aviso_hora" : "entregada") +
+                      " = " + ms + (caso.avisada ? "" : ", aviso_hora = NULL") +
+                      " WHERE id = " + std::to_string(registro.id));
+    }
+    iniciar_activa();
+    exportar_a(QStringLiteral("lista.csv"));
+    const std::vector<QStringList> csv = filas_de(leer_con_python(leer_csv, "lista.csv"));
+    ASSERT_EQ(csv.size(), casos.size() + 2);
+    const auto entregada = titulos_exportados().indexOf(QStringLiteral("Entregada"));
+    const auto aviso = titulos_exportados().indexOf(QStringLiteral("Último aviso"));
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        EXPECT_EQ(csv[i + 1][casos[i].avisada ? aviso : entregada], casos[i].celda);
+    }
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // What waits for someone over the list, and the orders found by the digits of a phone or serial.
 #include "escritorio_prueba.h"
+#include "pdf_leido.h"
+#include "visor_falso.h"
 
 #include "desk/lista/seguimiento_lista.h"
 #include "store/almacen.h"
 #include "store/detalles.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -236,4 +240,73 @@ TEST_F(QuienEspera, ThePhoneFindsItsOrderHoweverTypedAndItsColumnShowsOnRequest)
     EXPECT_EQ(modelo->texto(*fila, ModeloRegistros::columna_telefono), QStringLiteral("351 444-5555"));
     EXPECT_EQ(modelo->headerData(ModeloRegistros::columna_telefono, Qt::Horizontal).toString(),
               QStringLiteral("Teléfono"));
+}
+
+// Ctrl+R tells, beside the period's figures, what waits for someone as the buttons over the list count it,
+// counted afresh each time it opens, and prints it.
+TEST_F(QuienEspera, TheSummaryShowsTheButtonsCountsEachTimeItOpensAndPrintsThem)
+{
+    preparar();
+    iniciar();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    QTRY_COMPARE(boton("por_avisar_button")->text(), QStringLiteral("Por &avisar 1"));
+    struct Cuenta {
+        const char* boton;
+        const char* etiqueta;
+        QString nombre;
+    };
+    const Cuenta cuentas[] = {
+        {"por_avisar_button", "por_avisar_resumen", QStringLiteral("Por avisar")},
+        {"sin_retirar_button", "sin_retirar_resumen", QStringLiteral("Sin retirar")},
+        {"vencidas_button", "vencidas_resumen", QStringLiteral("Vencidas")},
+    };
+    // The count a button shows, after its name.
+    const auto cuenta_boton = [&](const char* nombre) { return boton(nombre)->text().section(' ', -1); };
+    QTest::keyClick(ventana, Qt::Key_R, Qt::ControlModifier);
+    auto* dialogo = widget<QDialog>("dialogo_resumen");
+    ASSERT_TRUE(dialogo && dialogo->isVisible());
+    for (const Cuenta& cuenta : cuentas)
+        EXPECT_EQ(widget<QLabel>(cuenta.etiqueta)->text(), cuenta.nombre + ": " + cuenta_boton(cuenta.boton))
+            << cuenta.boton;
+    EXPECT_EQ(widget<QLabel>("sin_retirar_resumen")->text(), QStringLiteral("Sin retirar: 2"));
+
+    // Ana is told and the list read afresh: the same window, opened again from the list's menu, counts anew.
+    const auto almacen = store::abrir_almacen("midata.db");
+    ASSERT_TRUE(almacen->anotar_aviso(ana, "WhatsApp"));
+    widget<QPushButton>("ver_todos_button")->click();
+    QTRY_COMPARE(boton("por_avisar_button")->text(), QStringLiteral("Por &avisar 0"));
+    tree->findChild<QAction*>(QStringLiteral("accion_resumen"))->trigger();
+    ASSERT_EQ(widget<QDialog>("dialogo_resumen"), dialogo);
+    for (const Cuenta& cuenta : cuentas)
+        EXPECT_EQ(widget<QLabel>(cuenta.etiqueta)->text(), cuenta.nombre + ": " + cuenta_boton(cuenta.boton))
+            << cuenta.boton;
+    EXPECT_EQ(widget<QLabel>("sin_retirar_resumen")->text(), QStringLiteral("Sin retirar: 3"));
+
+    const VisorFalso visor{directorio.ruta() / "bin"};
+    testing::internal::CaptureStdout();
+    widget<QPushButton>("boton_imprimir_resumen")->click();
+    testing::internal::GetCapturedStdout();
+    const QString hecho = widget<QLabel>("mensaje_label")->text();
+    ASSERT_TRUE(hecho.startsWith(QStringLiteral("PDF generado: resumen_"))) << hecho.toStdString();
+    const std::string archivo = hecho.mid(QStringLiteral("PDF generado: ").size()).toStdString();
+    const std::string leido = PdfLeido(archivo).texto(0);
+    EXPECT_NE(leido.find("Por avisar: 0 · Sin retirar: 3 · Vencidas: 1"), std::string::npos) << leido;
+}
+
+// Details the list could not read are not counted as none: the summary says it does not know.
+TEST_F(QuienEspera, TheSummarySaysADashForCountsTheListCouldNotRead)
+{
+    guardar_orden("Ana", "Celular", "REPARADO");
+    for (const char* tabla : {"detalles", "historial_detalles"})
+        store::sqlite::Conexion("midata.db").escribir("CREATE TABLE " + std::string(tabla) + " (otra TEXT)");
+    iniciar();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    // The read aside fails meanwhile, and says so on standard error only.
+    QTest::qWait(200);
+    QTest::keyClick(ventana, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(widget<QLabel>("por_avisar_resumen")->text(), QStringLiteral("Por avisar: —"));
+    EXPECT_EQ(widget<QLabel>("sin_retirar_resumen")->text(), QStringLiteral("Sin retirar: —"));
+    EXPECT_EQ(widget<QLabel>("vencidas_resumen")->text(), QStringLiteral("Vencidas: —"));
 }

@@ -3,6 +3,7 @@
 #include "desk/dialogos/acceso_taller.h"
 #include "desk/dialogos/resumen.h"
 #include "desk/lista/panel_lista.h"
+#include "desk/lista/pendientes_lista.h"
 #include "desk/ventana/guardia_acciones.h"
 #include "desk/ventana/imagenes_ventana.h"
 #include "desk/ventana/mesa.h"
@@ -44,6 +45,8 @@ void AccesoResumen::abrir_resumen()
                 mesa_.guardia().ejecutar("Imprimir resumen", QStringLiteral("No se imprimió el resumen"),
                                          [&] { imprimir_resumen(hoja, archivo); });
             });
+    // The list's own counts, as its buttons show them now.
+    dialogo->mostrar_pendientes(mesa_.lista().pendientes().cuentas());
     dialogo->calcular();
     dialogo->show();
     dialogo->raise();

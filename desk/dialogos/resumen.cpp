@@ -29,6 +29,17 @@ namespace {
 
 constexpr const char* formato_fecha = "dd/MM/yyyy";
 
+// The counts of what waits for someone, as the list's buttons name them.
+struct Pendiente {
+    const char* nombre_objeto;
+    const char* nombre;
+};
+constexpr std::array<Pendiente, 3> pendientes = {{
+    {"por_avisar_resumen", "Por avisar"},
+    {"sin_retirar_resumen", "Sin retirar"},
+    {"vencidas_resumen", "Vencidas"},
+}};
+
 store::Dia dia_de(QDate fecha)
 {
     return store::Dia(std::chrono::year(fecha.year()),
@@ -199,6 +210,9 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
     recibidas_ = crear_etiqueta("recibidas_resumen");
     entregadas_ = crear_etiqueta("entregadas_resumen");
     monto_ = crear_etiqueta("monto_resumen");
+    for (std::size_t i = 0; i < pendientes.size(); ++i)
+        pendientes_[i] = crear_etiqueta(pendientes[i].nombre_objeto);
+    mostrar_pendientes(std::nullopt);
     notas_ = crear_etiqueta("notas_resumen");
     notas_->setWordWrap(true);
     en_espera_ = new QListWidget(this);
@@ -232,6 +246,16 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
     cifras->addRow(QStringLiteral("Recibidas:"), recibidas_);
     cifras->addRow(QStringLiteral("Entregadas:"), entregadas_);
     cifras->addRow(QStringLiteral("Monto entregado:"), monto_);
+    // Now, not of the period: the same counts as the buttons over the list.
+    auto* esperan = new QHBoxLayout;
+    auto* titulo_esperan = new QLabel(QStringLiteral("Esperan a alguien, en la lista:"), this);
+    titulo_esperan->setObjectName(QStringLiteral("esperan_resumen"));
+    titulo_esperan->setToolTip(
+        QStringLiteral("Las mismas cuentas que los botones sobre la lista; no dependen del período"));
+    esperan->addWidget(titulo_esperan);
+    for (QLabel* etiqueta : pendientes_)
+        esperan->addWidget(etiqueta);
+    esperan->addStretch();
     auto* listas = new QHBoxLayout;
     auto* columna_espera = new QVBoxLayout;
     columna_espera->addWidget(new QLabel(QStringLiteral("En espera, por estado:"), this));
@@ -245,6 +269,7 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
     disposicion->addLayout(eleccion);
     disposicion->addWidget(titulo_);
     disposicion->addLayout(cifras);
+    disposicion->addLayout(esperan);
     disposicion->addWidget(notas_);
     disposicion->addLayout(listas, 1);
     disposicion->addWidget(vista, 2);
@@ -304,6 +329,14 @@ void DialogoResumen::calcular()
         resumen_ = resumen;
         boton_imprimir_->setEnabled(true);
     });
+}
+
+void DialogoResumen::mostrar_pendientes(const std::optional<std::array<int, 3>>& cuentas)
+{
+    for (std::size_t i = 0; i < pendientes.size(); ++i)
+        pendientes_[i]->setText(
+            QStringLiteral("%1: %2").arg(QString::fromUtf8(pendientes[i].nombre),
+                                         cuentas ? agrupar_miles((*cuentas)[i]) : QStringLiteral("—")));
 }
 
 void DialogoResumen::mostrar(const store::Resumen& resumen)
@@ -435,6 +468,8 @@ HojaResumen DialogoResumen::hoja() const
                 .toStdString());
     for (const store::MontoEnTexto& monto : resumen.montos_texto)
         hoja.montos_texto.push_back(decir_monto_texto(monto).toStdString());
+    for (const QLabel* etiqueta : pendientes_)
+        hoja.pendientes.push_back(etiqueta->text().toStdString());
     for (const store::Barra& barra : resumen.barras)
         hoja.barras.push_back({etiqueta_barra(barra, resumen.por_mes).toStdString(), como_real(barra.monto),
                                escribir_monto(barra.monto).toStdString()});

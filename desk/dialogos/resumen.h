@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -39,7 +40,8 @@ EscalaMontos elegir_escala_montos(double mayor);
 int elegir_salto_etiquetas(int barras, double ancho_disponible, double ancho_etiqueta, bool por_mes);
 
 // The owner's figures of a chosen period: orders received and delivered, the delivered amount, what
-// waits by status, the amounts kept as text, and the delivered amounts in bars. Every reading of the
+// waits by status, the amounts kept as text, and the delivered amounts in bars; beside them, what waits
+// for someone now as the list counts it. Every reading of the
 // store goes through `proteger` (the window's guard, which says what failed); "Imprimir" asks
 // `imprimir` for the sheet of what is shown.
 class DialogoResumen : public QDialog {
@@ -52,6 +54,10 @@ public:
 
     // Reads the figures of the chosen period afresh.
     void calcular();
+    // What waits for someone as the list's buttons count it, whatever the period: "Por avisar", "Sin
+    // retirar" and "Vencidas", in that order; none, said "—", while the list has not read the orders'
+    // details yet.
+    void mostrar_pendientes(const std::optional<std::array<int, 3>>& cuentas);
     // The shown figures as the printed sheet words them, and the name it is published under.
     HojaResumen hoja() const;
     std::string nombre_archivo() const;
@@ -77,6 +83,7 @@ private:
     QLabel* entregadas_;
     QLabel* monto_;
     QLabel* notas_;
+    std::array<QLabel*, 3> pendientes_{};
     QListWidget* en_espera_;
     QListWidget* montos_texto_;
     QChart* grafico_;

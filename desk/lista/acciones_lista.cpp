@@ -1,7 +1,9 @@
 #include "desk/lista/acciones_lista.h"
 
 #include "desk/apoyo/dialogos.h"
+#include "desk/apoyo/espera.h"
 #include "desk/apoyo/guardia.h"
+#include "desk/lista/detalles_exportados.h"
 #include "desk/lista/modelo_registros.h"
 #include "desk/orden/miles.h"
 
@@ -17,7 +19,9 @@
 #include <QKeySequence>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -104,10 +108,10 @@ QString explicar_error_archivo(const std::error_code& error)
 
 } // namespace
 
-AccionesLista::AccionesLista(PanelLista& lista, PanelLista::Guardia guardia, Mensaje mensaje,
-                             std::filesystem::path carpeta, QDate hoy)
-    : lista_(lista), guardia_(std::move(guardia)), mensaje_(std::move(mensaje)), carpeta_(std::move(carpeta)),
-      hoy_(hoy)
+AccionesLista::AccionesLista(PanelLista& lista, store::Almacen& almacen, PanelLista::Guardia guardia,
+                             Mensaje mensaje, std::filesystem::path carpeta, QDate hoy)
+    : lista_(lista), almacen_(almacen), guardia_(std::move(guardia)), mensaje_(std::move(mensaje)),
+      carpeta_(std::move(carpeta)), hoy_(hoy)
 {
     QTableView* tree = lista_.lista();
     struct Entrada {
@@ -201,19 +205,52 @@ void AccionesLista::escribir(exportar::Formato formato, const std::filesystem::p
             Aviso::error);
         return;
     }
+    // The list's columns as it shows them, then the details' columns, there even when no order has any.
     std::vector<exportar::Columna> columnas;
     for (int columna = 0; columna < store::columnas_registro; ++columna)
         columnas.push_back(
             {modelo.headerData(columna, Qt::Horizontal).toString().toStdString(), columna == store::Fecha});
+    for (exportar::Columna& columna : DetallesExportados::columnas())
+        columnas.push_back(std::move(columna));
+    const std::size_t ancho = columnas.size();
+
+    const QString cancelada = QStringLiteral("Exportación cancelada: no se escribió %1.").arg(nombre);
+    // The details of the orders exported, read as they are now; a slow server is waited for in sight.
+    DetallesExportados detalles;
+    if (filas > 0) {
+        std::vector<std::int64_t> ids(static_cast<std::size_t>(filas));
+        for (int fila = 0; fila < filas; ++fila)
+            ids[static_cast<std::size_t>(fila)] = modelo.id(fila);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        try {
+            espera::esperar(
+                QStringLiteral("Leyendo los detalles de las órdenes…"),
+                [&](std::stop_token parar) { detalles.leer(almacen_, ids, parar); }, true);
+        } catch (const store::LecturaInterrumpida&) {
+            mensaje_(cancelada, Aviso::nota);
+            return;
+        }
+        // The window went on meanwhile: a list narrowed afresh would show rows whose details were not read.
+        bool mismas = modelo.rowCount() == filas;
+        for (int fila = 0; mismas && fila < filas; ++fila)
+            mismas = std::binary_search(ids.begin(), ids.end(), modelo.id(fila));
+        if (!mismas) {
+            mensaje_(QStringLiteral("No se exportó la lista: cambió mientras se leían los detalles de las "
+                                    "órdenes. Vuelva a exportarla."),
+                     Aviso::error);
+            return;
+        }
+    }
 
     dialogos::Progreso progreso(QStringLiteral("Exportar la lista"),
                                 QStringLiteral("Exportando %1 a %2…").arg(contar_ordenes(filas), nombre),
                                 filas + 1);
-    const QString cancelada = QStringLiteral("Exportación cancelada: no se escribió %1.").arg(nombre);
     std::size_t recortados = 0;
     try {
         const auto escritor = exportar::crear_escritor(formato, destino, std::move(columnas));
-        std::vector<exportar::Valor> valores(store::columnas_registro);
+        std::vector<exportar::Valor> valores(ancho);
+        const std::span<exportar::Valor> de_detalles = std::span(valores).subspan(store::columnas_registro);
         for (int fila = 0; fila < filas; ++fila) {
             if (fila % filas_por_paso == 0 && !progreso.avanzar(fila)) {
                 mensaje_(cancelada, Aviso::nota);
@@ -221,10 +258,11 @@ void AccionesLista::escribir(exportar::Formato formato, const std::filesystem::p
             }
             for (int columna = 0; columna < store::columnas_registro; ++columna)
                 valores[static_cast<std::size_t>(columna)] = modelo.valor_exportado(fila, columna);
+            detalles.valores(modelo.id(fila), de_detalles);
             escritor->escribir_fila(valores);
         }
         // The total as the box under the list shows it, under the amounts.
-        std::vector<exportar::Valor> total(store::columnas_registro);
+        std::vector<exportar::Valor> total(ancho);
         total[store::Id] = exportar::Valor::de_texto("Total");
         total[store::Monto] = exportar::Valor::de_importe(lista_.total_mostrado());
         escritor->escribir_fila(total);

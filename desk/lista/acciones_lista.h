@@ -13,13 +13,13 @@
 
 // What the list offers for a spreadsheet, from its context menu and the keyboard: copying the chosen
 // rows (Ctrl+C in the list) and exporting what it shows to a workbook (Ctrl+E) or a CSV file
-// (Ctrl+Shift+E), with its search, sort and total.
+// (Ctrl+Shift+E), with its search, sort and total, and each order's further details read from `almacen`.
 class AccionesLista {
 public:
     using Mensaje = std::function<void(const QString& texto, LineaMensaje::Aviso aviso)>;
 
     // `carpeta` is where the file dialog starts; `hoy` names the proposed file.
-    AccionesLista(PanelLista& lista, PanelLista::Guardia guardia, Mensaje mensaje,
+    AccionesLista(PanelLista& lista, store::Almacen& almacen, PanelLista::Guardia guardia, Mensaje mensaje,
                   std::filesystem::path carpeta, QDate hoy);
 
     void copiar_filas();
@@ -29,6 +29,7 @@ private:
     void escribir(exportar::Formato formato, const std::filesystem::path& destino);
 
     PanelLista& lista_;
+    store::Almacen& almacen_;
     PanelLista::Guardia guardia_;
     Mensaje mensaje_;
     std::filesystem::path carpeta_;

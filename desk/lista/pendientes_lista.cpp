@@ -161,9 +161,14 @@ void PendientesLista::marcar(std::optional<Pendiente> cual)
 void PendientesLista::mostrar_cuentas()
 {
     const ModeloRegistros& modelo = tabla_.modelo();
+    std::array<int, 3> cuentas{};
     for (std::size_t i = 0; i < botones_.size(); ++i) {
-        const int cuantas = modelo.contar_pendientes(static_cast<Pendiente>(i));
+        cuentas[i] = modelo.contar_pendientes(static_cast<Pendiente>(i));
         botones_[i]->setText(
-            QStringLiteral("%1 %2").arg(QString::fromUtf8(tabla_botones[i].texto)).arg(cuantas));
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(tabla_botones[i].texto)).arg(cuentas[i]));
     }
+    if (modelo.seguimiento())
+        cuentas_ = cuentas;
+    else
+        cuentas_.reset();
 }

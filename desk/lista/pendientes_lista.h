@@ -39,6 +39,8 @@ public:
     void filtrar_de_nuevo();
     // What the count says while a filter is on ("Sin retirar"); empty when none is.
     QString nombre_activo() const;
+    // The counts the buttons show, by `Pendiente`; none while the orders' details were not read yet.
+    const std::optional<std::array<int, 3>>& cuentas() const { return cuentas_; }
     QWidget* botones() const { return marco_; }
     QToolButton* boton(Pendiente cual) const { return botones_[static_cast<std::size_t>(cual)]; }
 
@@ -57,4 +59,5 @@ private:
     std::unique_ptr<store::Almacen> almacen_aparte_; // the last read's, for the next one
     bool leyendo_ = false;
     bool leer_otra_vez_ = false;
+    std::optional<std::array<int, 3>> cuentas_;
 };

@@ -106,7 +106,7 @@ void Escritorio::armar()
     buscador_ = std::make_unique<Buscador>(*mesa_);
     preparar_teclado();
     acciones_lista_ = std::make_unique<AccionesLista>(
-        *lista_,
+        *lista_, *almacen_,
         [this](const char* nombre, const QString& que_no_se_hizo, const std::function<void()>& accion) {
             guardia_->ejecutar(nombre, que_no_se_hizo, accion);
         },
