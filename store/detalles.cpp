@@ -157,4 +157,28 @@ void agregar_cliente(std::vector<ClienteConocido>& clientes, ClienteConocido cli
         clientes.push_back(std::move(cliente));
 }
 
+GuardadoDetalles preparar_guardado(std::string_view estado, const Detalles& detalles,
+                                   const std::optional<DetallesGuardados>& antes)
+{
+    GuardadoDetalles guardado{detalles, {}, estado == estado_entregado};
+    if (guardado.entregada) {
+        guardado.nuevos.codigo.clear();
+        guardado.nuevos.tipo_codigo = TipoCodigo::ninguno;
+    }
+    guardado.notas = notas_cambios(antes ? antes->detalles : Detalles{}, guardado.nuevos);
+    return guardado;
+}
+
+NotaDetalle nota_aviso(std::int64_t id, std::string_view via, std::string_view estado)
+{
+    return {0, id, {}, {}, "aviso", "", texto_aviso(via, estado)};
+}
+
+std::optional<NotaDetalle> nota_codigo_entregado(std::int64_t id, const Detalles& detalles)
+{
+    if (detalles.codigo.empty() && detalles.tipo_codigo == TipoCodigo::ninguno)
+        return std::nullopt;
+    return NotaDetalle{0, id, {}, {}, "codigo", "", "borrado al entregar"};
+}
+
 } // namespace store

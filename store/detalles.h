@@ -125,6 +125,20 @@ struct ClienteConocido {
     bool operator==(const ClienteConocido&) const = default;
 };
 
+// What a save of an order's details writes, the order being stored with status `estado`: the details kept
+// (no unlock code once the order is ENTREGADO) and the history's notes of what changed from `antes`.
+struct GuardadoDetalles {
+    Detalles nuevos;
+    std::vector<NotaDetalle> notas;
+    bool entregada = false; // the order is delivered: its first delivery is noted if it was not
+};
+GuardadoDetalles preparar_guardado(std::string_view estado, const Detalles& detalles,
+                                   const std::optional<DetallesGuardados>& antes);
+// The history's note of a notice of order `id` by `via`, telling of status `estado`.
+NotaDetalle nota_aviso(std::int64_t id, std::string_view via, std::string_view estado);
+// The history's note of a code erased because its order was delivered; none when it held no code.
+std::optional<NotaDetalle> nota_codigo_entregado(std::int64_t id, const Detalles& detalles);
+
 // The changes between two sets of details, as the history writes them; the code's value never appears.
 std::vector<NotaDetalle> notas_cambios(const Detalles& antes, const Detalles& despues);
 // The accessories as one text: the ticked names and the free text, separated by ", ".

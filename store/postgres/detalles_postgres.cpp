@@ -173,13 +173,8 @@ bool guardar_detalles(Conexion& conexion, std::int64_t id, const Detalles& detal
     const std::optional<std::string> estado = estado_de(conexion, id);
     if (!estado)
         return false;
-    const bool entregada = *estado == estado_entregado;
-    Detalles nuevos = detalles;
-    if (entregada) {
-        nuevos.codigo.clear();
-        nuevos.tipo_codigo = TipoCodigo::ninguno;
-    }
-    const std::optional<DetallesGuardados> antes = leer_detalles(conexion, id);
+    const GuardadoDetalles guardado = preparar_guardado(*estado, detalles, leer_detalles(conexion, id));
+    const Detalles& nuevos = guardado.nuevos;
     constexpr const char* guardar =
         "INSERT INTO detalles (id, telefono, telefono2, correo, imei, tipo_codigo, codigo, accesorios, "
         "otros_accesorios, condicion, prometida, dias_garantia, garantia_de, clave_nombre, telefono_digitos) "
@@ -197,10 +192,10 @@ bool guardar_detalles(Conexion& conexion, std::int64_t id, const Detalles& detal
                                 nuevos.prometida, opcional(nuevos.dias_garantia),
                                 nuevos.garantia_de ? Dato(nuevos.garantia_de) : Dato(),
                                 clave_nombre(nombre_de(conexion, id)), solo_digitos(nuevos.telefono)});
-    if (entregada)
+    if (guardado.entregada)
         conexion.ejecutar("UPDATE detalles SET entregada = $1 WHERE id = $2 AND entregada IS NULL",
                           {ahora(), id});
-    anotar_notas(conexion, id, notas_cambios(antes ? antes->detalles : Detalles{}, nuevos));
+    anotar_notas(conexion, id, guardado.notas);
     return true;
 }
 
@@ -216,7 +211,7 @@ bool anotar_aviso(Conexion& conexion, std::int64_t id, std::string_view via)
         "excluded.aviso_via, "
         "aviso_estado = excluded.aviso_estado, aviso_puesto = excluded.aviso_puesto";
     conexion.ejecutar(guardar, {id, ahora(), std::string(via), *estado, nombre_puesto()});
-    anotar_notas(conexion, id, {{0, id, {}, {}, "aviso", "", texto_aviso(via, *estado)}});
+    anotar_notas(conexion, id, {nota_aviso(id, via, *estado)});
     return true;
 }
 
@@ -230,8 +225,8 @@ void cerrar_si_entregada(Conexion& conexion, std::int64_t id)
     conexion.ejecutar(
         "UPDATE detalles SET codigo = '', tipo_codigo = 0, entregada = coalesce(entregada, $1) WHERE id = $2",
         {ahora(), id});
-    if (!guardados->detalles.codigo.empty() || guardados->detalles.tipo_codigo != TipoCodigo::ninguno)
-        anotar_notas(conexion, id, {{0, id, {}, {}, "codigo", "", "borrado al entregar"}});
+    if (const std::optional<NotaDetalle> nota = nota_codigo_entregado(id, guardados->detalles))
+        anotar_notas(conexion, id, {*nota});
 }
 
 std::vector<NotaDetalle> leer_notas(Conexion& conexion, std::int64_t id)
