@@ -16,8 +16,9 @@
 //   SIN REPARACION="Hola {cliente}:\nlamentablemente..."
 //
 // A key that is missing reads as its default: the country of the system's locale, no phone, no warranty,
-// each status's default message (contacto/plantillas.h; `avisos_predeterminados` in taller.h). A country that is not two letters, or a warranty
-// that is not a whole number of days from 0 to 9999, reads as the default too.
+// each status's default message (contacto/plantillas.h; `avisos_predeterminados` in taller.h). A country that
+// is not two letters, or a warranty that is not a whole number of days from 0 to 9999, reads as the default
+// too.
 
 contacto::AjustesAviso leer_avisos(const ArchivoIni& ini);
 
