@@ -88,13 +88,15 @@ void PendientesLista::leer()
         std::shared_ptr<const SeguimientoLista> seguimiento;
         std::unique_ptr<store::Almacen> almacen;
     };
-    // The task owns its store and hands it back; the list gone, both go with the task.
+    // On a thread the list stops and waits for when it goes: a read still connecting at exit must not
+    // outlive the libraries it uses. The task owns its store and hands it back.
     segundo_plano::ejecutar(
-        marco_,
-        [almacen = almacen_aparte_ ? std::move(almacen_aparte_) : almacen_.abrir_para_hilo()]() mutable {
+        marco_, hilo_,
+        [almacen = almacen_aparte_ ? std::move(almacen_aparte_)
+                                   : almacen_.abrir_para_hilo()](std::stop_token parar) mutable {
             auto seguimiento = std::make_shared<SeguimientoLista>();
             almacen->recorrer_seguimiento(
-                [&](const store::Seguimiento& leido) { seguimiento->agregar(leido); });
+                [&](const store::Seguimiento& leido) { seguimiento->agregar(leido); }, parar);
             seguimiento->terminar();
             return Leido{std::move(seguimiento), std::move(almacen)};
         },

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QToolButton;
 class QWidget;
@@ -60,4 +61,6 @@ private:
     bool leyendo_ = false;
     bool leer_otra_vez_ = false;
     std::optional<std::array<int, 3>> cuentas_;
+    // Last: stopped and waited for before anything the read's answer touches goes.
+    std::jthread hilo_;
 };
