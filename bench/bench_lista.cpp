@@ -291,10 +291,8 @@ void medir_cuentas(benchmark::State& estado)
     const ModeloRegistros& modelo = *modelo_de(*escritorio);
     int cuantas = 0;
     for (auto _ : estado)
-        for (const auto cual :
-             {SeguimientoLista::Pendiente::por_avisar, SeguimientoLista::Pendiente::sin_retirar,
-              SeguimientoLista::Pendiente::vencida})
-            cuantas += modelo.contar_pendientes(cual);
+        for (const int cuenta : modelo.contar_pendientes())
+            cuantas += cuenta;
     benchmark::DoNotOptimize(cuantas);
 }
 

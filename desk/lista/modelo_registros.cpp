@@ -354,14 +354,21 @@ std::string_view ModeloRegistros::estado_guardado(std::uint32_t guardada) const
     return datos_.textos[c].texto(static_cast<std::uint32_t>(datos_.celdas[c][guardada]));
 }
 
-int ModeloRegistros::contar_pendientes(SeguimientoLista::Pendiente cual) const
+std::array<int, 3> ModeloRegistros::contar_pendientes() const
 {
     SeguimientoLista vacio;
     const SeguimientoLista& seguimiento = seguimiento_ ? *seguimiento_ : vacio;
-    int cuantas = 0;
-    std::size_t pista = 0;
-    for (std::uint32_t guardada = 0; guardada < datos_.filas(); ++guardada)
-        cuantas += seguimiento.pendiente(cual, id_guardado(guardada), estado_guardado(guardada), hoy_, pista);
+    std::array<int, 3> cuantas{};
+    // One walk of a million rows, each row's Id and status read once for the three ways; each way keeps
+    // its own place in the details, as each asks them differently.
+    std::array<std::size_t, 3> pistas{};
+    for (std::uint32_t guardada = 0; guardada < datos_.filas(); ++guardada) {
+        const std::int64_t id = id_guardado(guardada);
+        const std::string_view estado = estado_guardado(guardada);
+        for (std::size_t cual = 0; cual < cuantas.size(); ++cual)
+            cuantas[cual] += seguimiento.pendiente(static_cast<SeguimientoLista::Pendiente>(cual), id, estado,
+                                                   hoy_, pistas[cual]);
+    }
     return cuantas;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -90,8 +91,8 @@ public:
     // Shows only the orders waiting for someone in the way asked, the longest waiting first for those
     // told and not collected; `nombre` says it in place of a search. Returns how many.
     int mostrar_pendientes(SeguimientoLista::Pendiente cual, const QString& nombre);
-    // How many listed orders wait in each way.
-    int contar_pendientes(SeguimientoLista::Pendiente cual) const;
+    // How many listed orders wait in each way, by `SeguimientoLista::Pendiente`, counted in one walk.
+    std::array<int, 3> contar_pendientes() const;
     // The status of a stored row as listed.
     std::string_view estado_guardado(std::uint32_t guardada) const;
 

@@ -163,9 +163,8 @@ void PendientesLista::marcar(std::optional<Pendiente> cual)
 void PendientesLista::mostrar_cuentas()
 {
     const ModeloRegistros& modelo = tabla_.modelo();
-    std::array<int, 3> cuentas{};
+    const std::array<int, 3> cuentas = modelo.contar_pendientes();
     for (std::size_t i = 0; i < botones_.size(); ++i) {
-        cuentas[i] = modelo.contar_pendientes(static_cast<Pendiente>(i));
         botones_[i]->setText(
             QStringLiteral("%1 %2").arg(QString::fromUtf8(tabla_botones[i].texto)).arg(cuentas[i]));
     }
