@@ -64,6 +64,9 @@ protected:
         EscritorioPrueba::SetUp();
         guardar_orden("Ana");
         iniciar();
+        // The list reads the orders' details aside after showing them; a cause provoked before that read
+        // ends would be met by it too, on a line of its own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modelo->seguimiento() != nullptr; }, 10000));
         guion.olvidar();
     }
 
