@@ -24,3 +24,19 @@ add_library(phonenumber::phonenumber UNKNOWN IMPORTED)
 set_target_properties(phonenumber::phonenumber PROPERTIES
     IMPORTED_LOCATION ${PHONENUMBER_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${PHONENUMBER_INCLUDE_DIR})
+
+# Printing: CUPS's client library (no pkg-config file on Debian bookworm), QR codes, barcodes.
+find_path(CUPS_INCLUDE_DIR cups/cups.h REQUIRED)
+find_library(CUPS_LIBRARY cups REQUIRED)
+add_library(cups::cups UNKNOWN IMPORTED)
+set_target_properties(cups::cups PROPERTIES
+    IMPORTED_LOCATION ${CUPS_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${CUPS_INCLUDE_DIR})
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# libzint-dev ships only a KDE-style Find module, outside CMake's path.
+find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(zint::zint UNKNOWN IMPORTED)
+set_target_properties(zint::zint PROPERTIES
+    IMPORTED_LOCATION ${ZINT_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})

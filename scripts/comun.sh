@@ -10,6 +10,7 @@ paquetes=(
     libsqlitecpp-dev libsqlite3-dev libpq-dev postgresql libturbojpeg0-dev libzimg-dev libhpdf-dev libfmt-dev
     qtkeychain-qt6-dev qt6-charts-dev libqt6opengl6-dev zlib1g-dev libisal-dev python3-openpyxl
     libphonenumber-dev libgtest-dev libbenchmark-dev fonts-liberation2
+    libcups2-dev cups libqrencode-dev libzint-dev zbar-tools
     xvfb xauth xdotool x11-utils poppler-utils libpoppler-cpp-dev sqlite3 fonts-dejavu-core
     desktop-file-utils appstream dpkg-dev file
 )
