@@ -265,7 +265,8 @@ LecturaTaller leer_datos_taller(const fs::path& archivo)
     const ArchivoIni ini(texto);
     if (ini.danado())
         return {LecturaTaller::Estado::danado, datos_de_ejemplo(), codificacion, std::move(bytes)};
-    return {LecturaTaller::Estado::leido, leer_datos(ini), codificacion, std::move(bytes), leer_avisos(ini)};
+    return {LecturaTaller::Estado::leido, leer_datos(ini), codificacion, std::move(bytes), leer_avisos(ini),
+            leer_ajustes_impresion(ini)};
 }
 
 void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos, const LecturaTaller& leida,
@@ -276,6 +277,13 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos, con
 
 void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
                           const contacto::AjustesAviso& avisos, const LecturaTaller& leida, bool aun_cambiado)
+{
+    guardar_datos_taller(archivo, datos, avisos, leida.impresion, leida, aun_cambiado);
+}
+
+void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
+                          const contacto::AjustesAviso& avisos, const AjustesImpresion& impresion,
+                          const LecturaTaller& leida, bool aun_cambiado)
 {
     const std::string nombre = archivo.filename().string();
     const fs::path destino = seguir_enlaces(archivo);
@@ -328,6 +336,7 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
     if (nuevo || escritas != antes.condiciones)
         poner_condiciones(ini, escritas);
     poner_avisos(ini, avisos, leido ? leida.avisos : avisos_predeterminados());
+    poner_ajustes_impresion(ini, impresion, leido ? leida.impresion : AjustesImpresion{});
 
     const std::string bytes = marca + ini.texto();
     if (ahora != bytes)

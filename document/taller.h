@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ajustes_impresion.h"
+
 #include "comun/fallo.h"
 #include "contacto/aviso.h"
 #include "store/ajuste.h"
@@ -67,6 +69,7 @@ struct LecturaTaller {
     std::optional<std::string> bytes = std::nullopt;
     // The defaults unless the file was read.
     contacto::AjustesAviso avisos = avisos_predeterminados();
+    AjustesImpresion impresion = {};
 };
 
 // Accepts what QSettings wrote (see archivo_ini.h), with or without a byte order mark.
@@ -107,6 +110,10 @@ void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTalle
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
                           const contacto::AjustesAviso& avisos, const LecturaTaller& leida,
                           bool aun_cambiado = false);
+// The same, and the desk's printers ([impresion], ajustes_impresion.h).
+void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
+                          const contacto::AjustesAviso& avisos, const AjustesImpresion& impresion,
+                          const LecturaTaller& leida, bool aun_cambiado = false);
 // The same from the file as it is now.
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos);
 
