@@ -208,7 +208,7 @@ EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string_view texto, do
     // one on a row keeps the padding before the margin.
     const double fin = linea == 0 ? std::min(x_ + ancho, limite_derecho()) : limite_derecho() - relleno_celda;
     const maquetacion_pdf::Linea ajustada = maquetacion_pdf::ajustar_linea(
-        medido, fuentes_.medir_suspensivos(), fuentes_.tamano(), reduccion_minima, fin - inicio);
+        medido, fuentes_.medir_suspensivos(), fuentes_.tamano(), reduccion_, fin - inicio);
     return {fuentes_.formar_tramos(medido.letras, 0, ajustada.letras, ajustada.suspensivos), ajustada.tamano,
             inicio};
 }
@@ -309,6 +309,13 @@ double EscritorPdf::ancho_texto(std::string_view texto)
 std::string EscritorPdf::prever_texto(std::string_view texto)
 {
     return fuentes_.prever_texto(texto);
+}
+
+void EscritorPdf::establecer_reduccion(double reduccion)
+{
+    if (!(reduccion > 0 && reduccion <= 1))
+        throw std::invalid_argument(fmt::format("reducción no válida: {}", reduccion));
+    reduccion_ = reduccion;
 }
 
 void EscritorPdf::establecer_limite_inferior(double distancia)

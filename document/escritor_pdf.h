@@ -91,6 +91,10 @@ public:
     // The width of a text at the chosen font and size, in millimetres.
     double ancho_texto(std::string_view texto);
 
+    // The smallest share of the chosen size a too wide cell's text is set at before it is cut (a label
+    // cuts sooner than a sheet, to stay readable); reduccion_minima unless set.
+    void establecer_reduccion(double reduccion);
+
     // A celda_ajustada's line never ends closer than this to the page's bottom edge.
     void establecer_limite_inferior(double distancia);
 
@@ -155,6 +159,7 @@ private:
     double x_ = formato_.margen;
     double y_ = formato_.margen;
     double limite_inferior_ = formato_.margen;
+    double reduccion_ = reduccion_minima;
     int paginas_ = 0;
     bool pie_pendiente_ = false;
 };
