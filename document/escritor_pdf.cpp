@@ -51,7 +51,15 @@ bool es_jpeg_completo(const std::vector<unsigned char>& bytes)
 
 } // namespace
 
-EscritorPdf::EscritorPdf() = default;
+EscritorPdf::EscritorPdf() : EscritorPdf(FormatoPagina{}) {}
+
+EscritorPdf::EscritorPdf(FormatoPagina formato) : formato_(formato)
+{
+    if (!(formato_.ancho > 0 && formato_.alto > 0 && formato_.margen >= 0 &&
+          2 * formato_.margen < formato_.ancho && formato_.margen < formato_.alto))
+        throw std::invalid_argument(fmt::format("página no válida: {} x {} mm, margen {}", formato_.ancho,
+                                                formato_.alto, formato_.margen));
+}
 
 EscritorPdf::~EscritorPdf() = default;
 
@@ -77,13 +85,13 @@ void EscritorPdf::agregar_pagina()
     cerrar_pagina();
     pagina_ = HPDF_AddPage(documento_.manejador());
     documento_.comprobar("HPDF_AddPage");
-    HPDF_Page_SetWidth(pagina_, static_cast<HPDF_REAL>(ancho_pagina * puntos_por_mm));
-    HPDF_Page_SetHeight(pagina_, static_cast<HPDF_REAL>(alto_pagina * puntos_por_mm));
+    HPDF_Page_SetWidth(pagina_, static_cast<HPDF_REAL>(formato_.ancho * puntos_por_mm));
+    HPDF_Page_SetHeight(pagina_, static_cast<HPDF_REAL>(formato_.alto * puntos_por_mm));
     documento_.comprobar("HPDF_Page_SetWidth/SetHeight");
     ++paginas_;
     pie_pendiente_ = true;
-    x_ = margen;
-    y_ = margen;
+    x_ = formato_.margen;
+    y_ = formato_.margen;
     header();
     fuentes_.restablecer(fuente);
     color_relleno_ = color;
@@ -144,7 +152,7 @@ void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int b
             fmt::format("celda no válida: ancho {}, alto {}, borde {}, línea {}, alineación '{}'", ancho,
                         alto, borde, linea, alineacion));
     if (ancho == 0)
-        ancho = std::max(limite_derecho - x_, 0.0);
+        ancho = std::max(limite_derecho() - x_, 0.0);
 
     dibujar_caja(x_, y_, ancho, alto, borde, relleno);
 
@@ -160,7 +168,7 @@ void EscritorPdf::celda(double ancho, double alto, std::string_view texto, int b
     if (linea == 0) {
         x_ += ancho;
     } else {
-        x_ = margen;
+        x_ = formato_.margen;
         y_ += alto;
     }
 }
@@ -173,7 +181,7 @@ void EscritorPdf::dibujar_caja(double x, double y, double ancho, double alto, in
                          static_cast<HPDF_REAL>(color_relleno_.verde),
                          static_cast<HPDF_REAL>(color_relleno_.azul));
     HPDF_Page_Rectangle(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
-                        static_cast<HPDF_REAL>((alto_pagina - y - alto) * puntos_por_mm),
+                        static_cast<HPDF_REAL>((formato_.alto - y - alto) * puntos_por_mm),
                         static_cast<HPDF_REAL>(ancho * puntos_por_mm),
                         static_cast<HPDF_REAL>(alto * puntos_por_mm));
     if (relleno && borde != 0)
@@ -198,9 +206,9 @@ EscritorPdf::TextoColocado EscritorPdf::colocar_texto(std::string_view texto, do
     const double inicio = x_ + relleno_celda;
     // The next cell on the row has its own padding, so a text may reach this cell's edge; the last
     // one on a row keeps the padding before the margin.
-    const double fin = linea == 0 ? std::min(x_ + ancho, limite_derecho) : limite_derecho - relleno_celda;
+    const double fin = linea == 0 ? std::min(x_ + ancho, limite_derecho()) : limite_derecho() - relleno_celda;
     const maquetacion_pdf::Linea ajustada = maquetacion_pdf::ajustar_linea(
-        medido, fuentes_.medir_suspensivos(), fuentes_.tamano(), reduccion_minima, fin - inicio);
+        medido, fuentes_.medir_suspensivos(), fuentes_.tamano(), reduccion_, fin - inicio);
     return {fuentes_.formar_tramos(medido.letras, 0, ajustada.letras, ajustada.suspensivos), ajustada.tamano,
             inicio};
 }
@@ -218,7 +226,7 @@ void EscritorPdf::escribir_texto(double x, double linea_base, double tamano,
     HPDF_Page_SetRGBFill(pagina_, 0, 0, 0);
     HPDF_Page_BeginText(pagina_);
     HPDF_Page_MoveTextPos(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
-                          static_cast<HPDF_REAL>((alto_pagina - linea_base) * puntos_por_mm));
+                          static_cast<HPDF_REAL>((formato_.alto - linea_base) * puntos_por_mm));
     // Each run goes on where the one before ended.
     for (const FuentesPdf::Tramo& tramo : tramos) {
         HPDF_Page_SetFontAndSize(pagina_, tramo.fuente, static_cast<HPDF_REAL>(tamano));
@@ -237,7 +245,7 @@ void EscritorPdf::celda_ajustada(double ancho, double alto, std::string_view tex
             fmt::format("celda ajustada no válida: ancho {}, alto {}, sangría {}", ancho, alto, sangria));
     if (!texto.empty() && !fuentes_.hay_fuente())
         throw std::logic_error("celda_ajustada: no se eligió ninguna fuente");
-    const double limite = alto_pagina - limite_inferior_;
+    const double limite = formato_.alto - limite_inferior_;
     // Whether so many more lines fit on this page; a page just begun takes at least one, however tall.
     bool pagina_nueva = false;
     const auto caben = [&](std::size_t renglones) {
@@ -248,7 +256,7 @@ void EscritorPdf::celda_ajustada(double ancho, double alto, std::string_view tex
     const double tamano = fuentes_.tamano();
     // Measured as celda measures it, so that a text that fits is set by celda itself, byte for byte.
     const double inicio = x_ + relleno_celda;
-    const double espacio = limite_derecho - relleno_celda - inicio;
+    const double espacio = limite_derecho() - relleno_celda - inicio;
     const bool cabe = medido.letras.size() <= FuentesPdf::letras_medibles &&
                       convertir_a_mm(medido.total, tamano) <= espacio;
     if (cabe || !(espacio > 0)) {
@@ -264,7 +272,7 @@ void EscritorPdf::celda_ajustada(double ancho, double alto, std::string_view tex
         maquetacion_pdf::convertir_a_milesimas(espacio - sangria, tamano));
 
     const double izquierda = x_;
-    const double ancho_caja = limite_derecho - izquierda;
+    const double ancho_caja = limite_derecho() - izquierda;
     std::size_t hechos = 0;
     while (hechos < renglones.size()) {
         std::size_t en_pagina = 0;
@@ -288,7 +296,7 @@ void EscritorPdf::celda_ajustada(double ancho, double alto, std::string_view tex
         }
         hechos += en_pagina;
     }
-    x_ = margen;
+    x_ = formato_.margen;
 }
 
 double EscritorPdf::ancho_texto(std::string_view texto)
@@ -303,16 +311,23 @@ std::string EscritorPdf::prever_texto(std::string_view texto)
     return fuentes_.prever_texto(texto);
 }
 
+void EscritorPdf::establecer_reduccion(double reduccion)
+{
+    if (!(reduccion > 0 && reduccion <= 1))
+        throw std::invalid_argument(fmt::format("reducción no válida: {}", reduccion));
+    reduccion_ = reduccion;
+}
+
 void EscritorPdf::establecer_limite_inferior(double distancia)
 {
-    if (!(distancia >= 0 && distancia < alto_pagina))
+    if (!(distancia >= 0 && distancia < formato_.alto))
         throw std::invalid_argument(fmt::format("límite inferior no válido: {}", distancia));
     limite_inferior_ = distancia;
 }
 
 void EscritorPdf::salto_linea(double alto)
 {
-    x_ = margen;
+    x_ = formato_.margen;
     y_ += alto;
 }
 
@@ -340,7 +355,7 @@ void EscritorPdf::imagen(const fs::path& archivo, double x, double y, double anc
     HPDF_Image imagen = cargar_imagen(archivo);
     const double alto = ancho * HPDF_Image_GetHeight(imagen) / HPDF_Image_GetWidth(imagen);
     HPDF_Page_DrawImage(pagina_, imagen, static_cast<HPDF_REAL>(x * puntos_por_mm),
-                        static_cast<HPDF_REAL>((alto_pagina - y - alto) * puntos_por_mm),
+                        static_cast<HPDF_REAL>((formato_.alto - y - alto) * puntos_por_mm),
                         static_cast<HPDF_REAL>(ancho * puntos_por_mm),
                         static_cast<HPDF_REAL>(alto * puntos_por_mm));
     documento_.comprobar("HPDF_Page_DrawImage");
@@ -348,8 +363,43 @@ void EscritorPdf::imagen(const fs::path& archivo, double x, double y, double anc
 
 void EscritorPdf::establecer_y(double distancia)
 {
-    x_ = margen;
-    y_ = distancia < 0 ? alto_pagina + distancia : distancia;
+    x_ = formato_.margen;
+    y_ = distancia < 0 ? formato_.alto + distancia : distancia;
+}
+
+void EscritorPdf::establecer_posicion(double x, double y)
+{
+    x_ = x;
+    y_ = y;
+}
+
+void EscritorPdf::rectangulo_negro(double x, double y, double ancho, double alto)
+{
+    pagina_abierta("rectangulo_negro");
+    HPDF_Page_SetRGBFill(pagina_, 0, 0, 0);
+    HPDF_Page_Rectangle(pagina_, static_cast<HPDF_REAL>(x * puntos_por_mm),
+                        static_cast<HPDF_REAL>((formato_.alto - y - alto) * puntos_por_mm),
+                        static_cast<HPDF_REAL>(ancho * puntos_por_mm),
+                        static_cast<HPDF_REAL>(alto * puntos_por_mm));
+    HPDF_Page_Fill(pagina_);
+    documento_.comprobar("HPDF_Page_Rectangle");
+}
+
+void EscritorPdf::linea_discontinua(double x1, double x2, double y)
+{
+    pagina_abierta("linea_discontinua");
+    // 3 points drawn, 2 left blank; the dash goes back to solid, so that later frames are whole.
+    const HPDF_UINT16 trazo[] = {3, 2};
+    HPDF_Page_SetDash(pagina_, trazo, 2, 0);
+    HPDF_Page_SetLineWidth(pagina_, 0.5);
+    HPDF_Page_SetRGBStroke(pagina_, 0, 0, 0);
+    const auto alto_pdf = static_cast<HPDF_REAL>((formato_.alto - y) * puntos_por_mm);
+    HPDF_Page_MoveTo(pagina_, static_cast<HPDF_REAL>(x1 * puntos_por_mm), alto_pdf);
+    HPDF_Page_LineTo(pagina_, static_cast<HPDF_REAL>(x2 * puntos_por_mm), alto_pdf);
+    HPDF_Page_Stroke(pagina_);
+    HPDF_Page_SetDash(pagina_, nullptr, 0, 0);
+    HPDF_Page_SetLineWidth(pagina_, 1);
+    documento_.comprobar("HPDF_Page_Stroke");
 }
 
 std::vector<unsigned char> EscritorPdf::terminar()

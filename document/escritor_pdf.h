@@ -12,8 +12,9 @@
 // libharu's handle type, declared as hpdf.h declares it, so that only the writer's sources include it.
 struct _HPDF_Dict_Rec;
 
-// A small writer over libharu for an A4 portrait document measured in millimetres from the page's
-// top-left corner, with 10 mm margins left, top and right. The text goes through the standard
+// A small writer over libharu for a portrait document measured in millimetres from the page's
+// top-left corner: A4 with 10 mm margins left, top and right unless a FormatoPagina says otherwise
+// (a label's page is its own size). The text goes through the standard
 // fonts in WinAnsi encoding; strings are UTF-8 and are converted on the way in. A letter WinAnsi lacks
 // prints, at the same size and on the same baseline, in a TrueType fallback font (DejaVu Sans Mono for
 // Courier) where that font has it: the font is embedded, only the glyphs used, and only in a document
@@ -35,15 +36,24 @@ struct _HPDF_Dict_Rec;
 // whole, however long, goes in a celda_ajustada, which wraps it instead.
 class EscritorPdf {
 public:
+    // The A4 sheet's, the default page.
     static constexpr double ancho_pagina = 210.0;
     static constexpr double alto_pagina = 297.0;
     static constexpr double margen = 10.0;
+
+    // Every page of a document has this size; the margin stands left, top and right.
+    struct FormatoPagina {
+        double ancho = ancho_pagina;
+        double alto = alto_pagina;
+        double margen = EscritorPdf::margen;
+    };
     // Space between a cell's edge and its text.
     static constexpr double relleno_celda = 1.0;
     // The smallest share of the chosen size a too wide text is set at.
     static constexpr double reduccion_minima = 0.5;
 
     EscritorPdf();
+    explicit EscritorPdf(FormatoPagina formato);
     virtual ~EscritorPdf();
     EscritorPdf(const EscritorPdf&) = delete;
     EscritorPdf& operator=(const EscritorPdf&) = delete;
@@ -81,6 +91,10 @@ public:
     // The width of a text at the chosen font and size, in millimetres.
     double ancho_texto(std::string_view texto);
 
+    // The smallest share of the chosen size a too wide cell's text is set at before it is cut (a label
+    // cuts sooner than a sheet, to stay readable); reduccion_minima unless set.
+    void establecer_reduccion(double reduccion);
+
     // A celda_ajustada's line never ends closer than this to the page's bottom edge.
     void establecer_limite_inferior(double distancia);
 
@@ -89,6 +103,15 @@ public:
 
     // A distance from the top, or from the bottom when negative; x goes back to the left margin.
     void establecer_y(double distancia);
+    // The next cell's top-left corner.
+    void establecer_posicion(double x, double y);
+
+    // A black box, filled, without a frame: a barcode's bar.
+    void rectangulo_negro(double x, double y, double ancho, double alto);
+    // A thin dashed line across, from x1 to x2 at height y: where a sheet is cut.
+    void linea_discontinua(double x1, double x2, double y);
+
+    const FormatoPagina& formato() const { return formato_; }
 
     // A text as the chosen font prints it, in UTF-8: each letter as the page shows it (see texto_pdf.h),
     // so that a screen can show what will print.
@@ -107,7 +130,7 @@ protected:
 
 private:
     using Manejador = _HPDF_Dict_Rec*; // a page or an image
-    static constexpr double limite_derecho = ancho_pagina - margen;
+    double limite_derecho() const { return formato_.ancho - formato_.margen; }
 
     Manejador pagina_abierta(std::string_view operacion) const;
     void cerrar_pagina();
@@ -124,6 +147,7 @@ private:
                         const std::vector<FuentesPdf::Tramo>& tramos);
     Manejador cargar_imagen(const std::filesystem::path& archivo);
 
+    FormatoPagina formato_;
     DocumentoHaru documento_;
     FuentesPdf fuentes_{documento_};
     Manejador pagina_ = nullptr;
@@ -132,9 +156,10 @@ private:
         double rojo = 0.0, verde = 0.0, azul = 0.0;
     };
     Color color_relleno_;
-    double x_ = margen;
-    double y_ = margen;
-    double limite_inferior_ = margen;
+    double x_ = formato_.margen;
+    double y_ = formato_.margen;
+    double limite_inferior_ = formato_.margen;
+    double reduccion_ = reduccion_minima;
     int paginas_ = 0;
     bool pie_pendiente_ = false;
 };

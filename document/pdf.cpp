@@ -7,7 +7,8 @@
 
 #include <string>
 
-PDF::PDF(const DatosTaller& taller) : nombre_(taller.nombre)
+PDF::PDF(const DatosTaller& taller, bool encabezado_en_cada_pagina)
+    : nombre_(taller.nombre), encabezado_en_cada_pagina_(encabezado_en_cada_pagina)
 {
     establecer_limite_inferior(alto_pie);
     for (const std::string& linea : taller.lineas)
@@ -17,16 +18,22 @@ PDF::PDF(const DatosTaller& taller) : nombre_(taller.nombre)
 
 void PDF::header()
 {
-    imagen(recursos::ruta_recurso(recursos::ruta_logo), 10, 10, 22);
-    establecer_fuente("Courier", "B", 22);
-    celda(0, 10, nombre_, 0, 1, "C");
-    establecer_fuente("Courier", "", 10);
+    if (encabezado_en_cada_pagina_)
+        escribir_encabezado(encabezado_pagina);
+}
+
+void PDF::escribir_encabezado(const MedidasEncabezado& medidas)
+{
+    imagen(recursos::ruta_recurso(recursos::ruta_logo), formato().margen, y(), medidas.ancho_logo);
+    establecer_fuente("Courier", "B", medidas.tamano_nombre);
+    celda(0, medidas.alto_nombre, nombre_, 0, 1, "C");
+    establecer_fuente("Courier", "", medidas.tamano_lineas);
     for (const std::string& linea : lineas_)
-        celda(0, alto_linea_taller, linea, 0, 1, "C");
-    establecer_fuente("Courier", "B", 12);
+        celda(0, medidas.alto_lineas, linea, 0, 1, "C");
+    establecer_fuente("Courier", "B", medidas.tamano_fecha);
     const std::string hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-    celda(0, 10, "Fecha: " + hoy, 0, 1, "C");
-    salto_linea(5);
+    celda(0, medidas.alto_fecha, "Fecha: " + hoy, 0, 1, "C");
+    salto_linea(medidas.espacio_final);
 }
 
 void PDF::footer()
