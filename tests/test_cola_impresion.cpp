@@ -12,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <poll.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +111,20 @@ TEST_F(ColaImpresion, TheQueuesAreListedWithTheDefaultFirst)
     EXPECT_EQ(std::count_if(impresoras.begin(), impresoras.end(),
                             [](const Impresora& impresora) { return impresora.predeterminada; }),
               1);
+
+    // A user's saved set of options for a queue (an "instance") is the same printer, listed once. CUPS
+    // reads the user's options once per thread, so the listing runs on a thread that starts with them,
+    // as the window's does.
+    DirectorioTemporal casa;
+    fs::create_directory(casa.ruta() / ".cups");
+    std::ofstream(casa.ruta() / ".cups/lpoptions") << "Dest " << primera << "/dos_copias copies=2\n";
+    const VariableEntorno home("HOME", casa.ruta().string());
+    std::vector<Impresora> con_instancia;
+    std::thread([&] { con_instancia = listar_impresoras(); }).join();
+    EXPECT_EQ(std::count_if(con_instancia.begin(), con_instancia.end(),
+                            [&](const Impresora& impresora) { return impresora.cola == primera; }),
+              1);
+    EXPECT_EQ(con_instancia.size(), impresoras.size());
 }
 
 TEST_F(ColaImpresion, RawBytesReachThePrinterUnchanged)
@@ -237,6 +257,43 @@ TEST(DispositivoImpresion, TheBytesAreWrittenToTheDeviceFile)
     EXPECT_EQ(leer_archivo(dispositivo), bytes_de_prueba());
 }
 
+// A printer takes what its buffer holds and then the rest as it prints: every byte arrives, in order.
+TEST(DispositivoImpresion, ADeviceThatTakesTheBytesALittleAtATimeGetsThemAll)
+{
+    DirectorioTemporal directorio;
+    const fs::path dispositivo = directorio.ruta() / "lp0";
+    ASSERT_EQ(mkfifo(dispositivo.c_str(), 0600), 0);
+    Bytes datos;
+    for (int i = 0; i < 1 << 20; ++i)
+        datos.push_back(static_cast<unsigned char>((i * 7 + i / 251) & 0xff));
+    const int lectura = open(dispositivo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(lectura, 0);
+    Bytes recibidos;
+    std::atomic<bool> terminado = false;
+    std::thread impresora([&] {
+        unsigned char trozo[4096];
+        while (recibidos.size() < datos.size()) {
+            const bool ultimo_intento = terminado;
+            pollfd espera{lectura, POLLIN, 0};
+            poll(&espera, 1, 100);
+            const ssize_t leidos = read(lectura, trozo, sizeof(trozo));
+            if (leidos > 0)
+                recibidos.insert(recibidos.end(), trozo, trozo + leidos);
+            else if (ultimo_intento)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto fallo = fallo_de([&] { escribir_en_dispositivo(dispositivo, datos); });
+    terminado = true;
+    impresora.join();
+    close(lectura);
+    EXPECT_FALSE(fallo.has_value()) << fallo->what();
+    EXPECT_EQ(recibidos.size(), datos.size());
+    EXPECT_TRUE(recibidos == datos);
+}
+
 TEST(DispositivoImpresion, ADeviceThatCannotBeWrittenIsSaid)
 {
     DirectorioTemporal directorio;
@@ -245,6 +302,8 @@ TEST(DispositivoImpresion, ADeviceThatCannotBeWrittenIsSaid)
     const fs::path solo_lectura = directorio.ruta() / "solo_lectura";
     std::ofstream{solo_lectura};
     fs::permissions(solo_lectura, fs::perms::owner_read);
+    const fs::path sin_lector = directorio.ruta() / "sin_lector";
+    ASSERT_EQ(mkfifo(sin_lector.c_str(), 0600), 0);
     const struct {
         const char* caso;
         fs::path dispositivo;
@@ -255,6 +314,7 @@ TEST(DispositivoImpresion, ADeviceThatCannotBeWrittenIsSaid)
         {"a path through a missing folder", directorio.ruta() / "no_hay/lp0",
          "no existe (¿está conectada la impresora?)"},
         {"a folder", carpeta, "es una carpeta, no un dispositivo"},
+        {"a device with nothing at the other end", sin_lector, "el dispositivo no está conectado"},
         {"a device this user may not write", solo_lectura, "permiso denegado"},
     };
     for (const auto& caso : casos) {

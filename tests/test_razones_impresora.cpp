@@ -14,6 +14,7 @@ TEST(RazonesImpresora, WhatKeepsAQueueFromPrintingIsSaidInTheUsersWords)
         {"a ready queue", {false, true, {"none"}}, ""},
         {"a queue still reaching its printer", {false, true, {"connecting-to-device"}}, ""},
         {"low paper and toner only warn", {false, true, {"media-low-warning", "toner-low-report"}}, ""},
+        {"one tray reported empty while another feeds", {false, true, {"media-empty-report"}}, ""},
         {"a paused queue", {true, true, {"paused"}}, "está en pausa"},
         {"a queue stopped with nothing said", {true, true, {"none"}}, "está detenida"},
         {"a queue that refuses jobs", {false, false, {"none"}}, "no acepta trabajos"},
