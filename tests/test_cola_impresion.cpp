@@ -17,9 +17,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -257,6 +260,47 @@ TEST(DispositivoImpresion, TheBytesAreWrittenToTheDeviceFile)
     EXPECT_EQ(leer_archivo(dispositivo), bytes_de_prueba());
 }
 
+// Why writing to a device fails, when it does.
+std::optional<std::string> explicar_fallo_dispositivo(const fs::path& dispositivo)
+{
+    const auto fallo = fallo_de([&] { escribir_en_dispositivo(dispositivo, bytes_de_prueba()); });
+    if (!fallo)
+        return std::nullopt;
+    EXPECT_EQ(fallo->causa(), Causa::impresora);
+    return fallo->explicacion();
+}
+
+// The same, as a user without privileges, as the counter's user is (root writes whatever the permissions
+// say): in a child process that becomes "nobody".
+std::optional<std::string> explicar_sin_privilegios(const fs::path& dispositivo)
+{
+    const passwd* nadie = getpwnam("nobody");
+    if (!nadie)
+        return "no existe el usuario nobody";
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        return "no se pudo crear una tubería";
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        close(tubo[0]);
+        std::string explicacion = "sin fallo";
+        if (setgroups(0, nullptr) != 0 || setgid(nadie->pw_gid) != 0 || setuid(nadie->pw_uid) != 0)
+            explicacion = "no se pudo pasar a nobody";
+        else if (const auto fallo = explicar_fallo_dispositivo(dispositivo))
+            explicacion = *fallo;
+        [[maybe_unused]] const ssize_t escritos = write(tubo[1], explicacion.data(), explicacion.size());
+        _exit(0);
+    }
+    close(tubo[1]);
+    std::string explicacion;
+    char trozo[256];
+    for (ssize_t leidos; (leidos = read(tubo[0], trozo, sizeof(trozo))) > 0;)
+        explicacion.append(trozo, static_cast<std::size_t>(leidos));
+    close(tubo[0]);
+    waitpid(hijo, nullptr, 0);
+    return explicacion;
+}
+
 // A printer takes what its buffer holds and then the rest as it prints: every byte arrives, in order.
 TEST(DispositivoImpresion, ADeviceThatTakesTheBytesALittleAtATimeGetsThemAll)
 {
@@ -302,6 +346,8 @@ TEST(DispositivoImpresion, ADeviceThatCannotBeWrittenIsSaid)
     const fs::path solo_lectura = directorio.ruta() / "solo_lectura";
     std::ofstream{solo_lectura};
     fs::permissions(solo_lectura, fs::perms::owner_read);
+    // Only the file's own permissions keep another user out.
+    fs::permissions(directorio.ruta(), fs::perms::others_exec, fs::perm_options::add);
     const fs::path sin_lector = directorio.ruta() / "sin_lector";
     ASSERT_EQ(mkfifo(sin_lector.c_str(), 0600), 0);
     const struct {
@@ -319,13 +365,10 @@ TEST(DispositivoImpresion, ADeviceThatCannotBeWrittenIsSaid)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        if (caso.dispositivo == solo_lectura && geteuid() == 0)
-            continue; // root writes whatever the permissions say
-        const auto fallo = fallo_de([&] { escribir_en_dispositivo(caso.dispositivo, bytes_de_prueba()); });
-        ASSERT_TRUE(fallo.has_value());
-        EXPECT_EQ(fallo->causa(), Causa::impresora);
-        EXPECT_EQ(fallo->explicacion(),
-                  "no se pudo escribir en " + caso.dispositivo.string() + ": " + caso.motivo);
+        const auto explicacion = caso.dispositivo == solo_lectura && geteuid() == 0
+                                     ? explicar_sin_privilegios(caso.dispositivo)
+                                     : explicar_fallo_dispositivo(caso.dispositivo);
+        EXPECT_EQ(explicacion, "no se pudo escribir en " + caso.dispositivo.string() + ": " + caso.motivo);
     }
     EXPECT_FALSE(fs::exists(carpeta / "lp0"));
 }
