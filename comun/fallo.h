@@ -19,6 +19,7 @@ enum class Causa {
     conexion_rechazada,    // the server answered but refused the session (password, role, database)
     sin_permiso,           // the server's role may read the orders but not write them
     orden_ocupada,         // another session held what the action needed (an order being saved) past the wait
+    impresora,             // a printer or the print system did not take the job (FalloImpresion says why)
 };
 
 class Fallo : public std::runtime_error {
