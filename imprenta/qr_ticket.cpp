@@ -24,7 +24,7 @@ QImage dibujar_qr(const std::string& texto, int ancho)
     if (!qr)
         throw Fallo(Causa::desconocida, "No se pudo codificar el QR de " + texto);
     const int modulos = qr->width + 2 * margen_modulos;
-    const int escala = std::max(1, ancho / 2 / modulos);
+    const int escala = std::max(1, std::min(ancho / 2 / qr->width, ancho / modulos));
     const int izquierda = std::max(0, (ancho - modulos * escala) / 2);
     QImage imagen(std::max(ancho, modulos * escala), modulos * escala, QImage::Format_Mono);
     imagen.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
