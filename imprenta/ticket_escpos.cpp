@@ -108,6 +108,7 @@ std::vector<unsigned char> componer_prueba_ticket(const AjustesTicket& ajustes)
             agregar_linea(bytes, "", pagina);
         }
     }
+    agregar_tabla(bytes, ajustes.numero_pagina.value_or(numero_usual(ajustes.pagina)));
     agregar_linea(bytes, "Como imagen:", ajustes.pagina);
     agregar(bytes, codificar_raster(
                        dibujar_piezas({{PiezaTicket::Tipo::texto, letras_prueba_ticket}}, ajustes.columnas)));

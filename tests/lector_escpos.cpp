@@ -67,6 +67,13 @@ private:
         return bytes_[i_++];
     }
 
+    // Two bytes, low one first.
+    int leer_numero()
+    {
+        const int bajo = tomar();
+        return bajo | (tomar() << 8);
+    }
+
     void sin_texto_pendiente() const
     {
         if (!linea_.bytes.empty())
@@ -131,8 +138,8 @@ private:
         if (tomar() != '0')
             fallar("unknown GS v");
         tomar(); // density
-        const int bytes_fila = tomar() | (tomar() << 8);
-        const int filas = tomar() | (tomar() << 8);
+        const int bytes_fila = leer_numero();
+        const int filas = leer_numero();
         QImage banda(bytes_fila * 8, filas, QImage::Format_Mono);
         banda.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         for (int y = 0; y < filas; ++y)
