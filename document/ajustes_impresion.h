@@ -8,7 +8,8 @@
 // Where "Imprimir" sends an order: the PDF file and the viewer as always, one of the system's printers,
 // or the counter's receipt printer.
 enum class DestinoImpresion { pdf, impresora, ticket };
-// The receipt printer's character tables that hold the Spanish letters.
+// The receipt printer's character tables that hold the Spanish letters, named as printers' manuals name
+// them (`nombre_codigos`).
 enum class PaginaCodigos { pc850, pc858, wpc1252 };
 // A roll of single labels, or A4 sheets of sticky labels two or three to a row.
 enum class FormatoEtiqueta { rollo_62x29, rollo_50x25, a4_dos_por_fila, a4_tres_por_fila };

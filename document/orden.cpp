@@ -199,7 +199,11 @@ std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, cons
 
 bool publicar_pdf_orden(std::int64_t id, const std::vector<unsigned char>& pdf)
 {
-    const std::string archivo = nombre_archivo_orden(id);
+    return publicar_pdf(nombre_archivo_orden(id), pdf);
+}
+
+bool publicar_pdf(const std::string& archivo, const std::vector<unsigned char>& pdf)
+{
     escribir_reemplazando(archivo, pdf);
     anunciar(archivo);
     return abrir_con_visor(archivo);

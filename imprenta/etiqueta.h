@@ -1,13 +1,11 @@
 #pragma once
 
+#include "document/ajustes_impresion.h"
 #include "store/registro.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The label printers' rolls, one label per page of its own size, and the A4 sheets of sticky labels.
-enum class FormatoEtiqueta { rollo_62x29, rollo_50x25, a4_dos_por_fila, a4_tres_por_fila };
 
 // The label stuck on a device, `copias` times (the device, its charger...), as the bytes of a PDF: the
 // order's number as a Code 128 barcode of codigo_etiqueta(id), drawn as bars, the number in large

@@ -84,19 +84,6 @@ int numero_usual(PaginaCodigos pagina)
     return 0;
 }
 
-const char* nombre_pagina(PaginaCodigos pagina)
-{
-    switch (pagina) {
-    case PaginaCodigos::pc850:
-        return "PC850";
-    case PaginaCodigos::pc858:
-        return "PC858";
-    case PaginaCodigos::wpc1252:
-        return "WPC1252";
-    }
-    return "";
-}
-
 std::u32string separar_letras_ticket(std::string_view utf8)
 {
     const QString compuesto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))

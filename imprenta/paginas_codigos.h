@@ -1,16 +1,15 @@
 #pragma once
 
+#include "document/ajustes_impresion.h"
+
 #include <string>
 #include <string_view>
 
-// The character tables a receipt printer is told to use with ESC t: the ones that hold every Spanish letter.
-enum class PaginaCodigos { pc850, pc858, wpc1252 };
+// The character tables a receipt printer is told to use with ESC t (`PaginaCodigos`, kept with the desk's
+// settings): the ones that hold every Spanish letter. Their names are `nombre_codigos`'.
 
 // The number most printers (Epson's numbering) give the table: PC850 2, PC858 19, WPC1252 16.
 int numero_usual(PaginaCodigos pagina);
-
-// The table's name as printers' manuals write it: "PC850", "PC858", "WPC1252".
-const char* nombre_pagina(PaginaCodigos pagina);
 
 // The letters of a text as a ticket counts its columns: composed (an "e" and a combining acute are one "é"),
 // a tab or line break as a space, any other control character and every byte that is not UTF-8 as U+FFFD.

@@ -103,7 +103,7 @@ std::vector<unsigned char> componer_prueba_ticket(const AjustesTicket& ajustes)
             numeros.push_back(*ajustes.numero_pagina);
         for (const int numero : numeros) {
             agregar_tabla(bytes, numero);
-            agregar_linea(bytes, fmt::format("Tabla {} (ESC t {}):", nombre_pagina(pagina), numero), pagina);
+            agregar_linea(bytes, fmt::format("Tabla {} (ESC t {}):", nombre_codigos(pagina), numero), pagina);
             agregar_linea(bytes, letras_prueba_ticket, pagina);
             agregar_linea(bytes, "", pagina);
         }

@@ -167,7 +167,7 @@ TEST(TicketEscpos, EveryValueReadsBackWholeAndInOrderInEachTableAndWidth)
     for (const auto& caso : casos)
         for (const PaginaCodigos pagina : paginas)
             for (const int columnas : anchos_columnas) {
-                SCOPED_TRACE(std::string(caso.caso) + ", " + nombre_pagina(pagina) + ", " +
+                SCOPED_TRACE(std::string(caso.caso) + ", " + nombre_codigos(pagina) + ", " +
                              std::to_string(columnas) + " columns");
                 AjustesTicket ajustes;
                 ajustes.columnas = columnas;
@@ -351,7 +351,7 @@ TEST(TicketEscpos, TheTestPageShowsEverySpanishLetterUnderEachTable)
             const LineaLeida& nombre = pagina.lineas[i];
             const LineaLeida& letras = pagina.lineas[i + 1];
             for (const PaginaCodigos tabla : paginas)
-                if (nombre.texto == std::string("Tabla ") + nombre_pagina(tabla) + " (ESC t " +
+                if (nombre.texto == std::string("Tabla ") + nombre_codigos(tabla) + " (ESC t " +
                                         std::to_string(nombre.tabla) + "):") {
                     mostradas.emplace_back(tabla, nombre.tabla);
                     EXPECT_EQ(letras.tabla, nombre.tabla);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -181,6 +182,30 @@ std::optional<QString> pedir_texto(const QString& titulo, const QString& texto, 
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialogo.textValue();
+}
+
+std::optional<int> pedir_numero(const QString& titulo, const QString& texto, int valor, int minimo,
+                                int maximo)
+{
+    if (guion_activo) {
+        const std::optional<QString> escrito = pedir_texto(titulo, texto);
+        if (!escrito)
+            return std::nullopt;
+        bool numero = false;
+        const int leido = escrito->toInt(&numero);
+        return numero ? std::optional(std::clamp(leido, minimo, maximo)) : std::nullopt;
+    }
+    QInputDialog dialogo(padre());
+    dialogo.setWindowTitle(titulo);
+    dialogo.setLabelText(texto);
+    dialogo.setInputMode(QInputDialog::IntInput);
+    dialogo.setIntRange(minimo, maximo);
+    dialogo.setIntValue(valor);
+    dialogo.setOkButtonText(QStringLiteral("Aceptar"));
+    dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogo.intValue();
 }
 
 std::optional<Contrasena> pedir_contrasena(const QString& titulo, const QString& texto)

@@ -34,6 +34,10 @@ QString elegir(const QString& titulo, const QString& texto, const QStringList& o
 // list that still takes any typed text.
 std::optional<QString> pedir_texto(const QString& titulo, const QString& texto,
                                    const QStringList& opciones = {});
+// A whole number from `minimo` to `maximo`, `valor` offered first; nothing when the prompt was cancelled.
+// A script answers it as a text.
+std::optional<int> pedir_numero(const QString& titulo, const QString& texto, int valor, int minimo,
+                                int maximo);
 
 // A password typed in a box that hides it, and whether the user asked to keep it in the system's keyring.
 struct Contrasena {

@@ -2,12 +2,17 @@
 
 #include "desk/apoyo/espera.h"
 #include "desk/apoyo/guardia.h"
+#include "desk/apoyo/segundo_plano.h"
 #include "desk/dialogos/boton_esquina.h"
+#include "desk/dialogos/pagina_impresoras.h"
 #include "desk/dialogos/panel_base.h"
 #include "desk/dialogos/taller.h"
+#include "desk/orden/impresoras.h"
 #include "desk/ventana/guardia_acciones.h"
 #include "desk/ventana/mesa.h"
 
+#include "imprenta/cola_impresion.h"
+#include "imprenta/fallo_impresion.h"
 #include "store/almacen.h"
 
 #include <QDialog>
@@ -51,9 +56,9 @@ QString decir_lectura(const LecturaTaller& lectura, const QString& nombre)
 
 } // namespace
 
-AccesoTaller::AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, const store::Ajuste& ajuste,
-                           QDate fecha_actual)
-    : ventana_(ventana), mesa_(mesa), ajuste_(ajuste), fecha_actual_(fecha_actual)
+AccesoTaller::AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, Impresoras& impresoras,
+                           const store::Ajuste& ajuste, QDate fecha_actual)
+    : ventana_(ventana), mesa_(mesa), impresoras_(impresoras), ajuste_(ajuste), fecha_actual_(fecha_actual)
 {
     QToolButton* boton =
         crear_boton_esquina(marco, ventana, 0,
@@ -106,8 +111,40 @@ void AccesoTaller::abrir_datos_taller()
                                     [&](std::stop_token) { mesa_.almacen().guardar_taller(guardado); });
                 });
         });
+    preparar_impresoras(*dialogo);
     agregar_base_datos(*dialogo);
     dialogo->open();
+}
+
+void AccesoTaller::preparar_impresoras(DialogoTaller& dialogo)
+{
+    PaginaImpresoras* pagina = dialogo.pagina_impresoras();
+    pagina->al_probar([this, &dialogo](PaginaImpresoras::Prueba prueba, const AjustesImpresion& ajustes,
+                                       std::function<void(const QString&, bool)> avisar) {
+        mesa_.guardia().proteger_accion(
+            "Página de prueba", QStringLiteral("No se imprimió la página de prueba"),
+            [&] { impresoras_.probar(prueba, ajustes, dialogo.datos(), std::move(avisar)); });
+    });
+    // A print system that does not answer must not hold the dialog: the queues come when they come.
+    segundo_plano::ejecutar(
+        pagina, [] { return listar_impresoras(); },
+        [pagina](segundo_plano::Resultado<std::vector<Impresora>> resultado) {
+            std::vector<std::string> colas;
+            QString problema;
+            try {
+                for (const Impresora& impresora : resultado.tomar())
+                    colas.push_back(impresora.cola);
+                if (colas.empty())
+                    problema = QStringLiteral("No hay impresoras instaladas en este equipo.");
+            } catch (const FalloImpresion& fallo) {
+                problema = QStringLiteral("No se listaron las impresoras: %1.")
+                               .arg(QString::fromStdString(fallo.explicacion()));
+            } catch (const std::exception& fallo) {
+                problema = QStringLiteral("No se listaron las impresoras: %1.")
+                               .arg(QString::fromLocal8Bit(fallo.what()));
+            }
+            pagina->mostrar_impresoras(colas, problema);
+        });
 }
 
 std::optional<store::TallerServidor> leer_taller_guardado(store::Almacen& almacen)

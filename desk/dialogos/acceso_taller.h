@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Impresoras;
+class DialogoTaller;
 class Mesa;
 class QDialog;
 class QFrame;
@@ -22,17 +24,20 @@ struct TallerServidor;
 class AccesoTaller {
 public:
     // The button goes in the top right corner of `marco`, outside its layout.
-    AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, const store::Ajuste& ajuste,
-                 QDate fecha_actual);
+    AccesoTaller(QWidget* ventana, QFrame* marco, Mesa& mesa, Impresoras& impresoras,
+                 const store::Ajuste& ajuste, QDate fecha_actual);
 
     void abrir_datos_taller();
 
 private:
+    // The printers' page: the system's queues listed aside, the test pages sent by `impresoras_`.
+    void preparar_impresoras(DialogoTaller& dialogo);
     // The "Base de datos" part, below the workshop's details, saved with them.
     void agregar_base_datos(QDialog& dialogo);
 
     QWidget* ventana_;
     Mesa& mesa_;
+    Impresoras& impresoras_;
     const store::Ajuste& ajuste_;
     QDate fecha_actual_;
 };

@@ -2,6 +2,7 @@
 
 #include "desk/apoyo/dialogos.h"
 #include "desk/dialogos/avisos_taller.h"
+#include "desk/dialogos/pagina_impresoras.h"
 #include "desk/ventana/linea_mensaje.h"
 
 #include "store/almacen.h"
@@ -83,6 +84,8 @@ DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida,
     paginas->addTab(impresion, QStringLiteral("&Impresión"));
     pagina_avisos_ = new PaginaAvisos(leida_.avisos, paginas);
     paginas->addTab(pagina_avisos_, QStringLiteral("&Avisos"));
+    pagina_impresoras_ = new PaginaImpresoras(leida_.impresion, paginas);
+    paginas->addTab(pagina_impresoras_, QStringLiteral("Impre&soras"));
     pila->addWidget(paginas);
 
     aviso_ = new QLabel(this);
@@ -243,6 +246,11 @@ contacto::AjustesAviso DialogoTaller::avisos() const
     return pagina_avisos_->avisos();
 }
 
+AjustesImpresion DialogoTaller::impresion() const
+{
+    return pagina_impresoras_->ajustes();
+}
+
 bool DialogoTaller::guardar()
 {
     const QString nombre = nombre_archivo(archivo_);
@@ -256,7 +264,7 @@ bool DialogoTaller::guardar()
     bool aun_cambiado = false;
     for (;;) {
         try {
-            guardar_datos_taller(archivo_, datos(), avisos(), leida_, aun_cambiado);
+            guardar_datos_taller(archivo_, datos(), avisos(), impresion(), leida_, aun_cambiado);
             return true;
         } catch (const FalloTaller& fallo) {
             std::cerr << "bruvela: Datos del taller: " << fallo.what() << std::endl;

@@ -16,13 +16,15 @@ struct TallerServidor;
 }
 
 class PaginaAvisos;
+class PaginaImpresoras;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 // "Datos del taller": on its "Impresión" page the workshop's name, its three lines and its conditions
 // (one a line), with the heading as the printed order shows it, letters the page cannot print as the
-// "?" they print as; on its "Avisos" page what the notices to the client use (avisos_taller.h).
+// "?" they print as; on its "Avisos" page what the notices to the client use (avisos_taller.h); on its
+// "Impresoras" page what this desk prints on (pagina_impresoras.h).
 // "Guardar" writes only what changed and closes; when the file cannot be written the dialog stays
 // open and says why, here and on the message line, so that nothing typed is lost.
 class DialogoTaller : public QDialog {
@@ -34,6 +36,8 @@ public:
 
     DatosTaller datos() const;
     contacto::AjustesAviso avisos() const;
+    AjustesImpresion impresion() const;
+    PaginaImpresoras* pagina_impresoras() const { return pagina_impresoras_; }
     void accept() override;
 
 private:
@@ -55,6 +59,7 @@ private:
     QLabel* letras_ = nullptr;
     QLabel* aviso_ = nullptr;
     PaginaAvisos* pagina_avisos_ = nullptr;
+    PaginaImpresoras* pagina_impresoras_ = nullptr;
 };
 
 // The details a server keeps, as the file holds them.

@@ -168,6 +168,14 @@ void PanelLista::elegir_encontrada()
     busqueda_->elegir_encontrada();
 }
 
+bool PanelLista::elegir_orden(std::int64_t id)
+{
+    const auto fila = modelo_->fila_de_id(id);
+    if (fila)
+        tabla_->elegir(*fila);
+    return fila.has_value();
+}
+
 void PanelLista::mostrar_filtrada()
 {
     mostrar_cantidad();

@@ -91,6 +91,8 @@ public:
     void aplicar_busqueda();
     // Enter in the field: chooses the one order left, or the shown one whose number was typed.
     void elegir_encontrada();
+    // Chooses the order as a click on its row would; false when the list does not show it.
+    bool elegir_orden(std::int64_t id);
 
     // What the list shows, for writing it out: its rows in the shown order, and its total as the box
     // shows it. A search still waiting to narrow the list is done first.

@@ -4,6 +4,7 @@
 #include "desk/apoyo/espera.h"
 #include "desk/apoyo/guardia.h"
 #include "desk/dialogos/acceso_taller.h"
+#include "desk/orden/impresoras.h"
 #include "desk/ventana/imagenes_ventana.h"
 #include "desk/ventana/mesa.h"
 
@@ -12,8 +13,9 @@
 
 #include <vector>
 
-ImpresionOrden::ImpresionOrden(Mesa& mesa, GuardadoOrden& guardado, const store::Ajuste& ajuste)
-    : mesa_(mesa), guardado_(guardado), ajuste_(ajuste)
+ImpresionOrden::ImpresionOrden(Mesa& mesa, GuardadoOrden& guardado, Impresoras& impresoras,
+                               const store::Ajuste& ajuste)
+    : mesa_(mesa), guardado_(guardado), impresoras_(impresoras), ajuste_(ajuste)
 {}
 
 void ImpresionOrden::imprimir_registro()
@@ -85,10 +87,22 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         // The logo is judged as start-up judged it, by decoding it whole: the document only embeds it.
         leer_logo();
         const DatosTaller taller = datos_taller_para_imprimir(mesa_, ajuste_);
+        const LecturaTaller del_puesto = leer_datos_taller(ruta_datos_taller(ajuste_));
+        const AjustesImpresion& ajustes = del_puesto.impresion;
+        const std::optional<int> dias_garantia = del_puesto.avisos.dias_garantia;
+        if (ajustes.destino != DestinoImpresion::pdf) {
+            // Sent aside: the message line tells how it went, after what saving it said.
+            if (guardada)
+                mesa_.mostrar_mensaje(guardada->dicho, guardada->aviso);
+            impresoras_.imprimir_orden(registro, taller, detalles ? &*detalles : nullptr, dias_garantia,
+                                       ajustes);
+            return;
+        }
         // A damaged taller.ini has been said already; the result of printing goes before it.
         const QString aviso_taller = mesa_.linea().texto();
         const std::vector<unsigned char> pdf =
-            componer_pdf_orden(registro, taller, detalles ? &*detalles : nullptr, dias_garantia_taller());
+            componer_pdf_orden(registro, taller, detalles ? &*detalles : nullptr, dias_garantia,
+                               ajustes.dos_copias ? HojaOrden::dos_copias : HojaOrden::una_copia);
         const bool visor = publicar_pdf_orden(registro.id, pdf);
         QString hecho =
             QStringLiteral("PDF generado: ") + QString::fromStdString(nombre_archivo_orden(registro.id));
@@ -107,9 +121,4 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         seguir_tras(QStringLiteral("La orden #%1 se guardó, pero no se imprimió").arg(id), imprimir);
     else
         imprimir();
-}
-
-std::optional<int> ImpresionOrden::dias_garantia_taller() const
-{
-    return leer_datos_taller(ruta_datos_taller(ajuste_)).avisos.dias_garantia;
 }

@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <optional>
 
+class Impresoras;
 class Mesa;
 
-// "Imprimir" (Ctrl+P): the order as stored now, as a PDF opened in the viewer. Unsaved typing in the
-// form is saved first, or left, or the printing cancelled, as the clerk answers.
+// "Imprimir" (Ctrl+P): the order as stored now, as a PDF opened in the viewer, or on the printer or the
+// receipt printer the desk's settings name. Unsaved typing in the form is saved first, or left, or the
+// printing cancelled, as the clerk answers.
 class ImpresionOrden {
 public:
-    ImpresionOrden(Mesa& mesa, GuardadoOrden& guardado, const store::Ajuste& ajuste);
+    ImpresionOrden(Mesa& mesa, GuardadoOrden& guardado, Impresoras& impresoras, const store::Ajuste& ajuste);
 
     void imprimir_registro();
 
@@ -24,10 +26,9 @@ private:
     std::optional<std::int64_t> decidir_que_imprimir(std::optional<Guardada>& guardada);
     // Prints an order as stored now; what saving it said, if it was just saved, goes first.
     void imprimir_orden(std::int64_t id, const std::optional<Guardada>& guardada);
-    // The workshop's warranty for an order that gives none of its own; none while ⚙ keeps none.
-    std::optional<int> dias_garantia_taller() const;
 
     Mesa& mesa_;
     GuardadoOrden& guardado_;
+    Impresoras& impresoras_;
     const store::Ajuste& ajuste_;
 };

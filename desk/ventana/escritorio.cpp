@@ -12,16 +12,19 @@
 #include "desk/lista/puesta_al_dia.h"
 #include "desk/lista/vigia_cambios.h"
 #include "desk/orden/aviso_cliente.h"
+#include "desk/orden/etiqueta_orden.h"
 #include "desk/orden/ficha_cliente.h"
 #include "desk/orden/formulario.h"
 #include "desk/orden/guardado_orden.h"
 #include "desk/orden/impresion_orden.h"
+#include "desk/orden/impresoras.h"
 #include "desk/orden/pagina_detalles.h"
 #include "desk/orden/panel_detalles.h"
 #include "desk/orden/recuperacion.h"
 #include "desk/ventana/atajos_ventana.h"
 #include "desk/ventana/botones.h"
 #include "desk/ventana/guardia_acciones.h"
+#include "desk/ventana/lector_codigos.h"
 #include "desk/ventana/linea_mensaje.h"
 #include "desk/ventana/mesa.h"
 
@@ -102,7 +105,8 @@ void Escritorio::armar()
     al_dia_ = std::make_unique<PuestaAlDia>(*mesa_);
     al_dia_->comenzar(existe, std::move(almacenes.carga));
     guardado_ = std::make_unique<GuardadoOrden>(*mesa_);
-    impresion_ = std::make_unique<ImpresionOrden>(*mesa_, *guardado_, ajuste_);
+    impresoras_ = std::make_unique<Impresoras>(*mesa_);
+    impresion_ = std::make_unique<ImpresionOrden>(*mesa_, *guardado_, *impresoras_, ajuste_);
     buscador_ = std::make_unique<Buscador>(*mesa_);
     preparar_teclado();
     acciones_lista_ = std::make_unique<AccionesLista>(
@@ -116,13 +120,15 @@ void Escritorio::armar()
                               : std::filesystem::absolute(ajuste_.archivo()).parent_path(),
         fecha_actual_);
     aviso_cliente_ = std::make_unique<AvisoCliente>(*mesa_, ajuste_);
+    etiqueta_ = std::make_unique<EtiquetaOrden>(*mesa_, *impresoras_, ajuste_);
+    new LectorCodigos(ventana_.get(), *mesa_);
     ficha_cliente_ = new FichaCliente(qobject_cast<QLineEdit*>(formulario_->campo(store::Nombre)),
                                       detalles_->panel(), *almacen_, ajuste_);
     // Made once every field is: Ctrl+Z reaches it from any of them.
     recuperacion_ = std::make_unique<Recuperacion>(ventana_.get(), *mesa_, *guardado_);
     new AtajosVentana(ventana_.get());
-    taller_ =
-        std::make_unique<AccesoTaller>(ventana_.get(), marcos_.principal, *mesa_, ajuste_, fecha_actual_);
+    taller_ = std::make_unique<AccesoTaller>(ventana_.get(), marcos_.principal, *mesa_, *impresoras_, ajuste_,
+                                             fecha_actual_);
     historial_ =
         std::make_unique<AccesoHistorial>(ventana_.get(), *mesa_, fecha_actual_, [this](std::int64_t id) {
             return recuperacion_->recuperar_orden(id);

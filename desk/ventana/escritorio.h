@@ -23,6 +23,8 @@ class AccesoResumen;
 class AccesoTaller;
 class AccionesLista;
 class AvisoCliente;
+class EtiquetaOrden;
+class Impresoras;
 class FichaCliente;
 class PuestaAlDia;
 class Buscador;
@@ -107,7 +109,9 @@ private:
     std::unique_ptr<Mesa> mesa_;
     std::unique_ptr<PuestaAlDia> al_dia_;
     std::unique_ptr<GuardadoOrden> guardado_;
+    std::unique_ptr<Impresoras> impresoras_;
     std::unique_ptr<ImpresionOrden> impresion_;
+    std::unique_ptr<EtiquetaOrden> etiqueta_;
     std::unique_ptr<Buscador> buscador_;
     std::unique_ptr<AccionesLista> acciones_lista_;
     std::unique_ptr<AvisoCliente> aviso_cliente_;

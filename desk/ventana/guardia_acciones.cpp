@@ -3,6 +3,7 @@
 #include "desk/apoyo/guardia.h"
 
 #include "comun/fallo.h"
+#include "imprenta/fallo_impresion.h"
 #include "store/almacen.h"
 
 #include <utility>
@@ -42,6 +43,8 @@ QString explicar(Causa causa, const QString& base_datos)
         return QStringLiteral(
             "sin permiso: el usuario de este puesto en el servidor solo puede consultar las "
             "órdenes");
+    case Causa::impresora:
+        return QStringLiteral("la impresora no recibió el trabajo");
     case Causa::desconocida:
         break;
     }
@@ -50,6 +53,13 @@ QString explicar(Causa causa, const QString& base_datos)
 
 QString explicar(const std::exception_ptr& fallo, Causa causa, const QString& base_datos)
 {
+    if (causa == Causa::impresora)
+        try {
+            std::rethrow_exception(fallo);
+        } catch (const FalloImpresion& impresion) {
+            return QString::fromStdString(impresion.explicacion());
+        } catch (...) {
+        }
     QString texto = explicar(causa, base_datos);
     if (causa == Causa::sin_servidor || causa == Causa::conexion_rechazada)
         if (const QString detalle = detalle_conexion(fallo); !detalle.isEmpty())
