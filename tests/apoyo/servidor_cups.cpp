@@ -1,16 +1,15 @@
 #include "servidor_cups.h"
 
+#include "proceso_prueba.h"
+
 #include <cups/cups.h>
 
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -65,39 +64,6 @@ void escribir(const fs::path& ruta, const std::string& texto)
         throw std::runtime_error("no se pudo escribir " + ruta.string());
 }
 
-std::string leer_texto(const fs::path& ruta)
-{
-    std::ifstream archivo(ruta, std::ios::binary);
-    std::stringstream texto;
-    texto << archivo.rdbuf();
-    return texto.str();
-}
-
-// Starts a program with its output to `registro` and returns its process id. The child dies with the
-// thread that started it, so the first use must come from the test's main thread.
-pid_t lanzar(const std::vector<std::string>& argumentos, const fs::path& registro)
-{
-    std::vector<char*> argv;
-    for (const std::string& argumento : argumentos)
-        argv.push_back(const_cast<char*>(argumento.c_str()));
-    argv.push_back(nullptr);
-    const int salida = open(registro.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (salida < 0)
-        throw std::runtime_error("no se pudo abrir " + registro.string());
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        dup2(salida, STDOUT_FILENO);
-        dup2(salida, STDERR_FILENO);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(salida);
-    if (hijo < 0)
-        throw std::runtime_error("no se pudo lanzar " + argumentos.front());
-    return hijo;
-}
-
 struct CerrarHttp {
     void operator()(http_t* http) const { httpClose(http); }
 };
@@ -118,17 +84,7 @@ public:
         }
     }
 
-    ~Servidor()
-    {
-        if (proceso_ > 0) {
-            kill(proceso_, SIGTERM);
-            int estado = 0;
-            waitpid(proceso_, &estado, 0);
-        }
-        std::error_code error;
-        if (!carpeta_.empty())
-            fs::remove_all(carpeta_, error);
-    }
+    ~Servidor() { proceso_prueba::terminar(proceso_, SIGTERM, carpeta_); }
 
     const std::optional<std::string>& ausencia() const { return ausencia_; }
     const fs::path& carpeta() const { return carpeta_; }
@@ -141,11 +97,9 @@ public:
             throw std::runtime_error(*ausencia_);
         const fs::path registro = carpeta_ / "ordenes.txt";
         fs::remove(registro);
-        const pid_t hijo = lanzar(argumentos, registro);
-        int estado = 0;
-        waitpid(hijo, &estado, 0);
-        if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-            throw std::runtime_error(argumentos.front() + " falló:\n" + leer_texto(registro));
+        if (!proceso_prueba::esperar_exito(proceso_prueba::lanzar(argumentos, registro, SIGTERM)))
+            throw std::runtime_error(argumentos.front() + " falló:\n" +
+                                     proceso_prueba::leer_archivo(registro));
     }
 
     std::unique_ptr<http_t, CerrarHttp> conectar(int espera_ms) const
@@ -160,10 +114,7 @@ private:
     {
         const auto inicio = std::chrono::steady_clock::now();
         const fs::path programas = buscar_programas_cups();
-        std::string plantilla = (fs::temp_directory_path() / "bruvela-cups-XXXXXX").string();
-        if (!mkdtemp(plantilla.data()))
-            throw std::runtime_error("no se pudo crear la carpeta del servidor");
-        carpeta_ = plantilla;
+        carpeta_ = proceso_prueba::crear_carpeta("bruvela-cups");
         // The server's helpers run as its unprivileged user and read from here.
         fs::permissions(carpeta_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
@@ -196,20 +147,14 @@ private:
                      "/log/page_log\nPrintcap " + c + "/printcap\nSystemGroup root\nSyncOnClose No\n");
 
         const fs::path registro = carpeta_ / "salida.txt";
-        proceso_ =
-            lanzar({cupsd.string(), "-f", "-c", c + "/cupsd.conf", "-s", c + "/cups-files.conf"}, registro);
-        while (!conectar(100)) {
-            int estado = 0;
-            if (waitpid(proceso_, &estado, WNOHANG) == proceso_) {
-                proceso_ = 0;
-                throw std::runtime_error("cupsd no arrancó:\n" + leer_texto(registro) +
-                                         leer_texto(carpeta_ / "log/error_log"));
-            }
-            if (std::chrono::steady_clock::now() - inicio > std::chrono::seconds(30))
-                throw std::runtime_error("cupsd no respondió en medio minuto:\n" +
-                                         leer_texto(carpeta_ / "log/error_log"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        proceso_ = proceso_prueba::lanzar(
+            {cupsd.string(), "-f", "-c", c + "/cupsd.conf", "-s", c + "/cups-files.conf"}, registro, SIGTERM);
+        proceso_prueba::esperar_respuesta(
+            proceso_, [&] { return conectar(100) != nullptr; }, std::chrono::seconds(30), "cupsd",
+            [&] {
+                return proceso_prueba::leer_archivo(registro) +
+                       proceso_prueba::leer_archivo(carpeta_ / "log/error_log");
+            });
         // The tests' server is the only print system the process sees, with no default chosen for it.
         setenv("CUPS_SERVER", socket().c_str(), 1);
         unsetenv("LPDEST");
@@ -293,7 +238,7 @@ std::vector<unsigned char> leer_impreso(const std::string& nombre)
     while (contar_trabajos(nombre, CUPS_WHICHJOBS_ACTIVE) > 0) {
         if (std::chrono::steady_clock::now() > limite)
             throw std::runtime_error("la cola " + nombre + " no terminó sus trabajos en medio minuto:\n" +
-                                     leer_texto(servidor().carpeta() / "log/error_log"));
+                                     proceso_prueba::leer_archivo(servidor().carpeta() / "log/error_log"));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::ifstream archivo(archivo_de(nombre), std::ios::binary);

@@ -1,23 +1,20 @@
 #include "servidor_postgres.h"
 
+#include "proceso_prueba.h"
+
 #include <libpq-fe.h>
 
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace servidor_postgres {
@@ -56,13 +53,9 @@ std::optional<fs::path> buscar_programas()
     return std::nullopt;
 }
 
-// The user the server runs as: this one, or "nobody" under root.
-struct Identidad {
-    bool cambiar = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
+using proceso_prueba::Identidad;
 
+// The user the server runs as: this one, or "nobody" under root.
 Identidad identidad_servidor()
 {
     Identidad identidad;
@@ -73,43 +66,6 @@ Identidad identidad_servidor()
         throw std::runtime_error("se corre como root y no existe el usuario nobody para el servidor");
     identidad = {true, nadie->pw_uid, nadie->pw_gid};
     return identidad;
-}
-
-// Starts a program as the server's user, its output to `registro`, and returns its process id. Only
-// calls safe after fork run in the child. The server dies if the thread that started it ends, even
-// killed, so the first use must come from the test's main thread, as a fixture's SetUp does.
-pid_t lanzar(const Identidad& identidad, const std::vector<std::string>& argumentos, const fs::path& registro)
-{
-    std::vector<char*> argv;
-    for (const std::string& argumento : argumentos)
-        argv.push_back(const_cast<char*>(argumento.c_str()));
-    argv.push_back(nullptr);
-    const int salida = open(registro.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (salida < 0)
-        throw std::runtime_error("no se pudo abrir " + registro.string());
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        dup2(salida, STDOUT_FILENO);
-        dup2(salida, STDERR_FILENO);
-        if (identidad.cambiar &&
-            (setgroups(0, nullptr) != 0 || setgid(identidad.gid) != 0 || setuid(identidad.uid) != 0))
-            _exit(126);
-        prctl(PR_SET_PDEATHSIG, SIGQUIT);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(salida);
-    if (hijo < 0)
-        throw std::runtime_error("no se pudo lanzar " + argumentos.front());
-    return hijo;
-}
-
-std::string leer_registro(const fs::path& registro)
-{
-    std::ifstream archivo(registro);
-    std::stringstream texto;
-    texto << archivo.rdbuf();
-    return texto.str();
 }
 
 class Servidor {
@@ -132,15 +88,8 @@ public:
 
     ~Servidor()
     {
-        if (proceso_ > 0) {
-            // Fast shutdown: sessions are ended, nothing needs keeping.
-            kill(proceso_, SIGINT);
-            int estado = 0;
-            waitpid(proceso_, &estado, 0);
-        }
-        std::error_code error;
-        if (!carpeta_.empty())
-            fs::remove_all(carpeta_, error);
+        // Fast shutdown: sessions are ended, nothing needs keeping.
+        proceso_prueba::terminar(proceso_, SIGINT, carpeta_);
     }
 
     const std::optional<std::string>& ausencia() const { return ausencia_; }
@@ -156,10 +105,7 @@ private:
     {
         const auto inicio = std::chrono::steady_clock::now();
         const Identidad identidad = identidad_servidor();
-        std::string plantilla = (fs::temp_directory_path() / "bruvela-pg-XXXXXX").string();
-        if (!mkdtemp(plantilla.data()))
-            throw std::runtime_error("no se pudo crear la carpeta del servidor");
-        carpeta_ = plantilla;
+        carpeta_ = proceso_prueba::crear_carpeta("bruvela-pg");
         if (identidad.cambiar && chown(carpeta_.c_str(), identidad.uid, identidad.gid) != 0)
             throw std::runtime_error("no se pudo dar la carpeta " + carpeta_.string() + " al usuario nobody");
         const fs::path datos = carpeta_ / "datos";
@@ -171,31 +117,21 @@ private:
         }
 
         // No fsync anywhere: the data dies with the test.
-        const pid_t initdb = lanzar(identidad,
-                                    {(programas / "initdb").string(), "-D", datos.string(), "-U", usuario,
-                                     "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
-                                    registro);
-        int estado = 0;
-        waitpid(initdb, &estado, 0);
-        if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-            throw std::runtime_error("initdb falló:\n" + leer_registro(registro));
+        const pid_t initdb =
+            proceso_prueba::lanzar({(programas / "initdb").string(), "-D", datos.string(), "-U", usuario,
+                                    "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+                                   registro, SIGQUIT, identidad);
+        if (!proceso_prueba::esperar_exito(initdb))
+            throw std::runtime_error("initdb falló:\n" + proceso_prueba::leer_archivo(registro));
 
-        proceso_ = lanzar(identidad,
-                          {(programas / "postgres").string(), "-D", datos.string(), "-k", carpeta_.string(),
-                           "-c", "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
-                           "full_page_writes=off"},
-                          registro);
+        proceso_ = proceso_prueba::lanzar({(programas / "postgres").string(), "-D", datos.string(), "-k",
+                                           carpeta_.string(), "-c", "listen_addresses=", "-c", "fsync=off",
+                                           "-c", "synchronous_commit=off", "-c", "full_page_writes=off"},
+                                          registro, SIGQUIT, identidad);
         const std::string conexion = ajuste("postgres");
-        while (PQping(conexion.c_str()) != PQPING_OK) {
-            if (waitpid(proceso_, &estado, WNOHANG) == proceso_) {
-                proceso_ = 0;
-                throw std::runtime_error("el servidor no arrancó:\n" + leer_registro(registro));
-            }
-            if (std::chrono::steady_clock::now() - inicio > std::chrono::seconds(60))
-                throw std::runtime_error("el servidor no respondió en un minuto:\n" +
-                                         leer_registro(registro));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        proceso_prueba::esperar_respuesta(
+            proceso_, [&] { return PQping(conexion.c_str()) == PQPING_OK; }, std::chrono::seconds(60),
+            "el servidor PostgreSQL", [&] { return proceso_prueba::leer_archivo(registro); });
         const auto demora =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
         std::fprintf(stderr, "servidor PostgreSQL de prueba listo en %lld ms\n",
