@@ -73,6 +73,7 @@ void EnvioImpresion::enviar_siguiente()
     Turno turno = std::move(turnos_.front());
     turnos_.pop_front();
     const QString que = turno.pedido.que;
+    const bool varios = turno.pedido.varios;
     const QString donde = turno.pedido.destino.empty()
                               ? QStringLiteral("la impresora predeterminada")
                               : QStringLiteral("«%1»").arg(QString::fromStdString(turno.pedido.destino));
@@ -81,25 +82,30 @@ void EnvioImpresion::enviar_siguiente()
         hilo_.join(); // ended already: its result is what brought us here
     segundo_plano::ejecutar(
         &contexto_, hilo_, [pedido = std::move(turno.pedido)] { return enviar_ahora(pedido); },
-        [this, que, avisar = std::move(turno.avisar)](segundo_plano::Resultado<Enviado> resultado) {
+        [this, que, varios, avisar = std::move(turno.avisar)](segundo_plano::Resultado<Enviado> resultado) {
+            const QString no_impreso =
+                varios ? QStringLiteral("no se imprimieron") : QStringLiteral("no se imprimió");
             QString dicho;
             bool bien = false;
             try {
                 const Enviado enviado = resultado.tomar();
-                dicho = QStringLiteral("%1 se envió a «%2»").arg(que, QString::fromStdString(enviado.donde));
+                dicho = QStringLiteral("%1 %2 a «%3»")
+                            .arg(que, varios ? QStringLiteral("se enviaron") : QStringLiteral("se envió"),
+                                 QString::fromStdString(enviado.donde));
                 if (enviado.pega)
-                    dicho += QStringLiteral(", pero la impresora %1: saldrá cuando se resuelva")
-                                 .arg(QString::fromStdString(*enviado.pega));
+                    dicho += QStringLiteral(", pero la impresora %1: %2 cuando se resuelva")
+                                 .arg(QString::fromStdString(*enviado.pega),
+                                      varios ? QStringLiteral("saldrán") : QStringLiteral("saldrá"));
                 else
                     bien = true;
                 dicho += QLatin1Char('.');
             } catch (const FalloImpresion& fallo) {
-                dicho = QStringLiteral("%1 no se imprimió: %2.")
-                            .arg(que, QString::fromStdString(fallo.explicacion()));
+                dicho = QStringLiteral("%1 %2: %3.")
+                            .arg(que, no_impreso, QString::fromStdString(fallo.explicacion()));
                 std::fprintf(stderr, "bruvela: %s\n", fallo.what());
             } catch (const std::exception& fallo) {
                 dicho =
-                    QStringLiteral("%1 no se imprimió: %2.").arg(que, QString::fromLocal8Bit(fallo.what()));
+                    QStringLiteral("%1 %2: %3.").arg(que, no_impreso, QString::fromLocal8Bit(fallo.what()));
                 std::fprintf(stderr, "bruvela: %s\n", fallo.what());
             }
             mesa_.mostrar_mensaje(dicho, bien ? Mesa::Aviso::nota : Mesa::Aviso::error);

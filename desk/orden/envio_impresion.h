@@ -20,6 +20,7 @@ class EnvioImpresion {
 public:
     struct Pedido {
         QString que;         // "La orden #42", "La etiqueta de la orden #42", "La página de prueba"
+        bool varios = false; // `que` names several ("Las 3 etiquetas..."): what is said of it is plural
         std::string destino; // a print queue (empty: the system's default) or a device path
         bool crudo = false;  // bytes the printer reads as they are (a receipt printer), not a PDF
         int copias = 1;

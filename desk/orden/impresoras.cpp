@@ -76,6 +76,7 @@ void Impresoras::imprimir_etiqueta(const store::Registro& orden, int copias, con
     EnvioImpresion::Pedido pedido;
     pedido.que = copias == 1 ? QStringLiteral("La etiqueta de la orden #%1").arg(orden.id)
                              : QStringLiteral("Las %1 etiquetas de la orden #%2").arg(copias).arg(orden.id);
+    pedido.varios = copias > 1;
     pedido.titulo = "Etiqueta " + std::to_string(orden.id);
     pedido.destino = ajustes.etiquetadora;
     pedido.datos = componer_pdf_etiqueta(orden, ajustes.etiqueta, copias);
