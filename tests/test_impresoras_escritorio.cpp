@@ -225,6 +225,21 @@ TEST_F(ImpresoraMostrador, TheWindowTakesTypingWhileTheJobIsOnItsWay)
     EXPECT_EQ(separar_pdfs(servidor_cups::leer_impreso(cola), directorio.ruta(), cola).size(), 1u);
 }
 
+TEST_F(ImpresoraMostrador, AChangeSavedBeforePrintingIsSaidBeforeWhereItWent)
+{
+    const std::string cola = nueva_cola("guardada");
+    poner_impresion("destino=impresora\nimpresora=" + cola + "\n");
+    elegir_fila(1);
+    nombre_entry->setText(QStringLiteral("Beto Ruiz"));
+    guion.elegir(QStringLiteral("Guardar e imprimir"));
+    pulsar_imprimir();
+    EXPECT_EQ(esperar_envio(cola),
+              QStringLiteral("Orden #2 actualizada. La orden #2 se envió a «%1».").arg(cola.c_str()));
+    const auto pdfs = separar_pdfs(servidor_cups::leer_impreso(cola), directorio.ruta(), cola);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_NE(PdfLeido(pdfs.front()).texto(0).find("Beto Ruiz"), std::string::npos);
+}
+
 TEST_F(ImpresoraMostrador, ATicketWithNoReceiptPrinterChosenSaysWhereToChooseIt)
 {
     poner_impresion("destino=ticket\n");

@@ -77,12 +77,17 @@ void EnvioImpresion::enviar_siguiente()
     const QString donde = turno.pedido.destino.empty()
                               ? QStringLiteral("la impresora predeterminada")
                               : QStringLiteral("«%1»").arg(QString::fromStdString(turno.pedido.destino));
-    mesa_.mostrar_mensaje(QStringLiteral("%1: enviando a %2…").arg(que, donde), Mesa::Aviso::nota);
+    const QString antes =
+        turno.pedido.antes.isEmpty() ? QString() : turno.pedido.antes + QStringLiteral(". ");
+    const bool antes_bien = turno.pedido.antes_bien;
+    mesa_.mostrar_mensaje(antes + QStringLiteral("%1: enviando a %2…").arg(que, donde),
+                          antes_bien ? Mesa::Aviso::nota : Mesa::Aviso::error);
     if (hilo_.joinable())
         hilo_.join(); // ended already: its result is what brought us here
     segundo_plano::ejecutar(
         &contexto_, hilo_, [pedido = std::move(turno.pedido)] { return enviar_ahora(pedido); },
-        [this, que, varios, avisar = std::move(turno.avisar)](segundo_plano::Resultado<Enviado> resultado) {
+        [this, que, varios, antes, antes_bien,
+         avisar = std::move(turno.avisar)](segundo_plano::Resultado<Enviado> resultado) {
             const QString no_impreso =
                 varios ? QStringLiteral("no se imprimieron") : QStringLiteral("no se imprimió");
             QString dicho;
@@ -108,7 +113,7 @@ void EnvioImpresion::enviar_siguiente()
                     QStringLiteral("%1 %2: %3.").arg(que, no_impreso, QString::fromLocal8Bit(fallo.what()));
                 std::fprintf(stderr, "bruvela: %s\n", fallo.what());
             }
-            mesa_.mostrar_mensaje(dicho, bien ? Mesa::Aviso::nota : Mesa::Aviso::error);
+            mesa_.mostrar_mensaje(antes + dicho, bien && antes_bien ? Mesa::Aviso::nota : Mesa::Aviso::error);
             if (avisar)
                 avisar(dicho, bien);
             enviar_siguiente();

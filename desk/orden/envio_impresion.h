@@ -26,6 +26,10 @@ public:
         int copias = 1;
         std::string titulo; // the job's name in the queue
         std::vector<unsigned char> datos;
+        // What the action said before sending it (the order was just saved): said first, and a warning in
+        // it keeps the line a warning.
+        QString antes;
+        bool antes_bien = true;
     };
     // Told how a job ended, on the window's thread: what to say and whether it went.
     using Avisar = std::function<void(const QString& texto, bool bien)>;

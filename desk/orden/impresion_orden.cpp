@@ -92,10 +92,9 @@ void ImpresionOrden::imprimir_orden(std::int64_t id, const std::optional<Guardad
         const std::optional<int> dias_garantia = del_puesto.avisos.dias_garantia;
         if (ajustes.destino != DestinoImpresion::pdf) {
             // Sent aside: the message line tells how it went, after what saving it said.
-            if (guardada)
-                mesa_.mostrar_mensaje(guardada->dicho, guardada->aviso);
             impresoras_.imprimir_orden(registro, taller, detalles ? &*detalles : nullptr, dias_garantia,
-                                       ajustes);
+                                       ajustes, guardada ? guardada->dicho : QString(),
+                                       !guardada || guardada->aviso == Mesa::Aviso::nota);
             return;
         }
         // A damaged taller.ini has been said already; the result of printing goes before it.

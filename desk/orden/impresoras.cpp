@@ -46,18 +46,21 @@ Impresoras::Impresoras(Mesa& mesa) : mesa_(mesa), envio_(mesa) {}
 
 void Impresoras::imprimir_orden(const store::Registro& orden, const DatosTaller& taller,
                                 const store::DetallesGuardados* detalles, std::optional<int> dias_garantia,
-                                const AjustesImpresion& ajustes)
+                                const AjustesImpresion& ajustes, const QString& antes, bool antes_bien)
 {
     EnvioImpresion::Pedido pedido;
     pedido.que = QStringLiteral("La orden #%1").arg(orden.id);
+    pedido.antes = antes;
+    pedido.antes_bien = antes_bien;
     pedido.titulo = "Orden " + std::to_string(orden.id);
     if (ajustes.destino == DestinoImpresion::ticket) {
         if (ajustes.ticketera.empty()) {
-            mesa_.mostrar_mensaje(
+            const QString falta =
                 QStringLiteral("No se imprimió la orden #%1: elija la ticketera en ⚙ Datos del "
                                "taller, página «Impresoras».")
-                    .arg(orden.id),
-                Mesa::Aviso::error);
+                    .arg(orden.id);
+            mesa_.mostrar_mensaje(antes.isEmpty() ? falta : antes + QStringLiteral(". ") + falta,
+                                  Mesa::Aviso::error);
             return;
         }
         pedido.destino = ajustes.ticketera;

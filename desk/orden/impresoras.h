@@ -20,10 +20,11 @@ public:
     explicit Impresoras(Mesa& mesa);
 
     // The order as the settings say: on the printer (the sheet, one or two copies to a page) or on the
-    // receipt printer. Not for the PDF file, which "Imprimir" writes itself.
+    // receipt printer. Not for the PDF file, which "Imprimir" writes itself. `antes` is what saving it
+    // just said, if it was saved; a warning when not `antes_bien`.
     void imprimir_orden(const store::Registro& orden, const DatosTaller& taller,
                         const store::DetallesGuardados* detalles, std::optional<int> dias_garantia,
-                        const AjustesImpresion& ajustes);
+                        const AjustesImpresion& ajustes, const QString& antes = {}, bool antes_bien = true);
     // `copias` labels on the label printer.
     void imprimir_etiqueta(const store::Registro& orden, int copias, const AjustesImpresion& ajustes);
     // The test page of the printer the settings name, as they stand in the dialog.
