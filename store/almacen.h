@@ -4,6 +4,8 @@
 #include "detalles.h"
 #include "escritura.h"
 #include "historial.h"
+#include "pagos.h"
+#include "presupuestos.h"
 #include "registro.h"
 #include "suma.h"
 
@@ -163,6 +165,27 @@ public:
     virtual void
     recorrer_detalles(const std::function<void(std::int64_t, const DetallesGuardados&)>& visitar) = 0;
     virtual void recorrer_notas_detalle(const std::function<void(const NotaDetalle&)>& visitar) = 0;
+
+    // Keeps a payment on an existing order, stamped with the time and this desk, checked against the order's
+    // payments and written in one transaction, so that two desks paying at once are both kept and counted.
+    // Refused, changing nothing, when the order is gone or a rule is broken (`motivo_rechazo`); never thrown.
+    virtual Aceptacion registrar_pago(std::int64_t id, const PagoNuevo& pago, std::stop_token parar = {}) = 0;
+    // The order's payments, oldest first; a deleted order's are kept for when it is brought back.
+    virtual std::vector<Pago> pagos(std::int64_t id) = 0;
+    // Every payment from `desde` on and before `hasta`, in time order, for the day's cash.
+    virtual void recorrer_pagos_entre(Hora desde, Hora hasta, const std::function<void(const Pago&)>& visitar,
+                                      std::stop_token parar = {}) = 0;
+    // Every payment in the order they were kept, for copying a store whole.
+    virtual void recorrer_pagos(const std::function<void(const Pago&)>& visitar) = 0;
+    // The order's quote; none when none was ever saved for it.
+    virtual std::optional<PresupuestoGuardado> leer_presupuesto(std::int64_t id) = 0;
+    // Keeps the order's quote and notes its change in the details' history, in one transaction. Refused,
+    // changing nothing, when the order is gone or the quote breaks a rule.
+    virtual Aceptacion guardar_presupuesto(std::int64_t id, const Presupuesto& presupuesto,
+                                           std::stop_token parar = {}) = 0;
+    // Every order's quote, for copying a store whole.
+    virtual void
+    recorrer_presupuestos(const std::function<void(std::int64_t, const PresupuestoGuardado&)>& visitar) = 0;
 
     // A cheap mark of the store's contents: it differs after any write, from this program or another.
     virtual std::string marca_cambios() const = 0;

@@ -80,7 +80,7 @@ struct NotaDetalle {
     std::int64_t id = 0;
     Hora hora;
     std::string puesto;
-    std::string campo; // one of the `campos_detalle` keys, or "aviso"
+    std::string campo; // one of the `campos_detalle` keys
     std::string antes;
     std::string despues;
 };
@@ -90,7 +90,7 @@ struct CampoDetalle {
     const char* clave;
     const char* etiqueta;
 };
-inline constexpr std::array<CampoDetalle, 12> campos_detalle = {{
+inline constexpr std::array<CampoDetalle, 13> campos_detalle = {{
     {"telefono", "Teléfono"},
     {"telefono2", "Otro teléfono"},
     {"correo", "Correo"},
@@ -103,6 +103,7 @@ inline constexpr std::array<CampoDetalle, 12> campos_detalle = {{
     {"garantia_de", "Garantía de"},
     {"entregada", "Entregada"},
     {"aviso", "Aviso"},
+    {"presupuesto", "Presupuesto"},
 }};
 
 // What the list needs of one order with details: how to find it by phone, and what waits for someone.

@@ -19,7 +19,7 @@ namespace store {
 // Raise it whenever the table below changes, or any type that goes through it: `Desenlace`,
 // `FalloModulo`, `Causa`, `Almacen` (its virtual functions and the types they take), `PruebaConexion`,
 // `TallerServidor`, `AvanceCopia`, `ResumenCopia`.
-constexpr std::uint32_t version_modulo_servidor = 2;
+constexpr std::uint32_t version_modulo_servidor = 3;
 
 constexpr const char* nombre_entrada_modulo_servidor = "bruvela_modulo_postgres";
 

@@ -4,6 +4,7 @@
 #include "detalles_postgres.h"
 #include "esquema.h"
 #include "historial_postgres.h"
+#include "pagos_postgres.h"
 #include "transaccion.h"
 
 #include "comun/fallo.h"
@@ -539,6 +540,51 @@ public:
         leer([&](Conexion& conexion) { recorrer_notas(conexion, visitar); });
     }
 
+    Aceptacion registrar_pago(std::int64_t id, const PagoNuevo& pago, std::stop_token parar) override
+    {
+        return escribir(std::move(parar),
+                        [&](Conexion& conexion) { return postgres::registrar_pago(conexion, id, pago); });
+    }
+
+    std::vector<Pago> pagos(std::int64_t id) override
+    {
+        return leer([&](Conexion& conexion) { return leer_pagos(conexion, id); });
+    }
+
+    void recorrer_pagos_entre(Hora desde, Hora hasta, const std::function<void(const Pago&)>& visitar,
+                              std::stop_token parar) override
+    {
+        const Prestamo prestamo(*this);
+        Conexion& conexion = prestamo.conexion();
+        preparar_historial(conexion);
+        conexion.interrumpir_con(parar);
+        postgres::recorrer_pagos_entre(conexion, desde, hasta, visitar, parar);
+    }
+
+    void recorrer_pagos(const std::function<void(const Pago&)>& visitar) override
+    {
+        leer([&](Conexion& conexion) { postgres::recorrer_pagos(conexion, visitar); });
+    }
+
+    std::optional<PresupuestoGuardado> leer_presupuesto(std::int64_t id) override
+    {
+        return leer([&](Conexion& conexion) { return postgres::leer_presupuesto(conexion, id); });
+    }
+
+    Aceptacion guardar_presupuesto(std::int64_t id, const Presupuesto& presupuesto,
+                                   std::stop_token parar) override
+    {
+        return escribir(std::move(parar), [&](Conexion& conexion) {
+            return postgres::guardar_presupuesto(conexion, id, presupuesto);
+        });
+    }
+
+    void recorrer_presupuestos(
+        const std::function<void(std::int64_t, const PresupuestoGuardado&)>& visitar) override
+    {
+        leer([&](Conexion& conexion) { postgres::recorrer_presupuestos(conexion, visitar); });
+    }
+
 private:
     // The connection this store keeps for its actions, lent to one at a time. Connecting costs a round
     // trip or three and the server a process, so a desk keeps one; it is made anew when the server ended
@@ -591,6 +637,7 @@ private:
             return;
         asegurar_historial(conexion);
         asegurar_detalles(conexion);
+        asegurar_pagos(conexion);
         historial_listo_ = true;
     }
 
@@ -604,14 +651,15 @@ private:
     }
 
     // The same in one write transaction, which a stop request ends having changed nothing.
-    template <typename Paso> bool escribir(std::stop_token parar, const Paso& paso)
+    template <typename Paso>
+    auto escribir(std::stop_token parar, const Paso& paso) -> decltype(paso(std::declval<Conexion&>()))
     {
         const Prestamo prestamo(*this);
         Conexion& conexion = prestamo.conexion();
         preparar_historial(conexion);
         conexion.interrumpir_con(std::move(parar));
         Transaccion transaccion(conexion);
-        const bool resultado = paso(conexion);
+        auto resultado = paso(conexion);
         transaccion.confirmar();
         return resultado;
     }

@@ -4,6 +4,7 @@
 #include "detalles_postgres.h"
 #include "esquema.h"
 #include "historial_postgres.h"
+#include "pagos_postgres.h"
 #include "transaccion.h"
 
 #include "comun/fallo.h"
@@ -27,9 +28,14 @@ constexpr const char* tablas_ajenas =
     "SELECT string_agg(c.relname, ', ' ORDER BY c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
     "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND "
     "c.relname NOT IN ('registros', 'registros_cambios', 'taller', 'historial', 'detalles', "
-    "'historial_detalles')";
+    "'historial_detalles', 'pagos', 'presupuestos')";
 constexpr const char* hay_ordenes = "SELECT EXISTS (SELECT 1 FROM registros)::text";
 constexpr const char* hay_detalles = "SELECT (to_regclass('detalles') IS NOT NULL)::text";
+constexpr const char* hay_pagos = "SELECT (to_regclass('pagos') IS NOT NULL)::text";
+// Past every payment's number the source gave, which refunds name.
+constexpr const char* poner_numero_pagos =
+    "SELECT setval(pg_get_serial_sequence('pagos', 'numero'), greatest(max(numero), 1), max(numero) IS NOT "
+    "NULL)::text FROM pagos";
 constexpr const char* hay_taller = "SELECT EXISTS (SELECT 1 FROM taller)::text";
 constexpr const char* copiar_ordenes =
     "COPY registros (id, nombre, producto, fecha, marca, falla, reparacion, "
@@ -257,6 +263,57 @@ void copiar_detalles(Conexion& conexion, const std::vector<std::pair<std::int64_
     conexion.terminar_copia();
 }
 
+// Every payment with the number the source gave it, and every quote: the history's notes of the quotes came
+// with the details'.
+void copiar_pagos(Conexion& conexion, Almacen& origen)
+{
+    crear_pagos(conexion);
+    std::string tanda;
+    const auto enviar_si_llena = [&] {
+        if (tanda.size() >= tamano_tanda) {
+            conexion.enviar_copia(tanda);
+            tanda.clear();
+        }
+    };
+    conexion.empezar_copia("COPY pagos (numero, orden, hora, tipo, centavos, metodo, atendio, puesto, nota, "
+                           "devuelve) FROM STDIN");
+    origen.recorrer_pagos([&](const Pago& pago) {
+        tanda += std::to_string(pago.numero) + '\t' + std::to_string(pago.orden) + '\t' +
+                 std::to_string(pago.hora.time_since_epoch().count());
+        agregar_campo(tanda, clave_tipo_pago(pago.tipo));
+        tanda += '\t' + std::to_string(pago.centavos);
+        for (const std::string* texto : {&pago.metodo, &pago.atendio, &pago.puesto, &pago.nota})
+            agregar_campo(tanda, *texto);
+        agregar_opcional(tanda, pago.devuelve != 0, pago.devuelve);
+        tanda += '\n';
+        enviar_si_llena();
+    });
+    if (!tanda.empty())
+        conexion.enviar_copia(tanda);
+    conexion.terminar_copia();
+    conexion.consultar_texto(poner_numero_pagos);
+
+    tanda.clear();
+    conexion.empezar_copia(
+        "COPY presupuestos (id, centavos, valido_hasta, estado, via, hecho, decidido, puesto) FROM STDIN");
+    origen.recorrer_presupuestos([&](std::int64_t id, const PresupuestoGuardado& guardado) {
+        const Presupuesto& presupuesto = guardado.presupuesto;
+        tanda += std::to_string(id) + '\t' + std::to_string(presupuesto.centavos) + '\t' +
+                 std::to_string(presupuesto.valido_hasta.time_since_epoch().count());
+        agregar_campo(tanda, clave_estado_presupuesto(presupuesto.estado));
+        agregar_campo(tanda, presupuesto.via);
+        tanda += '\t' + std::to_string(guardado.hecho.time_since_epoch().count());
+        agregar_opcional(tanda, guardado.decidido.has_value(),
+                         guardado.decidido ? guardado.decidido->time_since_epoch().count() : 0);
+        agregar_campo(tanda, guardado.puesto);
+        tanda += '\n';
+        enviar_si_llena();
+    });
+    if (!tanda.empty())
+        conexion.enviar_copia(tanda);
+    conexion.terminar_copia();
+}
+
 void comprobar_vacia(Conexion& conexion, const std::string& destino)
 {
     if (const auto ajenas = conexion.consultar_texto(tablas_ajenas))
@@ -278,6 +335,8 @@ void comprobar_vacia(Conexion& conexion, const std::string& destino)
     if (conexion.consultar_texto(hay_detalles) == "true")
         throw Fallo(Causa::desconocida,
                     "la base de destino (" + destino + ") no está vacía: ya tiene detalles de órdenes");
+    if (conexion.consultar_texto(hay_pagos) == "true")
+        throw Fallo(Causa::desconocida, "la base de destino (" + destino + ") no está vacía: ya tiene pagos");
     if (conexion.consultar_texto(hay_taller) == "true")
         throw Fallo(Causa::desconocida,
                     "la base de destino (" + destino + ") no está vacía: ya tiene los datos del taller");
@@ -347,6 +406,7 @@ ResumenCopia copiar(Almacen& origen, const TallerServidor* taller, const std::st
 
     copiar_historial(conexion, origen);
     copiar_detalles(conexion, detalles, claves, origen);
+    copiar_pagos(conexion, origen);
     conexion.consultar_texto(poner_identidad, {std::max(resumen.mayor_id, origen.mayor_id_dado())});
     conexion.ejecutar("UPDATE registros_cambios SET cuenta = cuenta + 1");
     resumen.taller = taller != nullptr;

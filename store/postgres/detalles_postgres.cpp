@@ -115,15 +115,6 @@ std::string nombre_de(Conexion& conexion, std::int64_t id)
     return conexion.consultar_texto("SELECT nombre FROM registros WHERE id = $1", {id}).value_or("");
 }
 
-void anotar_notas(Conexion& conexion, std::int64_t id, const std::vector<NotaDetalle>& notas)
-{
-    constexpr const char* insertar = "INSERT INTO historial_detalles (orden, hora, puesto, campo, antes, "
-                                     "despues) VALUES ($1, $2, $3, $4, $5, $6)";
-    const std::int64_t hora = ahora();
-    for (const NotaDetalle& nota : notas)
-        conexion.ejecutar(insertar, {id, hora, nombre_puesto(), nota.campo, nota.antes, nota.despues});
-}
-
 Dato opcional(const std::optional<int>& valor)
 {
     return valor ? Dato(std::int64_t{*valor}) : Dato();
@@ -141,6 +132,15 @@ NotaDetalle nota_de(const Fila& fila)
 }
 
 } // namespace
+
+void anotar_notas(Conexion& conexion, std::int64_t id, const std::vector<NotaDetalle>& notas)
+{
+    constexpr const char* insertar = "INSERT INTO historial_detalles (orden, hora, puesto, campo, antes, "
+                                     "despues) VALUES ($1, $2, $3, $4, $5, $6)";
+    const std::int64_t hora = ahora();
+    for (const NotaDetalle& nota : notas)
+        conexion.ejecutar(insertar, {id, hora, nombre_puesto(), nota.campo, nota.antes, nota.despues});
+}
 
 void crear_detalles(Conexion& conexion)
 {

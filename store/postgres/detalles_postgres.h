@@ -30,6 +30,9 @@ bool anotar_aviso(Conexion& conexion, std::int64_t id, std::string_view via);
 // first delivery's time stays.
 void cerrar_si_entregada(Conexion& conexion, std::int64_t id);
 
+// Writes the notes as this desk's, now, inside the caller's write transaction.
+void anotar_notas(Conexion& conexion, std::int64_t id, const std::vector<NotaDetalle>& notas);
+
 std::vector<NotaDetalle> leer_notas(Conexion& conexion, std::int64_t id);
 void recorrer_notas(Conexion& conexion, const std::function<void(const NotaDetalle&)>& visitar);
 void recorrer_detalles(Conexion& conexion,

@@ -5,6 +5,7 @@
 #include "esquema.h"
 #include "forma_suma.h"
 #include "historial_sqlite.h"
+#include "pagos_sqlite.h"
 
 #include "comun/fallo.h"
 #include "store/columnas.h"
@@ -407,6 +408,56 @@ public:
             recorrer_notas(conexion, visitar);
     }
 
+    Aceptacion registrar_pago(std::int64_t id, const PagoNuevo& pago, std::stop_token parar) override
+    {
+        return escribir(std::move(parar),
+                        [&](Conexion& conexion) { return sqlite::registrar_pago(conexion, id, pago); });
+    }
+
+    std::vector<Pago> pagos(std::int64_t id) override
+    {
+        Conexion conexion = conectar();
+        return preparar_pagos(conexion) ? leer_pagos(conexion, id) : std::vector<Pago>();
+    }
+
+    void recorrer_pagos_entre(Hora desde, Hora hasta, const std::function<void(const Pago&)>& visitar,
+                              std::stop_token parar) override
+    {
+        Conexion conexion = conectar();
+        conexion.interrumpir_con(parar);
+        if (preparar_pagos(conexion))
+            sqlite::recorrer_pagos_entre(conexion, desde, hasta, visitar, parar);
+    }
+
+    void recorrer_pagos(const std::function<void(const Pago&)>& visitar) override
+    {
+        Conexion conexion = conectar();
+        if (preparar_pagos(conexion))
+            sqlite::recorrer_pagos(conexion, visitar);
+    }
+
+    std::optional<PresupuestoGuardado> leer_presupuesto(std::int64_t id) override
+    {
+        Conexion conexion = conectar();
+        return preparar_pagos(conexion) ? sqlite::leer_presupuesto(conexion, id) : std::nullopt;
+    }
+
+    Aceptacion guardar_presupuesto(std::int64_t id, const Presupuesto& presupuesto,
+                                   std::stop_token parar) override
+    {
+        return escribir(std::move(parar), [&](Conexion& conexion) {
+            return sqlite::guardar_presupuesto(conexion, id, presupuesto);
+        });
+    }
+
+    void recorrer_presupuestos(
+        const std::function<void(std::int64_t, const PresupuestoGuardado&)>& visitar) override
+    {
+        Conexion conexion = conectar();
+        if (preparar_pagos(conexion))
+            sqlite::recorrer_presupuestos(conexion, visitar);
+    }
+
     std::optional<TallerServidor> leer_taller() override { return std::nullopt; }
     bool guardar_taller(const TallerServidor&) override { return false; }
 
@@ -427,6 +478,7 @@ private:
             return true;
         asegurar_historial(conexion);
         asegurar_detalles(conexion);
+        asegurar_pagos(conexion);
         historial_listo_ = true;
         return true;
     }
@@ -440,11 +492,34 @@ private:
         return detalles_listos_;
     }
 
+    // The same for the payments' and quotes' tables.
+    bool preparar_pagos(Conexion& conexion)
+    {
+        if (!pagos_listos_)
+            pagos_listos_ = historial_listo_ || tiene_pagos(conexion);
+        return pagos_listos_;
+    }
+
+    // Runs `paso` in one write transaction, the tables made first when missing.
+    template <typename Paso> Aceptacion escribir(std::stop_token parar, const Paso& paso)
+    {
+        Conexion conexion = conectar();
+        conexion.interrumpir_con(std::move(parar));
+        preparar_historial(conexion);
+        Aceptacion aceptacion;
+        conexion.escribir_si([&] {
+            aceptacion = paso(conexion);
+            return aceptacion.aceptada();
+        });
+        return aceptacion;
+    }
+
     std::filesystem::path archivo_;
     std::string ajuste_;
     Apertura apertura_;
     bool historial_listo_ = false;
     bool detalles_listos_ = false;
+    bool pagos_listos_ = false;
 };
 
 } // namespace

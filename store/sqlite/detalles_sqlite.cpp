@@ -111,16 +111,6 @@ std::optional<std::string> nombre_de(Conexion& conexion, std::int64_t id)
     return nombre;
 }
 
-void anotar_notas(Conexion& conexion, std::int64_t id, const std::vector<NotaDetalle>& notas)
-{
-    constexpr const char* insertar = "INSERT INTO historial_detalles (orden, hora, puesto, campo, antes, "
-                                     "despues) VALUES (?, ?, ?, ?, ?, ?)";
-    const std::int64_t hora = ahora();
-    for (const NotaDetalle& nota : notas)
-        conexion.escribir_valores(insertar,
-                                  {id, hora, nombre_puesto(), nota.campo, nota.antes, nota.despues});
-}
-
 Valor opcional(const std::optional<int>& valor)
 {
     return valor ? Valor(std::int64_t{*valor}) : Valor();
@@ -138,6 +128,16 @@ NotaDetalle nota_de(const Fila& fila)
 }
 
 } // namespace
+
+void anotar_notas(Conexion& conexion, std::int64_t id, const std::vector<NotaDetalle>& notas)
+{
+    constexpr const char* insertar = "INSERT INTO historial_detalles (orden, hora, puesto, campo, antes, "
+                                     "despues) VALUES (?, ?, ?, ?, ?, ?)";
+    const std::int64_t hora = ahora();
+    for (const NotaDetalle& nota : notas)
+        conexion.escribir_valores(insertar,
+                                  {id, hora, nombre_puesto(), nota.campo, nota.antes, nota.despues});
+}
 
 void asegurar_detalles(Conexion& conexion)
 {
