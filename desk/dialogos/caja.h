@@ -22,6 +22,9 @@ class QPushButton;
 // every reading goes through `proteger` (the window's guard); "Imprimir cierre" asks `imprimir` for the
 // closing of what is shown.
 class DialogoCaja : public QDialog {
+    // So that the window finds it by its own type: without it, any dialog would pass for it.
+    Q_OBJECT
+
 public:
     DialogoCaja(QWidget* padre, store::Almacen& almacen, QDate hoy,
                 std::function<void(const std::function<void()>&)> proteger,

@@ -47,6 +47,9 @@ int elegir_salto_etiquetas(int barras, double ancho_disponible, double ancho_eti
 // store goes through `proteger` (the window's guard, which says what failed); "Imprimir" asks
 // `imprimir` for the sheet of what is shown.
 class DialogoResumen : public QDialog {
+    // So that the window finds it by its own type: without it, any dialog would pass for it.
+    Q_OBJECT
+
 public:
     enum class Eleccion { hoy, semana, mes_actual, mes, rango };
 
