@@ -15,8 +15,10 @@
 #include <QKeySequence>
 #include <QTableView>
 
-AccesoResumen::AccesoResumen(QWidget* ventana, Mesa& mesa, const store::Ajuste& ajuste, QDate fecha_actual)
-    : ventana_(ventana), mesa_(mesa), ajuste_(ajuste), fecha_actual_(fecha_actual)
+AccesoResumen::AccesoResumen(QWidget* ventana, Mesa& mesa, const store::Ajuste& ajuste, QDate fecha_actual,
+                             std::function<void(QDate, QDate)> abrir_caja)
+    : ventana_(ventana), mesa_(mesa), ajuste_(ajuste), fecha_actual_(fecha_actual),
+      abrir_caja_(std::move(abrir_caja))
 {
     // In the list's own menu, beside the history, and at Ctrl+R anywhere in the window.
     QTableView* tabla = mesa.lista().lista();
@@ -45,6 +47,7 @@ void AccesoResumen::abrir_resumen()
                 mesa_.guardia().ejecutar("Imprimir resumen", QStringLiteral("No se imprimió el resumen"),
                                          [&] { imprimir_resumen(hoja, archivo); });
             });
+    dialogo->ofrecer_caja(abrir_caja_);
     // The list's own counts, as its buttons show them now.
     dialogo->mostrar_pendientes(mesa_.lista().pendientes().cuentas());
     dialogo->calcular();

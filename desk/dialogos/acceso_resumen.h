@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <string>
 
 class Mesa;
@@ -14,7 +15,9 @@ struct HojaResumen;
 // own, printed as a one-page PDF.
 class AccesoResumen {
 public:
-    AccesoResumen(QWidget* ventana, Mesa& mesa, const store::Ajuste& ajuste, QDate fecha_actual);
+    // `abrir_caja` opens the day's cash on the days the summary shows.
+    AccesoResumen(QWidget* ventana, Mesa& mesa, const store::Ajuste& ajuste, QDate fecha_actual,
+                  std::function<void(QDate desde, QDate hasta)> abrir_caja);
 
     void abrir_resumen();
 
@@ -25,4 +28,5 @@ private:
     Mesa& mesa_;
     const store::Ajuste& ajuste_;
     QDate fecha_actual_;
+    std::function<void(QDate, QDate)> abrir_caja_;
 };

@@ -30,6 +30,9 @@ std::chrono::milliseconds espera_copia_diaria();
 // copy takes a moment); a copy made now, with its progress; a chosen copy restored, the current
 // orders kept aside first; the folder opened. On a server it only says who keeps the copies.
 class DialogoCopias : public QDialog {
+    // So that the window finds it by its own type: without it, any dialog would pass for it.
+    Q_OBJECT
+
 public:
     using Avisar = std::function<void(const QString&, LineaMensaje::Aviso)>;
     struct Opciones {

@@ -32,6 +32,9 @@ QStringList describir_historial(const std::vector<store::Cambio>& cambios,
 // The chosen order's changes, newest first, and the deleted orders, each of which "Recuperar" brings
 // back through `recuperar` (the window's guarded action, which says how it went).
 class DialogoHistorial : public QDialog {
+    // So that the window finds it by its own type: without it, any dialog would pass for it.
+    Q_OBJECT
+
 public:
     DialogoHistorial(QWidget* padre, store::Almacen& almacen, std::function<bool(std::int64_t)> recuperar,
                      QDate hoy);

@@ -1,7 +1,9 @@
 #include "desk/dialogos/resumen.h"
 
 #include "desk/apoyo/espera.h"
+#include "desk/apoyo/pesos.h"
 #include "desk/orden/miles.h"
+#include "store/caja.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -210,6 +212,7 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
     recibidas_ = crear_etiqueta("recibidas_resumen");
     entregadas_ = crear_etiqueta("entregadas_resumen");
     monto_ = crear_etiqueta("monto_resumen");
+    cobrado_etiqueta_ = crear_etiqueta("cobrado_resumen");
     for (std::size_t i = 0; i < pendientes.size(); ++i)
         pendientes_[i] = crear_etiqueta(pendientes[i].nombre_objeto);
     mostrar_pendientes(std::nullopt);
@@ -242,10 +245,20 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
     eleccion->addWidget(desde_);
     eleccion->addWidget(hasta_);
     eleccion->addStretch();
+    // After the stretch, so that what was there stays where it was.
+    boton_caja_ = new QPushButton(QStringLiteral("Caja…"), this);
+    boton_caja_->setObjectName(QStringLiteral("boton_caja_resumen"));
+    boton_caja_->setAutoDefault(false);
+    boton_caja_->setVisible(false);
+    eleccion->addWidget(boton_caja_);
     auto* cifras = new QFormLayout;
     cifras->addRow(QStringLiteral("Recibidas:"), recibidas_);
     cifras->addRow(QStringLiteral("Entregadas:"), entregadas_);
-    cifras->addRow(QStringLiteral("Monto entregado:"), monto_);
+    auto* monto_y_cobrado = new QHBoxLayout;
+    monto_y_cobrado->addWidget(monto_);
+    monto_y_cobrado->addWidget(cobrado_etiqueta_);
+    monto_y_cobrado->addStretch();
+    cifras->addRow(QStringLiteral("Monto entregado:"), monto_y_cobrado);
     // Now, not of the period: the same counts as the buttons over the list.
     auto* esperan = new QHBoxLayout;
     auto* titulo_esperan = new QLabel(QStringLiteral("Esperan a alguien, en la lista:"), this);
@@ -292,6 +305,17 @@ DialogoResumen::DialogoResumen(QWidget* padre, store::Almacen& almacen, QDate ho
         if (resumen_)
             imprimir_(hoja(), nombre_archivo());
     });
+    connect(boton_caja_, &QPushButton::clicked, this, [this] {
+        const store::Periodo periodo = resumen_ ? resumen_->periodo : periodo_elegido();
+        if (abrir_caja_)
+            abrir_caja_(fecha_de(periodo.desde), fecha_de(periodo.hasta));
+    });
+}
+
+void DialogoResumen::ofrecer_caja(std::function<void(QDate, QDate)> abrir)
+{
+    abrir_caja_ = std::move(abrir);
+    boton_caja_->setVisible(static_cast<bool>(abrir_caja_));
 }
 
 store::Periodo DialogoResumen::periodo_elegido() const
@@ -323,8 +347,15 @@ void DialogoResumen::calcular()
     boton_imprimir_->setEnabled(false);
     proteger_([&] {
         store::Resumen resumen;
-        espera::esperar(QStringLiteral("Leyendo las órdenes del período…"),
-                        [&](std::stop_token) { resumen = store::resumir(almacen_, periodo); });
+        store::Caja caja;
+        espera::esperar(QStringLiteral("Leyendo las órdenes del período…"), [&](std::stop_token parar) {
+            resumen = store::resumir(almacen_, periodo);
+            almacen_.recorrer_pagos_entre(
+                store::inicio_dia(periodo.desde),
+                store::inicio_dia(store::Dia(std::chrono::sys_days(periodo.hasta) + std::chrono::days(1))),
+                [&](const store::Pago& pago) { caja.agregar(pago); }, parar);
+        });
+        cobrado_ = caja.neto();
         mostrar(resumen);
         resumen_ = resumen;
         boton_imprimir_->setEnabled(true);
@@ -345,6 +376,7 @@ void DialogoResumen::mostrar(const store::Resumen& resumen)
     recibidas_->setText(agrupar_miles(resumen.recibidas));
     entregadas_->setText(agrupar_miles(resumen.entregadas));
     monto_->setText(escribir_monto(resumen.monto_entregadas));
+    cobrado_etiqueta_->setText(QStringLiteral("cobrado: ") + escribir_pesos(cobrado_));
     QStringList notas;
     if (resumen.entregadas_sin_historial > 0)
         notas << contar(resumen.entregadas_sin_historial,
@@ -456,7 +488,8 @@ HojaResumen DialogoResumen::hoja() const
     hoja.titulo = decir_periodo(resumen.periodo).toStdString();
     hoja.cifras = {{"Recibidas:", recibidas_->text().toStdString()},
                    {"Entregadas:", entregadas_->text().toStdString()},
-                   {"Monto entregado:", monto_->text().toStdString()}};
+                   {"Monto entregado:",
+                    (monto_->text() + QStringLiteral(" · ") + cobrado_etiqueta_->text()).toStdString()}};
     if (!notas_->text().isEmpty())
         for (const QString& nota : notas_->text().split(QLatin1Char('\n')))
             hoja.notas.push_back(nota.toStdString());

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -40,11 +41,15 @@ EscalaMontos elegir_escala_montos(double mayor);
 int elegir_salto_etiquetas(int barras, double ancho_disponible, double ancho_etiqueta, bool por_mes);
 
 // The owner's figures of a chosen period: orders received and delivered, the delivered amount, what
-// waits by status, the amounts kept as text, and the delivered amounts in bars; beside them, what waits
+// waits by status, the amounts kept as text, and the delivered amounts in bars; beside the delivered
+// amount, what was collected in the period (payments net of refunds); beside them, what waits
 // for someone now as the list counts it. Every reading of the
 // store goes through `proteger` (the window's guard, which says what failed); "Imprimir" asks
 // `imprimir` for the sheet of what is shown.
 class DialogoResumen : public QDialog {
+    // So that the window finds it by its own type: without it, any dialog would pass for it.
+    Q_OBJECT
+
 public:
     enum class Eleccion { hoy, semana, mes_actual, mes, rango };
 
@@ -58,6 +63,8 @@ public:
     // retirar" and "Vencidas", in that order; none, said "—", while the list has not read the orders'
     // details yet.
     void mostrar_pendientes(const std::optional<std::array<int, 3>>& cuentas);
+    // Offers "Caja…" beside the period, which hands `abrir` the days shown.
+    void ofrecer_caja(std::function<void(QDate desde, QDate hasta)> abrir);
     // The shown figures as the printed sheet words them, and the name it is published under.
     HojaResumen hoja() const;
     std::string nombre_archivo() const;
@@ -73,6 +80,8 @@ private:
     std::function<void(const std::function<void()>&)> proteger_;
     std::function<void(const HojaResumen&, const std::string&)> imprimir_;
     std::optional<store::Resumen> resumen_;
+    std::int64_t cobrado_ = 0; // the period's payments net of refunds
+    std::function<void(QDate, QDate)> abrir_caja_;
 
     QComboBox* periodo_;
     QDateEdit* mes_;
@@ -82,6 +91,7 @@ private:
     QLabel* recibidas_;
     QLabel* entregadas_;
     QLabel* monto_;
+    QLabel* cobrado_etiqueta_;
     QLabel* notas_;
     std::array<QLabel*, 3> pendientes_{};
     QListWidget* en_espera_;
@@ -92,4 +102,5 @@ private:
     bool barras_por_mes_ = false;
     int salto_etiquetas_ = 0;
     QPushButton* boton_imprimir_;
+    QPushButton* boton_caja_;
 };

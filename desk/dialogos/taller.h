@@ -28,6 +28,9 @@ class QPlainTextEdit;
 // "Guardar" writes only what changed and closes; when the file cannot be written the dialog stays
 // open and says why, here and on the message line, so that nothing typed is lost.
 class DialogoTaller : public QDialog {
+    // So that the window finds it by its own type: without it, any dialog would pass for it.
+    Q_OBJECT
+
 public:
     using Avisar = std::function<void(const QString&, LineaMensaje::Aviso)>;
     // `leida` is the file as read; `avisar` puts the outcome of a save on the message line.

@@ -1,6 +1,7 @@
 #include "desk/ventana/escritorio.h"
 
 #include "desk/apoyo/dialogos.h"
+#include "desk/dialogos/acceso_caja.h"
 #include "desk/dialogos/acceso_copias.h"
 #include "desk/dialogos/acceso_historial.h"
 #include "desk/dialogos/acceso_resumen.h"
@@ -133,7 +134,10 @@ void Escritorio::armar()
         std::make_unique<AccesoHistorial>(ventana_.get(), *mesa_, fecha_actual_, [this](std::int64_t id) {
             return recuperacion_->recuperar_orden(id);
         });
-    resumen_ = std::make_unique<AccesoResumen>(ventana_.get(), *mesa_, ajuste_, fecha_actual_);
+    caja_ = std::make_unique<AccesoCaja>(ventana_.get(), *mesa_, ajuste_, fecha_actual_);
+    resumen_ = std::make_unique<AccesoResumen>(
+        ventana_.get(), *mesa_, ajuste_, fecha_actual_,
+        [this](QDate desde, QDate hasta) { caja_->abrir_caja(desde, hasta); });
     copias_ =
         std::make_unique<AccesoCopias>(ventana_.get(), marcos_.principal, *mesa_, ajuste_, fecha_actual_);
     conectar_partes();

@@ -19,6 +19,7 @@
 
 class AccesoCopias;
 class AccesoHistorial;
+class AccesoCaja;
 class AccesoResumen;
 class AccesoTaller;
 class AccionesLista;
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<Recuperacion> recuperacion_;
     std::unique_ptr<AccesoTaller> taller_;
     std::unique_ptr<AccesoHistorial> historial_;
+    std::unique_ptr<AccesoCaja> caja_;
     std::unique_ptr<AccesoResumen> resumen_;
     std::unique_ptr<AccesoCopias> copias_;
     // The window owns every widget; the parts only reach theirs. Declared last, it goes first, also

@@ -1,0 +1,132 @@
+#include "caja.h"
+
+#include "archivo_seguro.h"
+#include "pdf.h"
+#include "visor.h"
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <iostream>
+#include <map>
+
+namespace {
+
+constexpr double alto_fila = 6;
+constexpr double ancho_etiqueta = 70;
+// Enough for a counter's methods and people; more would push the signature off the page.
+constexpr std::size_t lineas_por_lista = 12;
+
+void titular(PDF& pdf, const std::string& texto)
+{
+    pdf.salto_linea(3);
+    pdf.establecer_fuente("Courier", "B", 12);
+    pdf.celda(0, alto_fila, texto, 0, 1);
+    pdf.establecer_fuente("Courier", "", 11);
+}
+
+void escribir_cifra(PDF& pdf, const std::string& etiqueta, const std::string& valor)
+{
+    pdf.celda(ancho_etiqueta, alto_fila, etiqueta);
+    pdf.celda(0, alto_fila, valor, 0, 1);
+}
+
+// Each name with its amount, the last line saying how many were left out when they do not all fit.
+void escribir_lista(PDF& pdf, const std::map<std::string, std::int64_t>& montos, const char* sin_nombre)
+{
+    std::size_t escritas = 0;
+    for (const auto& [nombre, centavos] : montos) {
+        if (escritas + 1 == lineas_por_lista && montos.size() > lineas_por_lista) {
+            pdf.celda(0, alto_fila, fmt::format("… y {} más", montos.size() - escritas), 0, 1);
+            return;
+        }
+        escribir_cifra(pdf, (nombre.empty() ? std::string(sin_nombre) : nombre) + ":",
+                       escribir_pesos_pdf(centavos));
+        ++escritas;
+    }
+}
+
+void anunciar(const std::string& archivo)
+{
+    try {
+        std::cout << "PDF generado: " << archivo << std::endl;
+    } catch (const std::ios_base::failure&) {
+    }
+    std::cout.clear();
+}
+
+} // namespace
+
+std::string escribir_pesos_pdf(std::int64_t centavos)
+{
+    const std::int64_t pesos = centavos / 100;
+    const std::int64_t resto = centavos % 100;
+    const std::string cifras = std::to_string(pesos);
+    std::string agrupadas = centavos < 0 && pesos == 0 ? "-" : "";
+    const std::size_t primera = cifras.front() == '-' ? 1 : 0;
+    agrupadas += cifras.substr(0, primera);
+    for (std::size_t i = primera; i < cifras.size(); ++i) {
+        if (i > primera && (cifras.size() - i) % 3 == 0)
+            agrupadas += '.';
+        agrupadas += cifras[i];
+    }
+    return fmt::format("$ {},{:02}", agrupadas, resto < 0 ? -resto : resto);
+}
+
+std::string nombre_archivo_caja(const std::string& desde, const std::string& hasta)
+{
+    if (desde == hasta)
+        return fmt::format("cierre_caja_{}.pdf", desde);
+    return fmt::format("cierre_caja_{}_{}.pdf", desde, hasta);
+}
+
+std::vector<unsigned char> componer_pdf_caja(const CierreCaja& cierre, const DatosTaller& taller)
+{
+    using store::TipoPago;
+    const store::Caja& caja = cierre.caja;
+    PDF pdf(taller);
+    pdf.establecer_propiedades("Cierre de caja", taller.nombre, "Bruvela");
+    pdf.agregar_pagina();
+    pdf.establecer_fuente("Courier", "B", 13);
+    pdf.celda(0, alto_fila + 1, "Cierre de caja", 0, 1, "C");
+    pdf.establecer_fuente("Courier", "", 11);
+    pdf.celda(0, alto_fila, cierre.periodo, 0, 1, "C");
+    pdf.salto_linea(2);
+
+    if (caja.cantidad == 0)
+        pdf.celda(0, alto_fila, "Sin cobros en el período", 0, 1);
+    escribir_cifra(pdf, "Movimientos:", std::to_string(caja.cantidad));
+    escribir_cifra(pdf, "Señas:", escribir_pesos_pdf(caja.de_tipo(TipoPago::sena)));
+    escribir_cifra(pdf, "Pagos:", escribir_pesos_pdf(caja.de_tipo(TipoPago::pago)));
+    escribir_cifra(pdf, "Devoluciones:", escribir_pesos_pdf(caja.de_tipo(TipoPago::devolucion)));
+    escribir_cifra(pdf, "Neto cobrado:", escribir_pesos_pdf(caja.neto()));
+
+    if (!caja.por_metodo.empty()) {
+        titular(pdf, "Por medio de pago");
+        escribir_lista(pdf, caja.por_metodo, "(sin medio)");
+    }
+    if (!caja.por_persona.empty()) {
+        titular(pdf, "Por persona");
+        escribir_lista(pdf, caja.por_persona, "(sin nombre)");
+    }
+
+    pdf.salto_linea(4);
+    pdf.establecer_fuente("Courier", "B", 12);
+    pdf.celda(0, alto_fila, "En efectivo, la caja debe tener: " + escribir_pesos_pdf(caja.efectivo), 0, 1);
+    pdf.establecer_fuente("Courier", "", 11);
+    pdf.salto_linea(6);
+    escribir_cifra(pdf, "Contado en la caja:", "$ ____________________");
+    pdf.salto_linea(2);
+    escribir_cifra(pdf, "Diferencia:", "$ ____________________");
+    pdf.salto_linea(14);
+    pdf.celda(95, alto_fila, "Firma: ____________________");
+    pdf.celda(0, alto_fila, "Aclaración: ____________________", 0, 1);
+    return pdf.terminar();
+}
+
+bool publicar_pdf_caja(const std::string& archivo, const std::vector<unsigned char>& pdf)
+{
+    escribir_reemplazando(archivo, pdf);
+    anunciar(archivo);
+    return abrir_con_visor(archivo);
+}
