@@ -265,8 +265,13 @@ LecturaTaller leer_datos_taller(const fs::path& archivo)
     const ArchivoIni ini(texto);
     if (ini.danado())
         return {LecturaTaller::Estado::danado, datos_de_ejemplo(), codificacion, std::move(bytes)};
-    return {LecturaTaller::Estado::leido, leer_datos(ini), codificacion, std::move(bytes), leer_avisos(ini),
-            leer_ajustes_impresion(ini)};
+    return {LecturaTaller::Estado::leido,
+            leer_datos(ini),
+            codificacion,
+            std::move(bytes),
+            leer_avisos(ini),
+            leer_ajustes_impresion(ini),
+            leer_ajustes_mostrador(ini)};
 }
 
 void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos, const LecturaTaller& leida,
@@ -284,6 +289,13 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
 void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
                           const contacto::AjustesAviso& avisos, const AjustesImpresion& impresion,
                           const LecturaTaller& leida, bool aun_cambiado)
+{
+    guardar_datos_taller(archivo, datos, avisos, impresion, leida.mostrador, leida, aun_cambiado);
+}
+
+void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
+                          const contacto::AjustesAviso& avisos, const AjustesImpresion& impresion,
+                          const AjustesMostrador& mostrador, const LecturaTaller& leida, bool aun_cambiado)
 {
     const std::string nombre = archivo.filename().string();
     const fs::path destino = seguir_enlaces(archivo);
@@ -337,6 +349,7 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos,
         poner_condiciones(ini, escritas);
     poner_avisos(ini, avisos, leido ? leida.avisos : avisos_predeterminados());
     poner_ajustes_impresion(ini, impresion, leido ? leida.impresion : AjustesImpresion{});
+    poner_ajustes_mostrador(ini, mostrador, leido ? leida.mostrador : AjustesMostrador{});
 
     const std::string bytes = marca + ini.texto();
     if (ahora != bytes)
@@ -347,6 +360,19 @@ void guardar_datos_taller(const fs::path& archivo, const DatosTaller& datos)
 {
     const LecturaTaller leida = leer_datos_taller(seguir_enlaces(archivo));
     guardar_datos_taller(archivo, datos, leida);
+}
+
+void guardar_atiende(const fs::path& archivo, const std::string& atiende)
+{
+    const LecturaTaller leida = leer_datos_taller(seguir_enlaces(archivo));
+    const std::string nombre = archivo.filename().string();
+    if (leida.estado == LecturaTaller::Estado::danado || leida.estado == LecturaTaller::Estado::ilegible)
+        throw FalloTaller(FalloTaller::Motivo::ilegible, Causa::archivo_no_escribible,
+                          "el archivo " + nombre + " está dañado o no se puede leer",
+                          "no se guardó quién atiende en " + archivo.string() + ": no se pudo leer");
+    AjustesMostrador mostrador = leida.mostrador;
+    mostrador.atiende = atiende;
+    guardar_datos_taller(archivo, leida.datos, leida.avisos, leida.impresion, mostrador, leida);
 }
 
 TextoPrevisto prever_impresion(std::string_view texto, bool negrita)

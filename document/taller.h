@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ajustes_impresion.h"
+#include "mostrador.h"
 
 #include "comun/fallo.h"
 #include "contacto/aviso.h"
@@ -70,6 +71,7 @@ struct LecturaTaller {
     // The defaults unless the file was read.
     contacto::AjustesAviso avisos = avisos_predeterminados();
     AjustesImpresion impresion = {};
+    AjustesMostrador mostrador = {};
 };
 
 // Accepts what QSettings wrote (see archivo_ini.h), with or without a byte order mark.
@@ -114,8 +116,16 @@ void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTalle
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
                           const contacto::AjustesAviso& avisos, const AjustesImpresion& impresion,
                           const LecturaTaller& leida, bool aun_cambiado = false);
+// The same, and who may be at the counter ([mostrador], mostrador.h).
+void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos,
+                          const contacto::AjustesAviso& avisos, const AjustesImpresion& impresion,
+                          const AjustesMostrador& mostrador, const LecturaTaller& leida,
+                          bool aun_cambiado = false);
 // The same from the file as it is now.
 void guardar_datos_taller(const std::filesystem::path& archivo, const DatosTaller& datos);
+// Who attends this desk now, written into the file as it is now, every other line as it was. Throws a
+// FalloTaller as above, and when the file is damaged or unreadable (its details would be lost).
+void guardar_atiende(const std::filesystem::path& archivo, const std::string& atiende);
 
 // How the page prints a text of the details: each letter as it comes out (a letter neither Courier
 // nor its fallback font has becomes its plain form or "?"), and the letters that come out as "?",

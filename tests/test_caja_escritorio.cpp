@@ -201,7 +201,7 @@ TEST_P(Caja, PrintsTheClosingOfTheShownDay)
     const PdfLeido pdf(archivo);
     EXPECT_EQ(pdf.paginas(), 1);
     const std::string leido = pdf.texto(0);
-    for (const std::string esperado :
+    for (const std::string& esperado :
          {std::string("Cierre de caja"), "Del " + hoy.toString(QStringLiteral("dd/MM/yyyy")).toStdString(),
           std::string("$ 1.264.567,89"), std::string("En efectivo, la caja debe tener: $ 10.000,25"),
           std::string("Contado en la caja")})
@@ -209,8 +209,8 @@ TEST_P(Caja, PrintsTheClosingOfTheShownDay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Almacenes, Caja, testing::Values("sqlite", "postgres"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& parametro) {
+                             return std::string(parametro.param);
                          });
 
 using CajaArchivo = Caja;
@@ -245,6 +245,6 @@ TEST_P(CajaArchivo, OpensByItsKeyAndFromTheResumenWhichSaysWhatWasCollected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivo, CajaArchivo, testing::Values("sqlite"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& parametro) {
+                             return std::string(parametro.param);
                          });

@@ -1,6 +1,7 @@
 #include "desk/dialogos/historial.h"
 
 #include "desk/apoyo/espera.h"
+#include "desk/orden/miles.h"
 
 #include "store/columnas.h"
 #include "store/numeros.h"
@@ -110,14 +111,41 @@ QString describir_nota(const store::NotaDetalle& nota, QDate hoy)
            QStringLiteral(" → ") + valor_detalle(nota.despues) + pie;
 }
 
+QString describir_pago(const store::Pago& pago, QDate hoy)
+{
+    QString texto = QString::fromUtf8(store::nombre_tipo_pago(pago.tipo));
+    if (pago.tipo == store::TipoPago::devolucion && pago.devuelve > 0)
+        texto += QStringLiteral(" del pago %1").arg(pago.devuelve);
+    texto += QStringLiteral(" · ") + texto_pesos(pago.centavos) + QStringLiteral(" · ") +
+             QString::fromStdString(pago.metodo);
+    if (!pago.atendio.empty())
+        texto += QStringLiteral(" · ") + QString::fromStdString(pago.atendio);
+    if (!pago.nota.empty())
+        texto += QStringLiteral(" · «%1»").arg(QString::fromStdString(pago.nota));
+    return texto + pie_de(pago.hora, pago.puesto, hoy);
+}
+
 QStringList describir_historial(const std::vector<store::Cambio>& cambios,
                                 const std::vector<store::NotaDetalle>& notas, QDate hoy)
 {
+    return describir_historial(cambios, notas, {}, hoy);
+}
+
+QStringList describir_historial(const std::vector<store::Cambio>& cambios,
+                                const std::vector<store::NotaDetalle>& notas,
+                                const std::vector<store::Pago>& pagos, QDate hoy)
+{
     QStringList lineas;
+    auto pago = pagos.rbegin();
+    const auto antes_el_pago = [&](store::Hora hora) { return pago != pagos.rend() && pago->hora >= hora; };
     auto cambio = cambios.begin();
     auto nota = notas.begin();
-    while (cambio != cambios.end() || nota != notas.end()) {
-        if (nota != notas.end() && (cambio == cambios.end() || nota->hora >= cambio->hora))
+    while (cambio != cambios.end() || nota != notas.end() || pago != pagos.rend()) {
+        const bool sin_otros = cambio == cambios.end() && nota == notas.end();
+        if (sin_otros || (antes_el_pago(cambio != cambios.end() ? cambio->hora : store::Hora::min()) &&
+                          antes_el_pago(nota != notas.end() ? nota->hora : store::Hora::min())))
+            lineas << describir_pago(*pago++, hoy);
+        else if (nota != notas.end() && (cambio == cambios.end() || nota->hora >= cambio->hora))
             lineas << describir_nota(*nota++, hoy);
         else
             lineas << describir_cambio(*cambio++, hoy);
@@ -169,12 +197,14 @@ void DialogoHistorial::mostrar_orden(std::optional<std::int64_t> id)
         titulo_->setText(QStringLiteral("Cambios de la orden #%1, los más recientes primero:").arg(*id));
         std::vector<store::Cambio> cambios;
         std::vector<store::NotaDetalle> notas;
+        std::vector<store::Pago> pagos;
         espera::esperar(QStringLiteral("Leyendo el historial de la orden #%1…").arg(*id),
                         [&](std::stop_token) {
                             cambios = almacen_.historial(*id);
                             notas = almacen_.historial_detalles(*id);
+                            pagos = almacen_.pagos(*id);
                         });
-        cambios_->addItems(describir_historial(cambios, notas, hoy_));
+        cambios_->addItems(describir_historial(cambios, notas, pagos, hoy_));
         if (cambios_->count() == 0)
             cambios_->addItem(QStringLiteral("Sin cambios registrados."));
     }

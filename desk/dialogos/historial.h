@@ -3,6 +3,7 @@
 #include "store/almacen.h"
 #include "store/detalles.h"
 #include "store/historial.h"
+#include "store/pagos.h"
 
 #include <QDate>
 #include <QDialog>
@@ -28,6 +29,14 @@ QString describir_nota(const store::NotaDetalle& nota, QDate hoy);
 // a note made at the same time, the note goes first, as the details are written after the order.
 QStringList describir_historial(const std::vector<store::Cambio>& cambios,
                                 const std::vector<store::NotaDetalle>& notas, QDate hoy);
+// A payment as the history shows it ("Seña · $ 10.000,00 · Efectivo · Laura · 14:32 · caja-1"); a refund
+// names the payment it undoes, and a note follows in quotes.
+QString describir_pago(const store::Pago& pago, QDate hoy);
+// The same, with the order's payments (as the store gives them, oldest first) among them by time; of a
+// payment and a change made at the same time, the payment goes first.
+QStringList describir_historial(const std::vector<store::Cambio>& cambios,
+                                const std::vector<store::NotaDetalle>& notas,
+                                const std::vector<store::Pago>& pagos, QDate hoy);
 
 // The chosen order's changes, newest first, and the deleted orders, each of which "Recuperar" brings
 // back through `recuperar` (the window's guarded action, which says how it went).

@@ -3,6 +3,7 @@
 #include "desk/apoyo/dialogos.h"
 #include "desk/dialogos/avisos_taller.h"
 #include "desk/dialogos/pagina_impresoras.h"
+#include "desk/dialogos/pagina_mostrador.h"
 #include "desk/ventana/linea_mensaje.h"
 
 #include "store/almacen.h"
@@ -86,6 +87,8 @@ DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida,
     paginas->addTab(pagina_avisos_, QStringLiteral("&Avisos"));
     pagina_impresoras_ = new PaginaImpresoras(leida_.impresion, paginas);
     paginas->addTab(pagina_impresoras_, QStringLiteral("Impre&soras"));
+    pagina_mostrador_ = new PaginaMostrador(leida_.mostrador, paginas);
+    paginas->addTab(pagina_mostrador_, QStringLiteral("Mostra&dor"));
     pila->addWidget(paginas);
 
     aviso_ = new QLabel(this);
@@ -251,6 +254,11 @@ AjustesImpresion DialogoTaller::impresion() const
     return pagina_impresoras_->ajustes();
 }
 
+AjustesMostrador DialogoTaller::mostrador() const
+{
+    return pagina_mostrador_->mostrador();
+}
+
 bool DialogoTaller::guardar()
 {
     const QString nombre = nombre_archivo(archivo_);
@@ -264,7 +272,7 @@ bool DialogoTaller::guardar()
     bool aun_cambiado = false;
     for (;;) {
         try {
-            guardar_datos_taller(archivo_, datos(), avisos(), impresion(), leida_, aun_cambiado);
+            guardar_datos_taller(archivo_, datos(), avisos(), impresion(), mostrador(), leida_, aun_cambiado);
             return true;
         } catch (const FalloTaller& fallo) {
             std::cerr << "bruvela: Datos del taller: " << fallo.what() << std::endl;

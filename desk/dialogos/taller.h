@@ -17,6 +17,7 @@ struct TallerServidor;
 
 class PaginaAvisos;
 class PaginaImpresoras;
+class PaginaMostrador;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,7 +25,8 @@ class QPlainTextEdit;
 // "Datos del taller": on its "Impresión" page the workshop's name, its three lines and its conditions
 // (one a line), with the heading as the printed order shows it, letters the page cannot print as the
 // "?" they print as; on its "Avisos" page what the notices to the client use (avisos_taller.h); on its
-// "Impresoras" page what this desk prints on (pagina_impresoras.h).
+// "Impresoras" page what this desk prints on (pagina_impresoras.h); on its "Mostrador" page who may attend
+// its counter (pagina_mostrador.h).
 // "Guardar" writes only what changed and closes; when the file cannot be written the dialog stays
 // open and says why, here and on the message line, so that nothing typed is lost.
 class DialogoTaller : public QDialog {
@@ -40,6 +42,7 @@ public:
     DatosTaller datos() const;
     contacto::AjustesAviso avisos() const;
     AjustesImpresion impresion() const;
+    AjustesMostrador mostrador() const;
     PaginaImpresoras* pagina_impresoras() const { return pagina_impresoras_; }
     void accept() override;
 
@@ -63,6 +66,7 @@ private:
     QLabel* aviso_ = nullptr;
     PaginaAvisos* pagina_avisos_ = nullptr;
     PaginaImpresoras* pagina_impresoras_ = nullptr;
+    PaginaMostrador* pagina_mostrador_ = nullptr;
 };
 
 // The details a server keeps, as the file holds them.

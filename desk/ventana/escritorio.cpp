@@ -12,6 +12,8 @@
 #include "desk/lista/panel_lista.h"
 #include "desk/lista/puesta_al_dia.h"
 #include "desk/lista/vigia_cambios.h"
+#include "desk/orden/acceso_cobro.h"
+#include "desk/orden/atiende.h"
 #include "desk/orden/aviso_cliente.h"
 #include "desk/orden/etiqueta_orden.h"
 #include "desk/orden/ficha_cliente.h"
@@ -22,6 +24,7 @@
 #include "desk/orden/pagina_detalles.h"
 #include "desk/orden/panel_detalles.h"
 #include "desk/orden/recuperacion.h"
+#include "desk/orden/saldo_orden.h"
 #include "desk/ventana/atajos_ventana.h"
 #include "desk/ventana/botones.h"
 #include "desk/ventana/guardia_acciones.h"
@@ -122,6 +125,9 @@ void Escritorio::armar()
         fecha_actual_);
     aviso_cliente_ = std::make_unique<AvisoCliente>(*mesa_, ajuste_);
     etiqueta_ = std::make_unique<EtiquetaOrden>(*mesa_, *impresoras_, ajuste_);
+    atiende_ = std::make_unique<Atiende>(*mesa_, ajuste_);
+    saldo_ = new SaldoOrden(*mesa_, marcos_);
+    cobro_ = std::make_unique<AccesoCobro>(*mesa_, *atiende_, *saldo_);
     new LectorCodigos(ventana_.get(), *mesa_);
     ficha_cliente_ = new FichaCliente(qobject_cast<QLineEdit*>(formulario_->campo(store::Nombre)),
                                       detalles_->panel(), *almacen_, ajuste_);
@@ -183,14 +189,22 @@ void Escritorio::conectar_partes()
     });
     QObject::connect(lista_.get(), &PanelLista::busqueda_pedida, ventana,
                      [this](const Busqueda& busqueda) { buscar(busqueda); });
-    QObject::connect(lista_.get(), &PanelLista::eleccion_cambiada, ventana,
-                     [this] { mesa_->cambiar_eleccion(); });
+    QObject::connect(lista_.get(), &PanelLista::eleccion_cambiada, ventana, [this] {
+        mesa_->cambiar_eleccion();
+        saldo_->pedir_lectura();
+    });
     // Every change of the form may change what "Guardar" will do.
-    QObject::connect(formulario_.get(), &FormularioIngreso::cambiado, ventana,
-                     [this] { mesa_->formulario_cambiado(); });
+    QObject::connect(formulario_.get(), &FormularioIngreso::cambiado, ventana, [this] {
+        mesa_->formulario_cambiado();
+        saldo_->seguir_formulario();
+    });
     QObject::connect(formulario_.get(), &FormularioIngreso::monto_editado, ventana,
                      [this] { mesa_->comprobar_monto(); });
-    QObject::connect(mesa_.get(), &Mesa::listando, ventana, [this] { al_dia_->dar_por_oido(); });
+    QObject::connect(mesa_.get(), &Mesa::listando, ventana, [this] {
+        al_dia_->dar_por_oido();
+        // A save, a deletion or another desk's write: the balance may have changed, or gone.
+        saldo_->pedir_lectura();
+    });
     QObject::connect(guardado_.get(), &GuardadoOrden::orden_eliminada, ventana,
                      [this](std::int64_t id) { recuperacion_->recordar_eliminada(id); });
     QObject::connect(copias_.get(), &AccesoCopias::restaurada, ventana, [this] {

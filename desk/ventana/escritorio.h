@@ -17,12 +17,14 @@
 #include <memory>
 #include <optional>
 
+class AccesoCobro;
 class AccesoCopias;
 class AccesoHistorial;
 class AccesoCaja;
 class AccesoResumen;
 class AccesoTaller;
 class AccionesLista;
+class Atiende;
 class AvisoCliente;
 class EtiquetaOrden;
 class Impresoras;
@@ -40,6 +42,7 @@ class PanelBotones;
 class PanelLista;
 class QWidget;
 class Recuperacion;
+class SaldoOrden;
 
 // The work-order desk: the main window, assembled from its parts (the form, the list panel, the
 // buttons, the message line, the pictures) and the flows that go between them and the store: saving,
@@ -116,6 +119,9 @@ private:
     std::unique_ptr<Buscador> buscador_;
     std::unique_ptr<AccionesLista> acciones_lista_;
     std::unique_ptr<AvisoCliente> aviso_cliente_;
+    std::unique_ptr<Atiende> atiende_;
+    SaldoOrden* saldo_ = nullptr; // the window's, as its label is
+    std::unique_ptr<AccesoCobro> cobro_;
     FichaCliente* ficha_cliente_ = nullptr; // the form's own child
     std::unique_ptr<Recuperacion> recuperacion_;
     std::unique_ptr<AccesoTaller> taller_;
