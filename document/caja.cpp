@@ -4,6 +4,8 @@
 #include "pdf.h"
 #include "visor.h"
 
+#include "store/importes.h"
+
 #include <fmt/format.h>
 
 #include <cstddef>
@@ -41,7 +43,7 @@ void escribir_lista(PDF& pdf, const std::map<std::string, std::int64_t>& montos,
             return;
         }
         escribir_cifra(pdf, (nombre.empty() ? std::string(sin_nombre) : nombre) + ":",
-                       escribir_pesos_pdf(centavos));
+                       store::texto_pesos(centavos));
         ++escritas;
     }
 }
@@ -56,22 +58,6 @@ void anunciar(const std::string& archivo)
 }
 
 } // namespace
-
-std::string escribir_pesos_pdf(std::int64_t centavos)
-{
-    const std::int64_t pesos = centavos / 100;
-    const std::int64_t resto = centavos % 100;
-    const std::string cifras = std::to_string(pesos);
-    std::string agrupadas = centavos < 0 && pesos == 0 ? "-" : "";
-    const std::size_t primera = cifras.front() == '-' ? 1 : 0;
-    agrupadas += cifras.substr(0, primera);
-    for (std::size_t i = primera; i < cifras.size(); ++i) {
-        if (i > primera && (cifras.size() - i) % 3 == 0)
-            agrupadas += '.';
-        agrupadas += cifras[i];
-    }
-    return fmt::format("$ {},{:02}", agrupadas, resto < 0 ? -resto : resto);
-}
 
 std::string nombre_archivo_caja(const std::string& desde, const std::string& hasta)
 {
@@ -96,10 +82,10 @@ std::vector<unsigned char> componer_pdf_caja(const CierreCaja& cierre, const Dat
     if (caja.cantidad == 0)
         pdf.celda(0, alto_fila, "Sin cobros en el período", 0, 1);
     escribir_cifra(pdf, "Movimientos:", std::to_string(caja.cantidad));
-    escribir_cifra(pdf, "Señas:", escribir_pesos_pdf(caja.de_tipo(TipoPago::sena)));
-    escribir_cifra(pdf, "Pagos:", escribir_pesos_pdf(caja.de_tipo(TipoPago::pago)));
-    escribir_cifra(pdf, "Devoluciones:", escribir_pesos_pdf(caja.de_tipo(TipoPago::devolucion)));
-    escribir_cifra(pdf, "Neto cobrado:", escribir_pesos_pdf(caja.neto()));
+    escribir_cifra(pdf, "Señas:", store::texto_pesos(caja.de_tipo(TipoPago::sena)));
+    escribir_cifra(pdf, "Pagos:", store::texto_pesos(caja.de_tipo(TipoPago::pago)));
+    escribir_cifra(pdf, "Devoluciones:", store::texto_pesos(caja.de_tipo(TipoPago::devolucion)));
+    escribir_cifra(pdf, "Neto cobrado:", store::texto_pesos(caja.neto()));
 
     if (!caja.por_metodo.empty()) {
         titular(pdf, "Por medio de pago");
@@ -112,7 +98,7 @@ std::vector<unsigned char> componer_pdf_caja(const CierreCaja& cierre, const Dat
 
     pdf.salto_linea(4);
     pdf.establecer_fuente("Courier", "B", 12);
-    pdf.celda(0, alto_fila, "En efectivo, la caja debe tener: " + escribir_pesos_pdf(caja.efectivo), 0, 1);
+    pdf.celda(0, alto_fila, "En efectivo, la caja debe tener: " + store::texto_pesos(caja.efectivo), 0, 1);
     pdf.establecer_fuente("Courier", "", 11);
     pdf.salto_linea(6);
     escribir_cifra(pdf, "Contado en la caja:", "$ ____________________");

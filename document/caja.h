@@ -14,9 +14,6 @@ struct CierreCaja {
     store::Caja caja;
 };
 
-// Cents as the sheet prints money: "$ 15.000,50", "$ -500,00".
-std::string escribir_pesos_pdf(std::int64_t centavos);
-
 // The name the closing is published under: "cierre_caja_<dia>.pdf" for a day, else
 // "cierre_caja_<desde>_<hasta>.pdf".
 std::string nombre_archivo_caja(const std::string& desde, const std::string& hasta);

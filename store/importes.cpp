@@ -156,4 +156,23 @@ std::optional<std::int64_t> centavos_de_monto(const Valor& monto)
     return negativo ? -*centavos : *centavos;
 }
 
+std::string texto_pesos(std::int64_t centavos)
+{
+    // Through unsigned, so that the most negative count keeps its digits.
+    const std::uint64_t absoluto =
+        centavos < 0 ? 0 - static_cast<std::uint64_t>(centavos) : static_cast<std::uint64_t>(centavos);
+    const std::string cifras = std::to_string(absoluto / 100);
+    std::string texto = centavos < 0 ? "$ -" : "$ ";
+    for (std::size_t i = 0; i < cifras.size(); ++i) {
+        if (i > 0 && (cifras.size() - i) % 3 == 0)
+            texto += '.';
+        texto += cifras[i];
+    }
+    const auto resto = static_cast<unsigned>(absoluto % 100);
+    texto += ',';
+    texto += static_cast<char>('0' + resto / 10);
+    texto += static_cast<char>('0' + resto % 10);
+    return texto;
+}
+
 } // namespace store

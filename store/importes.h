@@ -21,6 +21,11 @@ std::optional<std::int64_t> leer_importe(std::string_view escrito);
 // Cents as the ticket prints amounts: "45000.00", "-0.50".
 std::string texto_centavos(std::int64_t centavos);
 
+// Cents as the clerk reads money: the peso sign, the thousands set apart by dots and the cents after a
+// comma ("$ 15.000,50"); a negative sum with its sign after the "$", as the printed order writes it
+// ("$ -500,50").
+std::string texto_pesos(std::int64_t centavos);
+
 // The price an order's `Monto` gives, in cents: the number rounded to cents exactly as `texto_monto` prints
 // it, so that the ticket and the balance agree to the cent. None for a text, a null, or a number too large
 // for cents.

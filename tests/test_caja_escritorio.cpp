@@ -5,7 +5,7 @@
 #include "servidor_postgres.h"
 #include "visor_falso.h"
 
-#include "desk/apoyo/pesos.h"
+#include "desk/orden/miles.h"
 #include "store/almacen.h"
 #include "store/caja.h"
 #include "store/resumen.h"
@@ -133,7 +133,7 @@ protected:
     {
         QStringList textos;
         for (const auto& [nombre, centavos] : montos)
-            textos << QString::fromStdString(nombre) + QStringLiteral(": ") + escribir_pesos(centavos);
+            textos << QString::fromStdString(nombre) + QStringLiteral(": ") + texto_pesos(centavos);
         return textos;
     }
 
@@ -178,10 +178,10 @@ TEST_P(Caja, ShowsWhatThePaymentsOfTheDayOrRangeAddUpTo)
         EXPECT_EQ(widget<QLabel>("sin_cobros_caja")->isVisible(), caso.sin_cobros);
         EXPECT_EQ(texto("sin_cobros_caja"), QStringLiteral("Sin cobros en el período"));
         EXPECT_EQ(texto("cantidad_caja"), QString::number(caja.cantidad));
-        EXPECT_EQ(texto("senas_caja"), escribir_pesos(caja.de_tipo(TipoPago::sena)));
-        EXPECT_EQ(texto("pagos_caja"), escribir_pesos(caja.de_tipo(TipoPago::pago)));
-        EXPECT_EQ(texto("devoluciones_caja"), escribir_pesos(caja.de_tipo(TipoPago::devolucion)));
-        EXPECT_EQ(texto("neto_caja"), escribir_pesos(caja.neto()));
+        EXPECT_EQ(texto("senas_caja"), texto_pesos(caja.de_tipo(TipoPago::sena)));
+        EXPECT_EQ(texto("pagos_caja"), texto_pesos(caja.de_tipo(TipoPago::pago)));
+        EXPECT_EQ(texto("devoluciones_caja"), texto_pesos(caja.de_tipo(TipoPago::devolucion)));
+        EXPECT_EQ(texto("neto_caja"), texto_pesos(caja.neto()));
         EXPECT_EQ(lineas("metodos_caja"), escribir(caja.por_metodo));
         EXPECT_EQ(lineas("personas_caja"), escribir(caja.por_persona));
         EXPECT_EQ(texto("efectivo_caja"),

@@ -82,6 +82,26 @@ TEST(Importe, WritesCentsAsTheTicketPrintsAmounts)
         EXPECT_EQ(texto_centavos(caso.centavos), caso.texto) << caso.centavos;
 }
 
+TEST(Importe, WritesMoneyAsTheClerkReadsIt)
+{
+    struct Caso {
+        std::int64_t centavos;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {0, "$ 0,00"},
+        {5, "$ 0,05"},
+        {-50, "$ -0,50"},
+        {99950, "$ 999,50"},
+        {100000, "$ 1.000,00"},
+        {1500050, "$ 15.000,50"},
+        {-123456789, "$ -1.234.567,89"},
+        {std::numeric_limits<std::int64_t>::min(), "$ -92.233.720.368.547.758,08"},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(texto_pesos(caso.centavos), caso.texto) << caso.centavos;
+}
+
 // The balance must agree with the ticket to the cent, however the ticket rounds a stored double.
 TEST(Importe, APriceIsTheMontoRoundedAsTheTicketPrintsIt)
 {

@@ -1,7 +1,7 @@
 #include "desk/dialogos/caja.h"
 
 #include "desk/apoyo/espera.h"
-#include "desk/apoyo/pesos.h"
+#include "desk/orden/miles.h"
 #include "desk/orden/miles.h"
 #include "store/resumen.h"
 
@@ -47,7 +47,7 @@ void llenar(QListWidget* lista, const std::map<std::string, std::int64_t>& monto
     lista->clear();
     for (const auto& [nombre, centavos] : montos)
         lista->addItem(QStringLiteral("%1: %2").arg(
-            nombre.empty() ? sin_nombre : QString::fromStdString(nombre), escribir_pesos(centavos)));
+            nombre.empty() ? sin_nombre : QString::fromStdString(nombre), texto_pesos(centavos)));
 }
 
 } // namespace
@@ -209,13 +209,13 @@ void DialogoCaja::mostrar(const store::Caja& caja)
     titulo_->setText(QStringLiteral("Caja ") + decir_periodo(leidos_.first, leidos_.second).toLower());
     sin_cobros_->setVisible(caja.cantidad == 0);
     cantidad_->setText(agrupar_miles(caja.cantidad));
-    senas_->setText(escribir_pesos(caja.de_tipo(TipoPago::sena)));
-    pagos_->setText(escribir_pesos(caja.de_tipo(TipoPago::pago)));
-    devoluciones_->setText(escribir_pesos(caja.de_tipo(TipoPago::devolucion)));
-    neto_->setText(escribir_pesos(caja.neto()));
+    senas_->setText(texto_pesos(caja.de_tipo(TipoPago::sena)));
+    pagos_->setText(texto_pesos(caja.de_tipo(TipoPago::pago)));
+    devoluciones_->setText(texto_pesos(caja.de_tipo(TipoPago::devolucion)));
+    neto_->setText(texto_pesos(caja.neto()));
     llenar(metodos_, caja.por_metodo, QStringLiteral("(sin medio)"));
     llenar(personas_, caja.por_persona, QStringLiteral("(sin nombre)"));
-    efectivo_->setText(QStringLiteral("En efectivo, la caja debe tener: ") + escribir_pesos(caja.efectivo));
+    efectivo_->setText(QStringLiteral("En efectivo, la caja debe tener: ") + texto_pesos(caja.efectivo));
 }
 
 CierreCaja DialogoCaja::cierre() const

@@ -1,7 +1,7 @@
 #include "desk/dialogos/resumen.h"
 
 #include "desk/apoyo/espera.h"
-#include "desk/apoyo/pesos.h"
+#include "desk/orden/miles.h"
 #include "desk/orden/miles.h"
 #include "store/caja.h"
 
@@ -376,7 +376,7 @@ void DialogoResumen::mostrar(const store::Resumen& resumen)
     recibidas_->setText(agrupar_miles(resumen.recibidas));
     entregadas_->setText(agrupar_miles(resumen.entregadas));
     monto_->setText(escribir_monto(resumen.monto_entregadas));
-    cobrado_etiqueta_->setText(QStringLiteral("cobrado: ") + escribir_pesos(cobrado_));
+    cobrado_etiqueta_->setText(QStringLiteral("cobrado: ") + texto_pesos(cobrado_));
     QStringList notas;
     if (resumen.entregadas_sin_historial > 0)
         notas << contar(resumen.entregadas_sin_historial,
