@@ -85,11 +85,11 @@ void PaginaImpresoras::crear_hoja(const AjustesImpresion& ajustes)
     destino_->addItem(QStringLiteral("Imprimir el ticket en la ticketera"),
                       static_cast<int>(DestinoImpresion::ticket));
     elegir_dato(destino_, ajustes.destino);
-    formulario->addRow(QStringLiteral("I&mprimir:"), destino_);
+    formulario->addRow(QStringLiteral("Imprimir &hacia:"), destino_);
 
     impresora_ = crear_cola(grupo, "impresora_impresion", QStringLiteral("La predeterminada del sistema"),
                             ajustes.impresora);
-    formulario->addRow(QStringLiteral("Im&presora:"), impresora_);
+    formulario->addRow(QStringLiteral("Impresora &de hojas:"), impresora_);
 
     auto* fila = new QHBoxLayout;
     copias_ = new QSpinBox(grupo);
@@ -98,7 +98,7 @@ void PaginaImpresoras::crear_hoja(const AjustesImpresion& ajustes)
     copias_->setValue(ajustes.copias);
     copias_->setAccessibleName(QStringLiteral("Copias"));
     fila->addWidget(copias_);
-    dos_copias_ = new QCheckBox(QStringLiteral("&Dos copias en una hoja A4 (cliente y taller)"), grupo);
+    dos_copias_ = new QCheckBox(QStringLiteral("Dos copias en una hoja A4 (cliente y &taller)"), grupo);
     dos_copias_->setObjectName(QStringLiteral("dos_copias_impresion"));
     dos_copias_->setChecked(ajustes.dos_copias);
     fila->addWidget(dos_copias_, 1);
@@ -117,7 +117,7 @@ void PaginaImpresoras::crear_ticket(const AjustesImpresion& ajustes)
 
     ticketera_ = crear_cola(grupo, "ticketera_impresion",
                             QStringLiteral("Una cola del sistema, o /dev/usb/lp0"), ajustes.ticketera);
-    formulario->addRow(QStringLiteral("&Ticketera:"), ticketera_);
+    formulario->addRow(QStringLiteral("Tic&ketera:"), ticketera_);
 
     auto* fila = new QHBoxLayout;
     columnas_ = new QComboBox(grupo);
@@ -171,7 +171,7 @@ void PaginaImpresoras::crear_etiquetas(const AjustesImpresion& ajustes)
     auto* formulario = new QFormLayout(grupo);
     etiquetadora_ = crear_cola(grupo, "etiquetadora_impresion", QStringLiteral("Ninguna: un PDF que se abre"),
                                ajustes.etiquetadora);
-    formulario->addRow(QStringLiteral("&Etiquetadora:"), etiquetadora_);
+    formulario->addRow(QStringLiteral("Eti&quetadora:"), etiquetadora_);
     etiqueta_ = new QComboBox(grupo);
     etiqueta_->setObjectName(QStringLiteral("formato_etiqueta"));
     for (const auto& [formato, texto] : {std::pair{FormatoEtiqueta::rollo_62x29, "Rollo de 62 × 29 mm"},
@@ -180,7 +180,7 @@ void PaginaImpresoras::crear_etiquetas(const AjustesImpresion& ajustes)
                                          std::pair{FormatoEtiqueta::a4_tres_por_fila, "Hoja A4, 3 por fila"}})
         etiqueta_->addItem(QString::fromUtf8(texto), static_cast<int>(formato));
     elegir_dato(etiqueta_, ajustes.etiqueta);
-    formulario->addRow(QStringLiteral("Tamañ&o:"), etiqueta_);
+    formulario->addRow(QStringLiteral("&Formato:"), etiqueta_);
 }
 
 AjustesImpresion PaginaImpresoras::ajustes() const

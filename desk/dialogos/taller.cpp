@@ -86,9 +86,9 @@ DialogoTaller::DialogoTaller(std::filesystem::path archivo, LecturaTaller leida,
     pagina_avisos_ = new PaginaAvisos(leida_.avisos, paginas);
     paginas->addTab(pagina_avisos_, QStringLiteral("&Avisos"));
     pagina_impresoras_ = new PaginaImpresoras(leida_.impresion, paginas);
-    paginas->addTab(pagina_impresoras_, QStringLiteral("Impre&soras"));
+    paginas->addTab(pagina_impresoras_, QStringLiteral("I&mpresoras"));
     pagina_mostrador_ = new PaginaMostrador(leida_.mostrador, paginas);
-    paginas->addTab(pagina_mostrador_, QStringLiteral("Mostra&dor"));
+    paginas->addTab(pagina_mostrador_, QStringLiteral("Mostrad&or"));
     pila->addWidget(paginas);
 
     aviso_ = new QLabel(this);
