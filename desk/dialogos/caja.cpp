@@ -2,7 +2,6 @@
 
 #include "desk/apoyo/espera.h"
 #include "desk/orden/miles.h"
-#include "desk/orden/miles.h"
 #include "store/resumen.h"
 
 #include <QComboBox>
