@@ -5,6 +5,7 @@
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
+#include "store/filas_pagos.h"
 
 #include <string>
 
@@ -67,45 +68,6 @@ constexpr const char* existen = "SELECT (to_regclass('pagos') IS NOT NULL)::text
 #define BRUVELA_PRESUPUESTO                                                                                  \
     "SELECT id, centavos, valido_hasta, estado, via, hecho, decidido, puesto FROM presupuestos"
 
-Hora hora_de(std::int64_t milisegundos)
-{
-    return Hora(std::chrono::milliseconds(milisegundos));
-}
-
-Pago pago_de(const Fila& fila)
-{
-    const std::optional<TipoPago> tipo = tipo_pago_de(fila.texto(3));
-    if (!tipo)
-        throw Fallo(Causa::tabla_distinta, "el pago n.º " + std::to_string(fila.entero(0)) +
-                                               " es de un tipo desconocido: " + std::string(fila.texto(3)));
-    return {fila.entero(0),
-            fila.entero(1),
-            hora_de(fila.entero(2)),
-            *tipo,
-            fila.entero(4),
-            std::string(fila.texto(5)),
-            std::string(fila.texto(6)),
-            std::string(fila.texto(7)),
-            std::string(fila.texto(8)),
-            fila.es_nulo(9) ? 0 : fila.entero(9)};
-}
-
-PresupuestoGuardado presupuesto_de(const Fila& fila)
-{
-    const std::optional<EstadoPresupuesto> estado = estado_presupuesto_de(fila.texto(3));
-    if (!estado)
-        throw Fallo(Causa::tabla_distinta, "el presupuesto de la orden " + std::to_string(fila.entero(0)) +
-                                               " tiene un estado desconocido: " + std::string(fila.texto(3)));
-    PresupuestoGuardado guardado;
-    guardado.presupuesto = {fila.entero(1), std::chrono::sys_days(std::chrono::days(fila.entero(2))), *estado,
-                            std::string(fila.texto(4))};
-    guardado.hecho = hora_de(fila.entero(5));
-    if (!fila.es_nulo(6))
-        guardado.decidido = hora_de(fila.entero(6));
-    guardado.puesto = fila.texto(7);
-    return guardado;
-}
-
 // Whether the order is stored, locking it until the transaction ends: a payment or a delete at another
 // desk waits for this one, and the rules see every payment committed before.
 bool bloquear_orden(Conexion& conexion, std::int64_t id)
@@ -154,7 +116,7 @@ std::vector<Pago> leer_pagos(Conexion& conexion, std::int64_t id)
 {
     std::vector<Pago> pagos;
     conexion.recorrer(BRUVELA_PAGO " WHERE orden = $1 ORDER BY numero", {id},
-                      [&](const Fila& fila) { pagos.push_back(pago_de(fila)); });
+                      [&](const Fila& fila) { pagos.push_back(leer_pago(fila)); });
     return pagos;
 }
 
@@ -164,7 +126,7 @@ void recorrer_pagos_entre(Conexion& conexion, Hora desde, Hora hasta,
     conexion.recorrer(BRUVELA_PAGO " WHERE hora >= $1 AND hora < $2 ORDER BY hora, numero",
                       {desde.time_since_epoch().count(), hasta.time_since_epoch().count()},
                       [&](const Fila& fila) {
-                          visitar(pago_de(fila));
+                          visitar(leer_pago(fila));
                           if (parar.stop_requested())
                               throw LecturaInterrumpida();
                       });
@@ -172,14 +134,15 @@ void recorrer_pagos_entre(Conexion& conexion, Hora desde, Hora hasta,
 
 void recorrer_pagos(Conexion& conexion, const std::function<void(const Pago&)>& visitar)
 {
-    conexion.recorrer(BRUVELA_PAGO " ORDER BY numero", {}, [&](const Fila& fila) { visitar(pago_de(fila)); });
+    conexion.recorrer(BRUVELA_PAGO " ORDER BY numero", {},
+                      [&](const Fila& fila) { visitar(leer_pago(fila)); });
 }
 
 std::optional<PresupuestoGuardado> leer_presupuesto(Conexion& conexion, std::int64_t id)
 {
     std::optional<PresupuestoGuardado> guardado;
     conexion.recorrer(BRUVELA_PRESUPUESTO " WHERE id = $1", {id},
-                      [&](const Fila& fila) { guardado = presupuesto_de(fila); });
+                      [&](const Fila& fila) { guardado = leer_presupuesto_guardado(fila); });
     return guardado;
 }
 
@@ -214,7 +177,7 @@ void recorrer_presupuestos(Conexion& conexion,
                            const std::function<void(std::int64_t, const PresupuestoGuardado&)>& visitar)
 {
     conexion.recorrer(BRUVELA_PRESUPUESTO " ORDER BY id", {},
-                      [&](const Fila& fila) { visitar(fila.entero(0), presupuesto_de(fila)); });
+                      [&](const Fila& fila) { visitar(fila.entero(0), leer_presupuesto_guardado(fila)); });
 }
 
 #undef BRUVELA_PAGO

@@ -4,6 +4,7 @@
 
 #include "comun/fallo.h"
 #include "store/almacen.h"
+#include "store/filas_pagos.h"
 
 #include <string>
 
@@ -44,45 +45,6 @@ constexpr const char* columnas_pago =
     "numero, orden, hora, tipo, centavos, metodo, atendio, puesto, nota, devuelve";
 constexpr const char* columnas_presupuesto =
     "id, centavos, valido_hasta, estado, via, hecho, decidido, puesto";
-
-Hora hora_de(std::int64_t milisegundos)
-{
-    return Hora(std::chrono::milliseconds(milisegundos));
-}
-
-Pago pago_de(const Fila& fila)
-{
-    const std::optional<TipoPago> tipo = tipo_pago_de(fila.texto(3));
-    if (!tipo)
-        throw Fallo(Causa::tabla_distinta, "el pago n.º " + std::to_string(fila.entero(0)) +
-                                               " es de un tipo desconocido: " + std::string(fila.texto(3)));
-    return {fila.entero(0),
-            fila.entero(1),
-            hora_de(fila.entero(2)),
-            *tipo,
-            fila.entero(4),
-            std::string(fila.texto(5)),
-            std::string(fila.texto(6)),
-            std::string(fila.texto(7)),
-            std::string(fila.texto(8)),
-            fila.es_nulo(9) ? 0 : fila.entero(9)};
-}
-
-PresupuestoGuardado presupuesto_de(const Fila& fila)
-{
-    const std::optional<EstadoPresupuesto> estado = estado_presupuesto_de(fila.texto(3));
-    if (!estado)
-        throw Fallo(Causa::tabla_distinta, "el presupuesto de la orden " + std::to_string(fila.entero(0)) +
-                                               " tiene un estado desconocido: " + std::string(fila.texto(3)));
-    PresupuestoGuardado guardado;
-    guardado.presupuesto = {fila.entero(1), std::chrono::sys_days(std::chrono::days(fila.entero(2))), *estado,
-                            std::string(fila.texto(4))};
-    guardado.hecho = hora_de(fila.entero(5));
-    if (!fila.es_nulo(6))
-        guardado.decidido = hora_de(fila.entero(6));
-    guardado.puesto = fila.texto(7);
-    return guardado;
-}
 
 bool existe_orden(Conexion& conexion, std::int64_t id)
 {
@@ -125,7 +87,7 @@ std::vector<Pago> leer_pagos(Conexion& conexion, std::int64_t id)
     static const std::string sql =
         std::string("SELECT ") + columnas_pago + " FROM pagos WHERE orden = ? ORDER BY numero";
     std::vector<Pago> pagos;
-    conexion.recorrer(sql, {id}, [&](const Fila& fila) { pagos.push_back(pago_de(fila)); });
+    conexion.recorrer(sql, {id}, [&](const Fila& fila) { pagos.push_back(leer_pago(fila)); });
     return pagos;
 }
 
@@ -136,7 +98,7 @@ void recorrer_pagos_entre(Conexion& conexion, Hora desde, Hora hasta,
                                    " FROM pagos WHERE hora >= ? AND hora < ? ORDER BY hora, numero";
     conexion.recorrer(sql, {desde.time_since_epoch().count(), hasta.time_since_epoch().count()},
                       [&](const Fila& fila) {
-                          visitar(pago_de(fila));
+                          visitar(leer_pago(fila));
                           if (parar.stop_requested())
                               throw LecturaInterrumpida();
                       });
@@ -145,7 +107,7 @@ void recorrer_pagos_entre(Conexion& conexion, Hora desde, Hora hasta,
 void recorrer_pagos(Conexion& conexion, const std::function<void(const Pago&)>& visitar)
 {
     static const std::string sql = std::string("SELECT ") + columnas_pago + " FROM pagos ORDER BY numero";
-    conexion.recorrer(sql, {}, [&](const Fila& fila) { visitar(pago_de(fila)); });
+    conexion.recorrer(sql, {}, [&](const Fila& fila) { visitar(leer_pago(fila)); });
 }
 
 std::optional<PresupuestoGuardado> leer_presupuesto(Conexion& conexion, std::int64_t id)
@@ -153,7 +115,7 @@ std::optional<PresupuestoGuardado> leer_presupuesto(Conexion& conexion, std::int
     static const std::string sql =
         std::string("SELECT ") + columnas_presupuesto + " FROM presupuestos WHERE id = ?";
     std::optional<PresupuestoGuardado> guardado;
-    conexion.recorrer(sql, {id}, [&](const Fila& fila) { guardado = presupuesto_de(fila); });
+    conexion.recorrer(sql, {id}, [&](const Fila& fila) { guardado = leer_presupuesto_guardado(fila); });
     return guardado;
 }
 
@@ -188,7 +150,8 @@ void recorrer_presupuestos(Conexion& conexion,
 {
     static const std::string sql =
         std::string("SELECT ") + columnas_presupuesto + " FROM presupuestos ORDER BY id";
-    conexion.recorrer(sql, {}, [&](const Fila& fila) { visitar(fila.entero(0), presupuesto_de(fila)); });
+    conexion.recorrer(sql, {},
+                      [&](const Fila& fila) { visitar(fila.entero(0), leer_presupuesto_guardado(fila)); });
 }
 
 } // namespace store::sqlite
