@@ -74,6 +74,7 @@ protected:
 
 } // namespace
 
+// The round closes on the date: whatever else the window holds is reached by its own key.
 TEST_F(Mostrador, TabWalksTheFormThenThePanelThenTheListThenTheSearches)
 {
     const QStringList cadena = {"nombre_entry",          "producto_entry",       "marca_entry",
@@ -81,7 +82,7 @@ TEST_F(Mostrador, TabWalksTheFormThenThePanelThenTheListThenTheSearches)
                                 "monto_entry",           "boton_guardar",        "boton_nuevo",
                                 "boton_editar",          "boton_eliminar",       "tree",
                                 "buscar_cliente_button", "buscar_equipo_button", "buscar_estado_button",
-                                "ver_todos_button",      "busqueda_entry"};
+                                "ver_todos_button",      "busqueda_entry",       "fecha_entry"};
     fecha_entry->setFocus();
     ASSERT_EQ(enfocado(), QStringLiteral("fecha_entry"));
     for (const QString& siguiente : cadena) {

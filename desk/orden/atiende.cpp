@@ -23,6 +23,8 @@ Atiende::Atiende(Mesa& mesa, const store::Ajuste& ajuste)
     boton_->setObjectName(QStringLiteral("boton_atiende"));
     menu_->setObjectName(QStringLiteral("menu_atiende"));
     boton_->setAutoRaise(true);
+    // Ctrl+Mayús+T reaches it; Tab keeps the counter's own round of the window.
+    boton_->setFocusPolicy(Qt::NoFocus);
     boton_->setPopupMode(QToolButton::InstantPopup);
     boton_->setMenu(menu_);
     boton_->setToolTip(QStringLiteral("Quién atiende en este puesto; cada pago lo guarda (Ctrl+Mayús+T). "
