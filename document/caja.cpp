@@ -1,15 +1,12 @@
 #include "caja.h"
 
-#include "archivo_seguro.h"
 #include "pdf.h"
-#include "visor.h"
 
 #include "store/importes.h"
 
 #include <fmt/format.h>
 
 #include <cstddef>
-#include <iostream>
 #include <map>
 
 namespace {
@@ -46,15 +43,6 @@ void escribir_lista(PDF& pdf, const std::map<std::string, std::int64_t>& montos,
                        store::texto_pesos(centavos));
         ++escritas;
     }
-}
-
-void anunciar(const std::string& archivo)
-{
-    try {
-        std::cout << "PDF generado: " << archivo << std::endl;
-    } catch (const std::ios_base::failure&) {
-    }
-    std::cout.clear();
 }
 
 } // namespace
@@ -108,11 +96,4 @@ std::vector<unsigned char> componer_pdf_caja(const CierreCaja& cierre, const Dat
     pdf.celda(95, alto_fila, "Firma: ____________________");
     pdf.celda(0, alto_fila, "Aclaración: ____________________", 0, 1);
     return pdf.terminar();
-}
-
-bool publicar_pdf_caja(const std::string& archivo, const std::vector<unsigned char>& pdf)
-{
-    escribir_reemplazando(archivo, pdf);
-    anunciar(archivo);
-    return abrir_con_visor(archivo);
 }

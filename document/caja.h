@@ -23,7 +23,3 @@ std::string nombre_archivo_caja(const std::string& desde, const std::string& has
 // the page are cut short, saying how many lines were left out. Writes no file; throws when the sheet
 // cannot be made.
 std::vector<unsigned char> componer_pdf_caja(const CierreCaja& cierre, const DatosTaller& taller);
-
-// Writes the closing to its file in the current folder and hands it to the system's viewer, as the
-// summary's sheet is published; returns whether the viewer could be started.
-bool publicar_pdf_caja(const std::string& archivo, const std::vector<unsigned char>& pdf);

@@ -1,6 +1,5 @@
 #include "orden.h"
 
-#include "archivo_seguro.h"
 #include "detalles_impresos.h"
 #include "pdf.h"
 #include "visor.h"
@@ -9,8 +8,6 @@
 #include "store/numeros.h"
 
 #include <fmt/format.h>
-
-#include <iostream>
 
 namespace {
 
@@ -26,17 +23,6 @@ void reservar_filas(PDF& pdf, int filas = 1, double alto = alto_fila)
 {
     if (pdf.y() + filas * alto > EscritorPdf::alto_pagina - PDF::alto_pie)
         pdf.agregar_pagina();
-}
-
-// The sheet is written whatever becomes of this line: standard output may be a pipe nobody reads any
-// more. A failed write is dropped, and the stream is left fit for the next line.
-void anunciar(const std::string& archivo)
-{
-    try {
-        std::cout << "PDF generado: " << archivo << std::endl;
-    } catch (const std::ios_base::failure&) {
-    }
-    std::cout.clear();
 }
 
 // One row per detail, each value filled beside its label and wrapped under itself; a millimetre apart,
@@ -200,11 +186,4 @@ std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, cons
 bool publicar_pdf_orden(std::int64_t id, const std::vector<unsigned char>& pdf)
 {
     return publicar_pdf(nombre_archivo_orden(id), pdf);
-}
-
-bool publicar_pdf(const std::string& archivo, const std::vector<unsigned char>& pdf)
-{
-    escribir_reemplazando(archivo, pdf);
-    anunciar(archivo);
-    return abrir_con_visor(archivo);
 }

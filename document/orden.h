@@ -42,5 +42,3 @@ std::vector<unsigned char> componer_pdf_orden(const store::Registro& orden, cons
 // file cannot be written; then no file was replaced, nothing was said and no viewer was started.
 // Standard output that cannot be written does not stop it.
 bool publicar_pdf_orden(std::int64_t id, const std::vector<unsigned char>& pdf);
-// The same for any document under its `archivo` name (a device's label).
-bool publicar_pdf(const std::string& archivo, const std::vector<unsigned char>& pdf);

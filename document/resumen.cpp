@@ -1,14 +1,11 @@
 #include "resumen.h"
 
-#include "archivo_seguro.h"
 #include "pdf.h"
-#include "visor.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <iostream>
 
 namespace {
 
@@ -36,15 +33,6 @@ std::vector<std::string> recortar(const std::vector<std::string>& lineas, std::s
                                       lineas.begin() + static_cast<std::ptrdiff_t>(maximo - 1));
     cortadas.push_back(fmt::format("… y {} más", lineas.size() - cortadas.size()));
     return cortadas;
-}
-
-void anunciar(const std::string& archivo)
-{
-    try {
-        std::cout << "PDF generado: " << archivo << std::endl;
-    } catch (const std::ios_base::failure&) {
-    }
-    std::cout.clear();
 }
 
 } // namespace
@@ -113,11 +101,4 @@ std::vector<unsigned char> componer_pdf_resumen(const HojaResumen& hoja, const D
         pdf.salto_linea(alto_barra);
     }
     return pdf.terminar();
-}
-
-bool publicar_pdf_resumen(const std::string& archivo, const std::vector<unsigned char>& pdf)
-{
-    escribir_reemplazando(archivo, pdf);
-    anunciar(archivo);
-    return abrir_con_visor(archivo);
 }

@@ -29,7 +29,3 @@ std::string nombre_archivo_resumen(const std::string& desde, const std::string& 
 // long for the page are cut short, saying how many lines were left out, and the bars share what room
 // is left. Writes no file; throws when the sheet cannot be made.
 std::vector<unsigned char> componer_pdf_resumen(const HojaResumen& hoja, const DatosTaller& taller);
-
-// Writes the sheet to its file in the current folder and hands it to the system's viewer, as an
-// order's sheet is published; returns whether the viewer could be started.
-bool publicar_pdf_resumen(const std::string& archivo, const std::vector<unsigned char>& pdf);

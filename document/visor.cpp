@@ -1,5 +1,7 @@
 #include "visor.h"
 
+#include "archivo_seguro.h"
+
 #ifdef _WIN32
 #include <QString>
 #include <windows.h>
@@ -11,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #endif
+
+#include <iostream>
 
 bool abrir_con_visor(const std::string& archivo)
 {
@@ -41,4 +45,17 @@ bool abrir_con_visor(const std::string& archivo)
     // Detached, so the viewer outlives this call and nobody waits for it.
     return visor.startDetached();
 #endif
+}
+
+bool publicar_pdf(const std::string& archivo, const std::vector<unsigned char>& pdf)
+{
+    escribir_reemplazando(archivo, pdf);
+    // The file is written whatever becomes of this line: standard output may be a pipe nobody reads any
+    // more. A failed write is dropped, and the stream is left fit for the next line.
+    try {
+        std::cout << "PDF generado: " << archivo << std::endl;
+    } catch (const std::ios_base::failure&) {
+    }
+    std::cout.clear();
+    return abrir_con_visor(archivo);
 }

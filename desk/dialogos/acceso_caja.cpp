@@ -4,7 +4,6 @@
 #include "desk/dialogos/caja.h"
 #include "desk/lista/panel_lista.h"
 #include "desk/ventana/guardia_acciones.h"
-#include "desk/ventana/imagenes_ventana.h"
 #include "desk/ventana/mesa.h"
 
 #include "document/caja.h"
@@ -56,15 +55,6 @@ void AccesoCaja::mostrar_caja(QDate desde, QDate hasta)
 
 void AccesoCaja::imprimir_cierre(const CierreCaja& cierre, const std::string& archivo)
 {
-    // The logo is judged as printing an order judges it.
-    leer_logo();
-    const DatosTaller taller = datos_taller_para_imprimir(mesa_, ajuste_);
-    const QString aviso_taller = mesa_.linea().texto();
-    const bool visor = publicar_pdf_caja(archivo, componer_pdf_caja(cierre, taller));
-    QString hecho = QStringLiteral("PDF generado: ") + QString::fromStdString(archivo);
-    if (!visor)
-        hecho += QStringLiteral("; no se pudo abrir el visor");
-    if (!aviso_taller.isEmpty())
-        hecho += QStringLiteral(". ") + aviso_taller;
-    mesa_.mostrar_mensaje(hecho, visor && aviso_taller.isEmpty() ? Mesa::Aviso::nota : Mesa::Aviso::error);
+    imprimir_hoja_taller(mesa_, ajuste_, archivo,
+                         [&](const DatosTaller& taller) { return componer_pdf_caja(cierre, taller); });
 }

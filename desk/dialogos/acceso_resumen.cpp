@@ -5,7 +5,6 @@
 #include "desk/lista/panel_lista.h"
 #include "desk/lista/pendientes_lista.h"
 #include "desk/ventana/guardia_acciones.h"
-#include "desk/ventana/imagenes_ventana.h"
 #include "desk/ventana/mesa.h"
 
 #include "document/resumen.h"
@@ -58,15 +57,6 @@ void AccesoResumen::abrir_resumen()
 
 void AccesoResumen::imprimir_resumen(const HojaResumen& hoja, const std::string& archivo)
 {
-    // The logo is judged as printing an order judges it.
-    leer_logo();
-    const DatosTaller taller = datos_taller_para_imprimir(mesa_, ajuste_);
-    const QString aviso_taller = mesa_.linea().texto();
-    const bool visor = publicar_pdf_resumen(archivo, componer_pdf_resumen(hoja, taller));
-    QString hecho = QStringLiteral("PDF generado: ") + QString::fromStdString(archivo);
-    if (!visor)
-        hecho += QStringLiteral("; no se pudo abrir el visor");
-    if (!aviso_taller.isEmpty())
-        hecho += QStringLiteral(". ") + aviso_taller;
-    mesa_.mostrar_mensaje(hecho, visor && aviso_taller.isEmpty() ? Mesa::Aviso::nota : Mesa::Aviso::error);
+    imprimir_hoja_taller(mesa_, ajuste_, archivo,
+                         [&](const DatosTaller& taller) { return componer_pdf_resumen(hoja, taller); });
 }

@@ -9,8 +9,10 @@
 #include "desk/dialogos/taller.h"
 #include "desk/orden/impresoras.h"
 #include "desk/ventana/guardia_acciones.h"
+#include "desk/ventana/imagenes_ventana.h"
 #include "desk/ventana/mesa.h"
 
+#include "document/visor.h"
 #include "imprenta/cola_impresion.h"
 #include "imprenta/fallo_impresion.h"
 #include "store/almacen.h"
@@ -170,6 +172,21 @@ DatosTaller datos_taller_para_imprimir(Mesa& mesa, const store::Ajuste& ajuste)
     if (!dicho.isEmpty())
         mesa.mostrar_mensaje(dicho.join(QLatin1Char(' ')), Mesa::Aviso::error);
     return std::move(lectura.datos);
+}
+
+void imprimir_hoja_taller(Mesa& mesa, const store::Ajuste& ajuste, const std::string& archivo,
+                          const std::function<std::vector<unsigned char>(const DatosTaller&)>& componer)
+{
+    leer_logo();
+    const DatosTaller taller = datos_taller_para_imprimir(mesa, ajuste);
+    const QString aviso_taller = mesa.linea().texto();
+    const bool visor = publicar_pdf(archivo, componer(taller));
+    QString hecho = QStringLiteral("PDF generado: ") + QString::fromStdString(archivo);
+    if (!visor)
+        hecho += QStringLiteral("; no se pudo abrir el visor");
+    if (!aviso_taller.isEmpty())
+        hecho += QStringLiteral(". ") + aviso_taller;
+    mesa.mostrar_mensaje(hecho, visor && aviso_taller.isEmpty() ? Mesa::Aviso::nota : Mesa::Aviso::error);
 }
 
 void AccesoTaller::agregar_base_datos(QDialog& dialogo)

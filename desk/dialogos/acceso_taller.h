@@ -5,7 +5,10 @@
 
 #include <QDate>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 class Impresoras;
 class DialogoTaller;
@@ -46,3 +49,8 @@ private:
 std::optional<store::TallerServidor> leer_taller_guardado(store::Almacen& almacen);
 // The details to print: from a damaged or unreadable file the sample ones, said on the message line.
 DatosTaller datos_taller_para_imprimir(Mesa& mesa, const store::Ajuste& ajuste);
+// A sheet headed with the workshop's details (the summary, the cash closing): the logo judged as printing
+// an order judges it, the sheet composed by `componer`, published under `archivo` and said on the message
+// line, with what the workshop's file said before it.
+void imprimir_hoja_taller(Mesa& mesa, const store::Ajuste& ajuste, const std::string& archivo,
+                          const std::function<std::vector<unsigned char>(const DatosTaller&)>& componer);

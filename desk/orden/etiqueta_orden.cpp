@@ -7,8 +7,8 @@
 #include "desk/ventana/guardia_acciones.h"
 #include "desk/ventana/mesa.h"
 
-#include "document/orden.h"
 #include "document/taller.h"
+#include "document/visor.h"
 #include "imprenta/etiqueta.h"
 
 #include <QAction>
